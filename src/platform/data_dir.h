@@ -1,0 +1,34 @@
+// The data directory: every table, index and work file name of the ledger is
+// relative to it. Names are case-insensitive (created in upper case, found
+// whatever their case on disk) and "\" in a name is a directory separator.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+class DataDir {
+ public:
+  explicit DataDir(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // The file `name` + `ext` (ext such as ".DBF", ".IDX"; "" when the name
+  // carries its own): the existing file whatever the case of its name and of
+  // the folders on its way, or else the upper-case path where it would be
+  // created. An absolute name ("/ZEPH/NAM001.PXB") is resolved from the root
+  // of the file system instead of the data directory.
+  std::filesystem::path Resolve(std::string_view name, std::string_view ext = "") const;
+
+  bool Exists(std::string_view name, std::string_view ext = "") const;
+  // Erases the file; a missing file is ignored. Returns true when one was erased.
+  bool Erase(std::string_view name, std::string_view ext = "") const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace kav

@@ -1,0 +1,150 @@
+// An open DBF table with its index files: navigation, fields, changes, and the
+// bulk operations (copy, append from, sum). Records marked deleted are hidden
+// from every read, search and scan unless ShowDeleted(true).
+//
+// Every failure the ledger procedures do not test for throws KavError
+// (platform/error.h): missing or damaged files, unknown fields, a value too
+// wide for its numeric field (refused before anything is written).
+//
+// THIS HEADER IS THE CONTRACT the rest of the system is written against. The
+// private part and the implementation belong to the table layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data_dir.h"
+#include "platform/date.h"
+#include "platform/field.h"
+#include "platform/money.h"
+
+namespace kav {
+
+class Table;
+using RecordPredicate = std::function<bool(const Table&)>;
+
+// Lines of a text import that could not be stored, with the reason.
+struct ImportProblem {
+  int line = 0;
+  std::string reason;
+};
+struct ImportReport {
+  int appended = 0;
+  std::vector<ImportProblem> problems;
+};
+
+class Table {
+ public:
+  // Creates the table `name` (".DBF" added) in `dir` from a field list,
+  // replacing any table of that name, and opens it (empty).
+  static Table Create(const DataDir& dir, std::string_view name, const Layout& fields);
+  // Creates `name` with the structure of `source`; with `with_records` it also
+  // copies the visible records of `source` in its controlling order.
+  static Table CreateFrom(const DataDir& dir, std::string_view name, Table& source,
+                          bool with_records);
+  // Opens `name` and the index files named (".IDX" added; the first controls
+  // the order; an empty list reads in record order). The pointer goes to the
+  // first visible record. An index that does not match the table is rebuilt.
+  static Table Open(const DataDir& dir, std::string_view name,
+                    const std::vector<std::string>& index_files = {});
+
+  Table(Table&&) noexcept;
+  Table& operator=(Table&&) noexcept;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table();  // closes the table and its indexes
+
+  const std::string& name() const;  // the name as opened, upper case, no extension
+  const Layout& fields() const;
+  // Position of the field (case-insensitive), or -1 when the table has none.
+  int FieldIndex(std::string_view field) const;
+  bool HasField(std::string_view field) const { return FieldIndex(field) >= 0; }
+
+  // Navigation. Eof is true after a failed seek or locate, after skipping past
+  // the last visible record, and on an empty table; Bof after skipping before
+  // the first.
+  void GoTop();
+  void GoBottom();
+  void Goto(uint32_t recno);  // any record number 1..RecCount, deleted or not
+  void Skip(int n = 1);
+  bool Eof() const;
+  bool Bof() const;
+  uint32_t RecNo() const;     // RecCount()+1 at end of file
+  uint32_t RecCount() const;  // every record, deleted ones included, until Pack
+
+  // Prefix search on the controlling index ("10" finds key "1000"); a number
+  // or a date is converted as the key expression converts it. Not found: Eof.
+  // Without an index: a sequential search on the first field of the key.
+  bool Seek(std::string_view key);
+  bool Seek(double key);
+  bool Seek(Date key);
+  // From the top: the first visible record meeting `cond` / the next one.
+  bool Locate(RecordPredicate cond);
+  bool Continue();
+  void SetFilter(RecordPredicate cond);  // nullptr removes the filter
+  void ShowDeleted(bool show);           // around a text import only
+
+  // Fields of the current record. Character values come padded to the width,
+  // in code page 437. Reading at Eof gives the empty value of the field.
+  std::string Str(std::string_view field) const;
+  Money Cents(std::string_view field) const;   // N fields, exact
+  int64_t Int(std::string_view field) const;   // N fields without decimals
+  double Num(std::string_view field) const;
+  Date DateOf(std::string_view field) const;
+  bool Bool(std::string_view field) const;
+  bool IsDeleted() const;
+
+  // Changes of the current record; every open index follows. Text longer
+  // than its field is cut; a number too wide for its field throws before
+  // anything is written.
+  void SetStr(std::string_view field, std::string_view value);
+  void SetMoney(std::string_view field, Money value);
+  void SetInt(std::string_view field, int64_t value);
+  void SetNum(std::string_view field, double value);
+  void SetDate(std::string_view field, Date value);
+  void SetBool(std::string_view field, bool value);
+
+  void AppendBlank();  // a record of empty fields, made current
+  void Delete();       // marks the current record
+  void Recall();       // unmarks it
+  // Marks every visible record meeting `cond` (all when nullptr).
+  int DeleteFor(RecordPredicate cond);
+  void Pack();  // removes marked records for good, renumbers, rebuilds indexes
+  void Zap();   // removes every record
+
+  // Builds the index file `file` (".IDX") on `key_expr` over the visible
+  // records and makes it the controlling index.
+  void IndexOn(std::string_view key_expr, std::string_view file);
+  // Makes the n-th open index controlling (1-based); 0 is record order.
+  void SetOrder(int n);
+
+  // A new table `name` with these fields holding the visible records meeting
+  // `cond`, in controlling order. Returns the number of records copied.
+  int CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond = nullptr);
+  // Appends the visible records of `source` meeting `cond`, fields matched by
+  // name (fields the other table lacks stay empty).
+  int AppendFrom(Table& source, RecordPredicate cond = nullptr);
+  // Appends one record per line of a comma-separated text file (text in
+  // double quotes, "" inside quotes is a quote). Values fill the fields in
+  // order; extra values are ignored, missing fields stay empty. A line that
+  // cannot be stored (broken quote, a number that is not a number, a line past
+  // the length limit) is reported and not appended.
+  ImportReport AppendFromText(const std::filesystem::path& file);
+  // Sum of an N field over the visible records meeting `cond`, exact.
+  Money Sum(std::string_view field, RecordPredicate cond = nullptr);
+
+  // Writes everything to disk (the layer writes through; this also syncs).
+  void Flush();
+
+  struct Impl;
+
+ private:
+  explicit Table(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kav

@@ -1,0 +1,22 @@
+// Numbers as text: STR and VAL as the ledger uses them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/money.h"
+
+namespace kav {
+
+// n right-aligned in `width` characters, rounded to `decimals` places (halves
+// away from zero). When the number does not fit, `width` asterisks.
+std::string STR(double n, int width = 10, int decimals = 0);
+std::string STR(Money m, int width, int decimals = 2);
+
+// The leading number of a text: optional blanks, a sign, digits, a decimal
+// point and digits; 0 when there is none ("12AB" is 12, "AB" is 0).
+double VAL(std::string_view text);
+// The same, exactly in cents (extra decimals rounded, halves away from zero).
+Money VALMONEY(std::string_view text);
+
+}  // namespace kav
