@@ -1,0 +1,2 @@
+// The main menu loop of the ledger program.
+#pragma once
