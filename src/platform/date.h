@@ -24,16 +24,17 @@ class Date {
   static Date FromSerial(int32_t serial);
 
   bool IsEmpty() const { return serial_ == 0; }
-  int Year() const;   // 0 for the empty date
-  int Month() const;  // 0 for the empty date
-  int Day() const;    // 0 for the empty date
+  int Year() const;       // 0 for the empty date
+  int Month() const;      // 0 for the empty date
+  int Day() const;        // 0 for the empty date
   int DayOfWeek() const;  // 1 = Sunday ... 7 = Saturday; 0 for the empty date
   int32_t Serial() const { return serial_; }
 
   // "YYYYMMDD"; eight blanks for the empty date.
   std::string Dtos() const;
 
-  // The empty date stays empty under arithmetic.
+  // The empty date stays empty under arithmetic, and so does a result
+  // outside years 1 to 9999.
   Date operator+(int days) const;
   Date operator-(int days) const;
   // Days from `other` to this date; 0 when either is empty.
@@ -56,7 +57,9 @@ int ExpandYear(int two_digit_year);
 // The date as eight characters in the style; "  /  /  " for the empty date.
 std::string DTOC(Date date, DateStyle style);
 // Text in the style to a date: only a valid calendar day in exactly that
-// style is accepted ("15/01/26"); anything else gives the empty date.
+// style is accepted ("15/01/26"); anything else gives the empty date. A
+// two-character part may have a blank before or after its digit (" 5" is 5),
+// as the date entry reads it; a blank year is 00.
 Date CTOD(std::string_view text, DateStyle style);
 
 }  // namespace kav

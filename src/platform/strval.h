@@ -9,7 +9,8 @@
 namespace kav {
 
 // n right-aligned in `width` characters, rounded to `decimals` places (halves
-// away from zero). When the number does not fit, `width` asterisks.
+// away from zero, on the number as written: 2.675 gives 2.68). When the number
+// does not fit, `width` asterisks. Widths above 255 are taken as 255.
 std::string STR(double n, int width = 10, int decimals = 0);
 std::string STR(Money m, int width, int decimals = 2);
 
