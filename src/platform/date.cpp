@@ -154,4 +154,17 @@ Date CTOD(std::string_view text, DateStyle style) {
   return Date::FromYmd(ExpandYear(year), month, day);
 }
 
+std::string DATEIDX(Date date) {
+  if (date.IsEmpty()) return std::string(8, ' ');
+  std::string s = std::to_string(date.Year());
+  s.insert(0, 4 - s.size(), ' ');
+  const auto append_right = [&s](int n) {
+    if (n < 10) s += ' ';
+    s += std::to_string(n);
+  };
+  append_right(date.Month());
+  append_right(date.Day());
+  return s;
+}
+
 }  // namespace kav

@@ -62,4 +62,9 @@ std::string DTOC(Date date, DateStyle style);
 // as the date entry reads it; a blank year is 00.
 Date CTOD(std::string_view text, DateStyle style);
 
+// Sortable text of a date for index keys: the year in four characters, then
+// month and day each right-aligned in two ("1987 3 5" for 5 March 1987), so
+// keys sort by date. Eight blanks for the empty date, which sorts first.
+std::string DATEIDX(Date date);
+
 }  // namespace kav

@@ -124,6 +124,20 @@ TEST(Date, SerialDayOfWeekAndDtosRoundTrip) {
   }
 }
 
+TEST(Date, DateIdxSortsByDate) {
+  EXPECT_EQ(DATEIDX(Date::FromYmd(1987, 3, 5)), "1987 3 5");
+  EXPECT_EQ(DATEIDX(Date::FromYmd(1987, 12, 25)), "19871225");
+  EXPECT_EQ(DATEIDX(Date::FromYmd(1988, 1, 1)), "1988 1 1");
+  EXPECT_EQ(DATEIDX(Date::FromYmd(999, 10, 1)), " 99910 1");
+  EXPECT_EQ(DATEIDX(Date()), "        ");
+  // Byte order of the keys is date order, across month and year ends.
+  Date prev = Date::FromYmd(1986, 12, 20);
+  for (Date d = prev + 1; d < Date::FromYmd(1988, 1, 10); prev = d, d = d + 1) {
+    ASSERT_LT(CompareBytes(DATEIDX(prev), DATEIDX(d)), 0) << d.Dtos();
+  }
+  EXPECT_LT(CompareBytes(DATEIDX(Date()), DATEIDX(Date::FromYmd(1, 1, 1))), 0);
+}
+
 TEST(Date, TwoDigitYearWindow) {
   EXPECT_EQ(ExpandYear(87), 1987);
   EXPECT_EQ(ExpandYear(26), 2026);
