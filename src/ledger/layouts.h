@@ -1,0 +1,56 @@
+// Every table layout of the system, declared in one place: the ledger's
+// templates, the fixed-name tables of the data directory ("SYSTEM",
+// "ENVIRON", "PRINTERS"), the staging tables of the budget import, and which
+// template and permanent index each ledger table has. kav-setup writes the
+// delivered files from these; the new-ledger and repair procedures read them.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/field.h"
+
+namespace kav {
+
+inline constexpr std::string_view kSystemTable = "SYSTEM";
+inline constexpr std::string_view kEnvironTable = "ENVIRON";
+inline constexpr std::string_view kPrintersTable = "PRINTERS";
+inline constexpr std::string_view kNameStagingTable = "NAMPXB";
+inline constexpr std::string_view kBudgetStagingTable = "BUDPXB";
+
+// A table delivered with the system: its file name (no extension) and fields.
+struct TableLayout {
+  std::string name;
+  Layout fields;
+};
+
+// A table of the ledger file set, by its three-letter code (the file-name
+// variable holds code + ledger suffix, see file_set.h).
+struct LedgerTable {
+  std::string_view code;           // "ACC"
+  std::string_view template_name;  // "ACCTMPLT"; empty: never created here
+  bool with_records = false;       // created as a copy of the template's records
+  std::string_view country;        // empty: always created; else only for that COUNTRY
+  std::string_view create_key;     // permanent index key at creation; empty: none
+  std::string_view rebuild_key;    // the key the repair menu rebuilds it with
+};
+
+// Every delivered table, in the order kav-setup writes them: the fixed-name
+// tables, the templates, the staging tables.
+const std::vector<TableLayout>& DeliveredLayouts();
+
+// The layout of a delivered table ("ACCTMPLT", "SYSTEM", ...), of a ledger
+// table code ("ACC") or of a ledger table name ("ACC001"), whatever the case.
+// FindLayout gives nullptr for an unknown name; LayoutOf throws KavError.
+const TableLayout* FindLayout(std::string_view name);
+const TableLayout& LayoutOf(std::string_view name);
+
+// The 47 ledger tables in the order a new ledger creates them (the table
+// that is never created comes last).
+std::span<const LedgerTable> LedgerTables();
+// The entry for a table code ("ACC"), or nullptr.
+const LedgerTable* FindLedgerTable(std::string_view code);
+
+}  // namespace kav
