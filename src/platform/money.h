@@ -12,7 +12,8 @@ class Money {
  public:
   constexpr Money() = default;
   static constexpr Money FromCents(int64_t cents) { return Money(cents); }
-  // Rounded to the nearest cent, halves away from zero.
+  // Rounded to the nearest cent, halves away from zero, as the number is
+  // written (2.675 gives 2.68). NaN gives 0; beyond 10^15 units saturates.
   static Money FromDouble(double value);
 
   constexpr int64_t cents() const { return cents_; }

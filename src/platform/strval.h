@@ -17,7 +17,8 @@ std::string STR(Money m, int width, int decimals = 2);
 // The leading number of a text: optional blanks, a sign, digits, a decimal
 // point and digits; 0 when there is none ("12AB" is 12, "AB" is 0).
 double VAL(std::string_view text);
-// The same, exactly in cents (extra decimals rounded, halves away from zero).
+// The same, exactly in cents (extra decimals rounded, halves away from zero;
+// beyond 10^15 units saturates).
 Money VALMONEY(std::string_view text);
 
 }  // namespace kav
