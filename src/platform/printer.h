@@ -1,0 +1,79 @@
+// The printer as the reports see it: a current row and column reached by form
+// feeds, carriage returns, line feeds and blanks, with a left margin. Its port
+// is a spool: each job is one file "PRINTOUT/KAVnnnnn.PRN" holding exactly the
+// bytes a printer would receive, beside "KAVnnnnn.TXT", a readable copy (UTF-8)
+// with the chosen printer's control strings taken out and form feeds kept.
+//
+// Row and column model (every byte sent, control strings included, advances
+// the column; both are 0 after a form feed):
+//   - a say to a row above the current one sends a form feed first;
+//   - each row down is a carriage return and a line feed;
+//   - a column left of the current one is a carriage return and blanks.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+class Printer {
+ public:
+  // `spool_dir` is the folder "PRINTOUT" of the data directory.
+  explicit Printer(std::filesystem::path spool_dir) : spool_dir_(std::move(spool_dir)) {}
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // True when the spool folder exists, or can be made, and a file can be
+  // written in it.
+  bool Ready() const;
+
+  // Starts a job; `control_strings` are what the readable copy leaves out.
+  // Row and column start at 0. A job already running is ended first.
+  void BeginJob(std::vector<std::string> control_strings = {});
+  // Closes the job's files; nothing is written for a job that sent no byte.
+  // Throws KavError (kDos) when the spool cannot be written.
+  void EndJob();
+  bool in_job() const { return in_job_; }
+
+  // Moves to (row, col + margin) as the model says, then sends `bytes`.
+  // Starts a job when none is running.
+  void Say(int row, int col, std::string_view bytes);
+  // Sends bytes at the current position.
+  void Write(std::string_view bytes);
+  // Carriage return and line feed: the next row, column 0.
+  void NewLine();
+  // A form feed; row and column become 0.
+  void Eject();
+
+  int row() const { return row_; }
+  int col() const { return col_; }
+  int margin() const { return margin_; }
+  void set_margin(int margin) { margin_ = margin < 0 ? 0 : margin; }
+
+  // The ".PRN" file of the last job that sent something; empty before one.
+  const std::filesystem::path& last_job() const { return last_job_; }
+
+ private:
+  void Send(std::string_view bytes);
+  void OpenFile();
+
+  std::filesystem::path spool_dir_;
+  std::vector<std::string> controls_;
+  std::ofstream out_;
+  std::filesystem::path job_file_;
+  std::filesystem::path last_job_;
+  bool in_job_ = false;
+  int row_ = 0;
+  int col_ = 0;
+  int margin_ = 0;
+};
+
+// `bytes` with every occurrence of the control strings removed (longest
+// first), as UTF-8. Form feeds, carriage returns and line feeds stay.
+std::string ReadableCopy(std::string_view bytes, std::vector<std::string> control_strings);
+
+}  // namespace kav

@@ -1,0 +1,28 @@
+#include "shell/session.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kav {
+
+Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
+                 std::unique_ptr<Clock> clock_in)
+    : dir(std::move(data_dir)),
+      console(std::move(console_in)),
+      clock(std::move(clock_in)),
+      keyboard(screen, *console),
+      printer(dir.Resolve("PRINTOUT")) {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (!ec) text_dirs.push_back(cwd);
+  text_dirs.push_back(dir.root());
+  text_dirs.push_back(KAV_DATA_DIR);
+  TASKDATE = DTOC(clock->Today(), date_style);
+  screen.SetColour(NORMAL);
+}
+
+std::vector<std::string> PrinterControlStrings(const Session& s) {
+  return {s.PBLK, s.PRED, s.PGRN, s.PBLU, s.PCOM, s.PEXP, s.PBOLD, s.XPCOM, s.XPEXP, s.XPBOLD};
+}
+
+}  // namespace kav

@@ -1,0 +1,96 @@
+// One working session: the console, screen, keyboard, printer, clock and data
+// directory, and the public variables every procedure shares. Passed by
+// reference to every procedure; there are no globals.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/data_dir.h"
+#include "platform/date.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+namespace kav {
+
+struct Session {
+  // The console and the clock are owned by the session; `data_dir` is the
+  // ledger's folder (the printer spools into its "PRINTOUT").
+  Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
+          std::unique_ptr<Clock> clock_in);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // ---- Services ----------------------------------------------------------
+  DataDir dir;
+  std::unique_ptr<Console> console;
+  std::unique_ptr<Clock> clock;
+  Screen screen;
+  Keyboard keyboard;
+  Printer printer;
+  // Folders searched, in order, for help and introduction texts: the current
+  // directory, the data directory, the installed data folder of the program.
+  std::vector<std::filesystem::path> text_dirs;
+  // Where output goes: say to the printer instead of the screen; line output
+  // to the printer; line output to the screen (console_io.h).
+  bool device_printer = false;
+  bool print_on = false;
+  bool console_on = true;
+
+  // ---- Product constants ---------------------------------------------------
+  std::string TASKID = "KAV";
+  std::string TASKTITLE = "KAV GENERAL LEDGER";
+  std::string TASKVER = "1.0.0";
+  // Two blanks, a double horizontal line, two double right angle quotes, a blank.
+  std::string PROMPT = "  \xCD\xAF\xAF ";
+  std::string COUNTRY = "01";
+  int MAXPER = 99;
+
+  // ---- Screen and session variables ----------------------------------------
+  std::string NORMAL = "W/N,N/W,N";
+  std::string INFO = "W+/N,N/W,N";
+  std::string HILITE = "W+/N,N/W,N";
+  std::string TITCOL = "W+/N,N/W,N";
+  std::string ERRCOL = "W+/N,N/W,N";
+  std::string GETCOL = "N/W,N/W,0";
+  std::string TITLE;
+  std::string SCNID;
+  std::string OPT = " ";
+  int FUNCTIONKE = 0;
+  std::string WINDOW;
+  std::string ACTION;
+  std::string ACCESS;
+  std::string PWORD = "       ";
+  std::string USEPATH;
+  int PROJID = 1;
+  std::string TASKDATE;  // the session date as text in the date style
+  std::string CHK_ID = "Check";
+  bool READONLY = false;
+  bool EOPOK = false;
+
+  // ---- Settings (the settings table and the printer list) -----------------
+  std::string SYSFILE = "SYSTEM";
+  std::string ENVIRON = "ENVIRON";
+  bool BRIT = true;
+  DateStyle date_style = DateStyle::kDayMonth;  // the style DTOC/CTOD use
+  int PRTTYPE = 0;
+  int PAGELEN = 66;
+  std::string COMNAME;
+  std::string SDOLLAR = "$";
+  std::string PBLK, PRED, PGRN, PBLU, PCOM, PEXP, PBOLD, XPCOM, XPEXP, XPBOLD, PDOLLAR;
+
+  // ---- Ledger state --------------------------------------------------------
+  // The ledger's file names, account-code format, calendar and the like are
+  // added here by the ledger layer's start-up.
+};
+
+// The control strings of the chosen printer (PBLK ... XPBOLD), the ones the
+// readable copy of a print job leaves out. PDOLLAR is printable text and stays.
+std::vector<std::string> PrinterControlStrings(const Session& s);
+
+}  // namespace kav
