@@ -18,6 +18,8 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   text_dirs.push_back(dir.root());
   text_dirs.push_back(KAV_DATA_DIR);
   TASKDATE = DTOC(clock->Today(), date_style);
+  files = FALIASES(PROJID);
+  accfmt = ACCFMT();
   screen.SetColour(NORMAL);
 }
 

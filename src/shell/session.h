@@ -15,6 +15,9 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "ledger/account_code.h"
+#include "ledger/file_set.h"
+#include "ledger/periods.h"
 
 namespace kav {
 
@@ -85,8 +88,10 @@ struct Session {
   std::string PBLK, PRED, PGRN, PBLU, PCOM, PEXP, PBOLD, XPCOM, XPEXP, XPBOLD, PDOLLAR;
 
   // ---- Ledger state --------------------------------------------------------
-  // The ledger's file names, account-code format, calendar and the like are
-  // added here by the ledger layer's start-up.
+  FileNames files;        // the 47 table names, FALIASES(PROJID): files.ACCFILE ...
+  AccountFormat accfmt;   // the account-code format, ACCFMT()
+  Calendar cal;           // FIRSTDATE, PERSIZE, PERTYPE, MAXPERIODS from the system record
+  int CURPERIOD = 1;      // the period of the session date
 };
 
 // The control strings of the chosen printer (PBLK ... XPBOLD), the ones the
