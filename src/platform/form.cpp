@@ -142,7 +142,7 @@ class Form::Editor {
     }
     if (last_filled < 0) return Home();
     const int next = mask_.Next(last_filled);
-    pos = next < 0 ? last_filled : next;
+    pos = next < 0 ? mask_.width() : next;
   }
   void Left() {
     const int p = pos >= mask_.width() ? mask_.Last() : mask_.Prev(pos);

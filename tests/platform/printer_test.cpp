@@ -1,0 +1,136 @@
+// The printer's row-and-column model and its spool files.
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  PrinterTest() {
+    std::string pattern = (fs::temp_directory_path() / "kav-printer-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    spool_ = root_ / "PRINTOUT";
+  }
+  ~PrinterTest() override { fs::remove_all(root_); }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The bytes of one job run by `body`.
+  template <typename F>
+  std::string Job(F body, std::vector<std::string> controls = {}) {
+    Printer printer(spool_);
+    printer.BeginJob(std::move(controls));
+    body(printer);
+    printer.EndJob();
+    return printer.last_job().empty() ? "" : Read(printer.last_job());
+  }
+
+  fs::path root_;
+  fs::path spool_;
+};
+
+TEST_F(PrinterTest, RowsDownAreCarriageReturnLineFeedAndColumnsBlanks) {
+  EXPECT_EQ(Job([](Printer& p) { p.Say(2, 3, "AB"); }), "\r\n\r\n   AB");
+  EXPECT_EQ(Job([](Printer& p) {
+              p.Say(0, 0, "x");
+              p.Say(0, 5, "y");
+              p.Say(1, 2, "z");
+            }),
+            "x    y\r\n  z");
+}
+
+TEST_F(PrinterTest, GoingUpSendsAFormFeedFirst) {
+  std::string crlf10, crlf5;
+  for (int i = 0; i < 10; ++i) crlf10 += "\r\n";
+  for (int i = 0; i < 5; ++i) crlf5 += "\r\n";
+  EXPECT_EQ(Job([](Printer& p) {
+              p.Say(10, 0, "a");
+              p.Say(5, 0, "b");
+            }),
+            crlf10 + "a\f" + crlf5 + "b");
+}
+
+TEST_F(PrinterTest, AColumnToTheLeftIsACarriageReturnAndBlanks) {
+  Printer printer(spool_);
+  printer.BeginJob();
+  printer.Say(0, 20, "x");
+  printer.Say(0, 3, "y");
+  EXPECT_EQ(printer.col(), 4);
+  printer.EndJob();
+  EXPECT_EQ(Read(printer.last_job()), std::string(20, ' ') + "x\r   y");
+}
+
+TEST_F(PrinterTest, ControlStringsCountAsColumns) {
+  const std::string bold = "\x1B" "E";
+  const std::string bytes = Job([&](Printer& p) {
+    p.Say(0, 0, bold + "AB");  // four bytes: the printer is at column 4
+    p.Say(0, 10, "C");
+  });
+  EXPECT_EQ(bytes, bold + "AB" + std::string(6, ' ') + "C");
+}
+
+TEST_F(PrinterTest, TheMarginIsAddedToEveryColumnAndEjectStartsAPage) {
+  Printer printer(spool_);
+  printer.set_margin(4);
+  printer.BeginJob();
+  printer.Say(0, 0, "a");
+  printer.Say(1, 2, "b");
+  printer.Eject();
+  EXPECT_EQ(printer.row(), 0);
+  EXPECT_EQ(printer.col(), 0);
+  printer.Say(0, 0, "c");
+  printer.EndJob();
+  EXPECT_EQ(Read(printer.last_job()), "    a\r\n      b\f    c");
+}
+
+TEST_F(PrinterTest, EachJobIsOneNumberedFileWithAReadableCopy) {
+  Printer printer(spool_);
+  printer.BeginJob({"\x1B" "E", "\x1B" "F", "\x0F"});
+  printer.Say(0, 0, "\x1B" "ETOTAL\x1B" "F \x9C" "5");
+  printer.Eject();
+  printer.Write("\x0Fsmall");
+  printer.EndJob();
+  EXPECT_EQ(printer.last_job(), spool_ / "KAV00001.PRN");
+  EXPECT_EQ(Read(spool_ / "KAV00001.PRN"), "\x1B" "ETOTAL\x1B" "F \x9C" "5\f\x0Fsmall");
+  EXPECT_EQ(Read(spool_ / "KAV00001.TXT"), "TOTAL £5\fsmall");
+
+  printer.BeginJob();
+  printer.Say(0, 0, "second");
+  printer.EndJob();
+  EXPECT_EQ(printer.last_job(), spool_ / "KAV00002.PRN");
+}
+
+TEST_F(PrinterTest, AJobThatSentNothingLeavesNoFile) {
+  Printer printer(spool_);
+  printer.BeginJob();
+  printer.EndJob();
+  EXPECT_TRUE(printer.last_job().empty());
+  EXPECT_FALSE(fs::exists(spool_ / "KAV00001.PRN"));
+}
+
+TEST_F(PrinterTest, ReadyWhenTheSpoolFolderCanBeWritten) {
+  EXPECT_TRUE(Printer(spool_).Ready());
+  EXPECT_TRUE(fs::is_directory(spool_));
+  const fs::path blocked = root_ / "BLOCKED";
+  std::ofstream(blocked) << "a file where the folder should be";
+  EXPECT_FALSE(Printer(blocked).Ready());
+}
+
+TEST(ReadableCopy, LongerControlStringsGoFirstAndLineEndsStay) {
+  EXPECT_EQ(ReadableCopy("\x1B" "E1\x1B" "EX2\r\n\f", {"\x1B" "E", "\x1B" "EX", ""}), "12\r\n\f");
+}
+
+}  // namespace
+}  // namespace kav
