@@ -33,8 +33,7 @@ void DrawHelpFrame(Screen& screen) {
 }  // namespace
 
 std::optional<std::filesystem::path> FindText(const Session& s, std::string_view name) {
-  std::string relative(name);
-  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const std::string relative(name);  // "\" separates folders, as DataDir reads it
   if (relative.empty()) return std::nullopt;
   for (const auto& folder : s.text_dirs) {
     const std::filesystem::path path = DataDir(folder).Resolve(relative);

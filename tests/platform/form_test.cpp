@@ -47,11 +47,11 @@ TEST_F(FormTest, TextPicturesShapeWhatIsTyped) {
       {"@! NNNN-99-99", "          ", "ab1c1001{Enter}", "AB1C-10-01"},
       {"@! NNNN-99-99", "          ", "50001001{Enter}", "5000-10-01"},
       {"@! NNNN-99", "       ", "12{Enter}", "12  -  "},  // untouched places stay blank
-      {"99", "  ", "a1b2{Enter}", "12"},                   // "9" takes digits only
-      {"AA", "  ", "1x2y{Enter}", "xy"},                   // "A" takes letters only
+      {"99", "  ", "a1b2{Enter}", "12"},                  // "9" takes digits only
+      {"AA", "  ", "1x2y{Enter}", "xy"},                  // "A" takes letters only
       {"NN", "  ", "-a9{Enter}", "a9"},
-      {"XXX", "abc", "{Enter}", "abc"},                    // Enter alone keeps the value
-      {"XX", "ab", "xyz{Enter}", "xy"},                     // typing past the end is refused
+      {"XXX", "abc", "{Enter}", "abc"},  // Enter alone keeps the value
+      {"XX", "ab", "xyz{Enter}", "xy"},  // typing past the end is refused
   };
   for (const Case& c : cases) {
     std::string var = c.initial;
@@ -98,8 +98,7 @@ TEST_F(FormTest, NumbersAreTypedAsPeopleTypeThem) {
     Keys(c.keys);
     form.Read();
     EXPECT_EQ(value.cents(), c.expected_cents) << c.picture << " / " << c.keys;
-    EXPECT_EQ(screen_.Text(2, 0, static_cast<int>(std::string(c.shown).size())), c.shown)
-        << c.keys;
+    EXPECT_EQ(screen_.Text(2, 0, static_cast<int>(std::string(c.shown).size())), c.shown) << c.keys;
   }
 }
 
@@ -339,7 +338,7 @@ TEST_F(FormTest, FieldsShowInTheColourOfTheirDeclaration) {
   console_.Type("");
   form.Read();
   EXPECT_EQ(console_.presented().At(0, 0).attr, 0x1E);  // enhanced while edited
-  EXPECT_EQ(screen_.At(0, 0).attr, 0x07);                // standard afterwards
+  EXPECT_EQ(screen_.At(0, 0).attr, 0x07);               // standard afterwards
 }
 
 TEST_F(FormTest, AReadWithoutFieldsReturnsAtOnce) {

@@ -73,7 +73,9 @@ TEST_F(PrinterTest, AColumnToTheLeftIsACarriageReturnAndBlanks) {
 }
 
 TEST_F(PrinterTest, ControlStringsCountAsColumns) {
-  const std::string bold = "\x1B" "E";
+  const std::string bold =
+      "\x1B"
+      "E";
   const std::string bytes = Job([&](Printer& p) {
     p.Say(0, 0, bold + "AB");  // four bytes: the printer is at column 4
     p.Say(0, 10, "C");
@@ -97,13 +99,26 @@ TEST_F(PrinterTest, TheMarginIsAddedToEveryColumnAndEjectStartsAPage) {
 
 TEST_F(PrinterTest, EachJobIsOneNumberedFileWithAReadableCopy) {
   Printer printer(spool_);
-  printer.BeginJob({"\x1B" "E", "\x1B" "F", "\x0F"});
-  printer.Say(0, 0, "\x1B" "ETOTAL\x1B" "F \x9C" "5");
+  printer.BeginJob(
+      {"\x1B"
+       "E",
+       "\x1B"
+       "F",
+       "\x0F"});
+  printer.Say(0, 0,
+              "\x1B"
+              "ETOTAL\x1B"
+              "F \x9C"
+              "5");
   printer.Eject();
   printer.Write("\x0Fsmall");
   printer.EndJob();
   EXPECT_EQ(printer.last_job(), spool_ / "KAV00001.PRN");
-  EXPECT_EQ(Read(spool_ / "KAV00001.PRN"), "\x1B" "ETOTAL\x1B" "F \x9C" "5\f\x0Fsmall");
+  EXPECT_EQ(Read(spool_ / "KAV00001.PRN"),
+            "\x1B"
+            "ETOTAL\x1B"
+            "F \x9C"
+            "5\f\x0Fsmall");
   EXPECT_EQ(Read(spool_ / "KAV00001.TXT"), "TOTAL £5\fsmall");
 
   printer.BeginJob();
@@ -129,7 +144,15 @@ TEST_F(PrinterTest, ReadyWhenTheSpoolFolderCanBeWritten) {
 }
 
 TEST(ReadableCopy, LongerControlStringsGoFirstAndLineEndsStay) {
-  EXPECT_EQ(ReadableCopy("\x1B" "E1\x1B" "EX2\r\n\f", {"\x1B" "E", "\x1B" "EX", ""}), "12\r\n\f");
+  EXPECT_EQ(ReadableCopy("\x1B"
+                         "E1\x1B"
+                         "EX2\r\n\f",
+                         {"\x1B"
+                          "E",
+                          "\x1B"
+                          "EX",
+                          ""}),
+            "12\r\n\f");
 }
 
 }  // namespace

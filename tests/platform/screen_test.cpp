@@ -27,10 +27,15 @@ TEST(Cp437, EveryCodeHasAGlyphAndTheUpperHalfRoundTrips) {
 }
 
 TEST(Cp437, Utf8InputBecomesCp437WhereTheCharacterExists) {
-  EXPECT_EQ(Utf8ToCp437("Caf\xC3\xA9 \xC2\xA3" "5"), "Caf\x82 \x9C" "5");  // "Café £5"
-  EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC"), "?");                            // euro sign: not in 437
-  EXPECT_EQ(Utf8ToCp437("a\xFF" "b"), "a?b");                              // malformed byte
-  EXPECT_EQ(Utf8ToCp437("\xC3"), "?");                                     // cut sequence
+  EXPECT_EQ(Utf8ToCp437("Caf\xC3\xA9 \xC2\xA3"
+                        "5"),
+            "Caf\x82 \x9C"
+            "5");                               // "Café £5"
+  EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC"), "?");  // euro sign: not in 437
+  EXPECT_EQ(Utf8ToCp437("a\xFF"
+                        "b"),
+            "a?b");                     // malformed byte
+  EXPECT_EQ(Utf8ToCp437("\xC3"), "?");  // cut sequence
 }
 
 TEST(Colour, AttributeNumbersAndLettersGiveTheSameAttributes) {
@@ -39,12 +44,9 @@ TEST(Colour, AttributeNumbersAndLettersGiveTheSameAttributes) {
     uint8_t standard, enhanced, border;
   };
   const Case cases[] = {
-      {"7/0,0/7,0", 0x07, 0x70, 0x00},
-      {"W/N,N/W,N", 0x07, 0x70, 0x00},
-      {"15/1,14/4,1", 0x1F, 0x4E, 0x01},
-      {"W+/B,GR+/R,B", 0x1F, 0x4E, 0x01},
-      {"bg/n,rb/g,n", 0x03, 0x25, 0x00},
-      {"R*/W,N/W,N", 0xF4, 0x70, 0x00},
+      {"7/0,0/7,0", 0x07, 0x70, 0x00},   {"W/N,N/W,N", 0x07, 0x70, 0x00},
+      {"15/1,14/4,1", 0x1F, 0x4E, 0x01}, {"W+/B,GR+/R,B", 0x1F, 0x4E, 0x01},
+      {"bg/n,rb/g,n", 0x03, 0x25, 0x00}, {"R*/W,N/W,N", 0xF4, 0x70, 0x00},
       {"I,X/B,0", 0x70, 0x11, 0x00},
   };
   for (const Case& c : cases) {
