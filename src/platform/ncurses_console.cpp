@@ -4,6 +4,7 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <langinfo.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -80,6 +81,9 @@ NcursesConsole::NcursesConsole() {
     throw std::runtime_error("KAV needs a terminal");
   }
   std::setlocale(LC_ALL, "");
+  // The glyphs go out as UTF-8: a terminal started without a UTF-8 locale
+  // still gets them rather than question marks.
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     throw std::runtime_error("this terminal cannot be used (check TERM)");
