@@ -77,8 +77,11 @@ cmp -s "$work/before.stty" "$work/after.stty" || fail "stty settings changed"
 tmx send-keys -t demo "echo typed-after-exit" Enter
 wait_for "typed-after-exit"
 
-# A signal restores the terminal too.
-tmx send-keys -t demo "clear; stty -g > before.stty; '$demo' '$work' & sleep 1; kill -TERM %1; wait; stty -g > after.stty; echo SIGNAL_DONE" Enter
-wait_for "SIGNAL_DONE" 20
+# SIGTERM while the program waits for a key restores the terminal too.
+tmx send-keys -t demo "clear; stty -g > before.stty; sh -c 'echo \$\$ > demo.pid; exec \"$demo\" \"$work\"'; echo SIGNAL_EXIT=\$?; stty -g > after.stty" Enter
+wait_for "Enter your selection (A-E or Q)"
+kill -TERM "$(cat "$work/demo.pid")"
+wait_for "SIGNAL_EXIT=143"
+screen_text | grep -qF "╔" && fail "the frame stayed on the screen after SIGTERM"
 cmp -s "$work/before.stty" "$work/after.stty" || fail "stty settings changed after SIGTERM"
 echo "toolkit demo: 1 passed, 0 failed"
