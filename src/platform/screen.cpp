@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/picture.h"
 
 namespace kav {
 
@@ -31,6 +32,18 @@ void Screen::Write(int row, int col, std::string_view text, uint8_t attr) {
 
 void Screen::Say(int row, int col, std::string_view text) {
   Write(row, col, text, colour_.standard);
+}
+
+void Screen::SayPic(int row, int col, std::string_view text, std::string_view picture) {
+  Say(row, col, TRANSFORM(text, picture));
+}
+
+void Screen::SayPic(int row, int col, Money value, std::string_view picture) {
+  Say(row, col, TRANSFORM(value, picture));
+}
+
+void Screen::SayPic(int row, int col, double value, std::string_view picture) {
+  Say(row, col, TRANSFORM(value, picture));
 }
 
 void Screen::SetColour(std::string_view colour_string) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/colour.h"
+#include "platform/money.h"
 
 namespace kav {
 
@@ -43,6 +44,10 @@ class Screen {
   void Write(int row, int col, std::string_view text, uint8_t attr);
   // Write in the standard attribute of the current colour.
   void Say(int row, int col, std::string_view text);
+  // Say under a display picture ("@!", "99,999.99", ...; platform/picture.h).
+  void SayPic(int row, int col, std::string_view text, std::string_view picture);
+  void SayPic(int row, int col, Money value, std::string_view picture);
+  void SayPic(int row, int col, double value, std::string_view picture);
 
   // The current colour; a colour string is applied over the current one.
   void SetColour(std::string_view colour_string);

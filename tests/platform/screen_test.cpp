@@ -100,6 +100,18 @@ TEST(Screen, SayUsesTheStandardColourAndClearsBlankInIt) {
   EXPECT_EQ(screen.cursor_row(), 0);
 }
 
+TEST(Screen, SayWithAPictureShowsTheValueAsThePictureShapesIt) {
+  Screen screen;
+  screen.SetColour("14/1,0/7,0");
+  screen.SayPic(1, 0, Money::FromCents(123456), "99,999.99");
+  screen.SayPic(2, 0, "abc", "@!");
+  screen.SayPic(3, 0, 42.0, "9999");
+  EXPECT_EQ(screen.Text(1, 0, 9), " 1,234.56");
+  EXPECT_EQ(screen.Text(2, 0, 3), "ABC");
+  EXPECT_EQ(screen.Text(3, 0, 4), "  42");
+  EXPECT_EQ(screen.At(1, 1).attr, 0x1E);
+}
+
 TEST(Screen, RestoreBringsBackEveryCellAndTheCursor) {
   Screen screen;
   screen.Say(4, 4, "before");
