@@ -161,6 +161,16 @@ class Form::Editor {
   void Delete() {
     if (mask_.Editable(pos)) DeleteAt(pos);
   }
+  // Blanks the whole field (a secret about to be retyped).
+  void Blank() {
+    for (int p = 0; p < mask_.width(); ++p) {
+      if (mask_.Editable(p) && buffer[p] != ' ') {
+        buffer[p] = ' ';
+        changed = true;
+      }
+    }
+    Home();
+  }
   void ClearToEnd() {
     for (int p = pos; p < mask_.width(); ++p) {
       if (mask_.Editable(p)) buffer[p] = ' ';
@@ -321,6 +331,11 @@ FormField& FormField::Name(std::string name) {
   return *this;
 }
 
+FormField& FormField::Masked(char mask) {
+  masked_ = mask;
+  return *this;
+}
+
 Form::Form(Screen& screen, Keyboard& keyboard, FormHooks hooks)
     : screen_(&screen), keyboard_(&keyboard), hooks_(std::move(hooks)) {}
 
@@ -359,7 +374,13 @@ FormField& Form::Get(int row, int col, Binding binding, std::string_view picture
 }
 
 void Form::Show(const FormField& field, const std::string& buffer, bool active) {
-  screen_->Write(field.row_, field.col_, buffer,
+  std::string shown = buffer;
+  if (field.masked_) {
+    for (char& c : shown) {
+      if (c != ' ') c = *field.masked_;
+    }
+  }
+  screen_->Write(field.row_, field.col_, shown,
                  active ? field.colour_.enhanced : field.colour_.standard);
 }
 
@@ -405,6 +426,12 @@ Form::Exit Form::EditField(FormField& f) {
   bool assigned = false;      // the variable holds an edit not yet accepted
   bool said_message = false;  // a refusal of ours is on the message line
   const bool cursor_shown = screen_->cursor_shape() != CursorShape::kHidden;
+  bool secret_untouched = f.masked_.has_value();  // the next edit retypes it whole
+  auto retype_secret = [&] {
+    if (!secret_untouched) return;
+    ed.Blank();
+    secret_untouched = false;
+  };
 
   // Checks the value and, when it passes, assigns it; false keeps the cursor.
   auto leave = [&]() -> bool {
@@ -523,19 +550,25 @@ Form::Exit Form::EditField(FormField& f) {
         insert_ = !insert_;
         break;
       case kKeyBackspace:
+        retype_secret();
         ed.Backspace();
         ed.fresh = false;
         break;
       case kKeyDel:
+        retype_secret();
         ed.Delete();
         ed.fresh = false;
         break;
       case kKeyCtrlY:
+        retype_secret();
         ed.ClearToEnd();
         ed.fresh = false;
         break;
       default:
-        if (key >= 32 && key <= 255) ed.Type(static_cast<char>(key), insert_);
+        if (key >= 32 && key <= 255) {
+          retype_secret();
+          ed.Type(static_cast<char>(key), insert_);
+        }
         break;
     }
     Show(f, ed.buffer, true);

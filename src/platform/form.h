@@ -51,6 +51,10 @@ class FormField {
   FormField& Valid(std::function<bool()> condition);
   // The name passed to the help hook.
   FormField& Name(std::string name);
+  // A secret: every non-blank character shows as `mask` (a blank mask shows
+  // nothing), before and while it is edited, and the first key that edits
+  // the field replaces its whole value, so a secret is retyped, never patched.
+  FormField& Masked(char mask);
 
  private:
   friend class Form;
@@ -61,6 +65,7 @@ class FormField {
   Colour colour_;
   std::optional<std::pair<FieldValue, FieldValue>> range_;
   std::function<bool()> valid_;
+  std::optional<char> masked_;
 };
 
 class Form {

@@ -3,6 +3,7 @@
 // reference to every procedure; there are no globals.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,7 +69,10 @@ struct Session {
   std::string WINDOW;
   std::string ACTION;
   std::string ACCESS;
-  std::string PWORD = "       ";
+  // Who logged in: the record number of the user's slot in the password
+  // table, 0 for the manager (and before log-in). The typed password itself is
+  // never kept; only its salted hash is stored.
+  uint32_t PWORD = 0;
   std::string USEPATH;
   int PROJID = 1;
   std::string TASKDATE;  // the session date as text in the date style
