@@ -113,6 +113,11 @@ class Table {
   void Recall();       // unmarks it
   // Marks every visible record meeting `cond` (all when nullptr).
   int DeleteFor(RecordPredicate cond);
+  // Replace with a scope: runs `change` on every visible record meeting
+  // `cond` (all when nullptr), each made current in turn. The records are
+  // chosen before the first change, so a change of the controlling key
+  // neither skips nor repeats one. Returns how many; the position is kept.
+  int ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& change);
   void Pack();  // removes marked records for good, renumbers, rebuilds indexes
   void Zap();   // removes every record
 
@@ -137,8 +142,27 @@ class Table {
   // Sum of an N field over the visible records meeting `cond`, exact.
   Money Sum(std::string_view field, RecordPredicate cond = nullptr);
 
-  // Writes everything to disk (the layer writes through; this also syncs).
+  // Writes everything to disk and syncs it. Changes are otherwise written at
+  // the layer's flush points: when the last handle of the table closes, by
+  // FlushAllTables, by a Transaction, and whenever more than a megabyte is
+  // pending.
   void Flush();
+
+  // Damage found when the table was opened (a record count that disagrees
+  // with the file size, a torn last record, bad deletion flags), one line
+  // each. A table with damage is read as it is and refuses every change with
+  // KavError until Repair. Empty for a sound table.
+  const std::vector<std::string>& Problems() const;
+  // Problems() followed by every record whose bytes do not read as their
+  // fields declare (a number of asterisks, an invalid date), one line each
+  // (at most 1000).
+  std::vector<std::string> CheckRecords() const;
+  // Rewrites a damaged table so that it opens sound: the record count is set
+  // to the records the file holds (a torn last record is kept, padded with
+  // blanks) and bad deletion flags become live records. Returns what was
+  // done, one line each; nothing for a sound table. Throws KavError for a
+  // file that is not a valid table.
+  static std::vector<std::string> Repair(const DataDir& dir, std::string_view name);
 
   struct Impl;
 
@@ -146,5 +170,11 @@ class Table {
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// Writes the pending changes of every open table and index of the program.
+// Meant for the moments the program waits for the user, so that what is on
+// screen is also on disk. Throws KavError when a write fails, or with an
+// error that an earlier close could not report.
+void FlushAllTables();
 
 }  // namespace kav

@@ -1,0 +1,105 @@
+#include "platform/data_dir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/file_store.h"
+#include "platform/record_layout.h"
+#include "platform/transaction.h"
+
+namespace kav {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool PathExists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` ignoring case, or "".
+std::string FindIgnoringCase(const fs::path& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (EqualsIgnoreCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+DataDir::DataDir(fs::path root) : root_(std::move(root)) {
+  // A change that a killed program left half-made is undone before anything
+  // in the directory is read.
+  RecoverJournal(root_);
+}
+
+fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {
+  std::string n(name);
+  for (char& c : n) {
+    if (c == '\\') c = '/';
+  }
+  if (!ext.empty() && !EndsWithIgnoringCase(n, ext)) n += ext;
+  const bool absolute = !n.empty() && n[0] == '/';
+  fs::path at = absolute ? fs::path("/") : root_;
+  bool searching = true;
+  size_t start = 0;
+  while (start <= n.size()) {
+    size_t end = n.find('/', start);
+    if (end == std::string::npos) end = n.size();
+    std::string part = n.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      at /= part;
+      continue;
+    }
+    if (searching) {
+      if (PathExists(at / part)) {
+        at /= part;
+        continue;
+      }
+      std::string upper = UpperAscii(part);
+      if (PathExists(at / upper)) {
+        at /= upper;
+        continue;
+      }
+      std::string found = FindIgnoringCase(at, part);
+      if (!found.empty()) {
+        at /= found;
+        continue;
+      }
+      searching = false;  // nothing deeper can exist either
+    }
+    at /= UpperAscii(part);
+  }
+  return at;
+}
+
+bool DataDir::Exists(std::string_view name, std::string_view ext) const {
+  return PathExists(Resolve(name, ext));
+}
+
+bool DataDir::Erase(std::string_view name, std::string_view ext) const {
+  fs::path path = Resolve(name, ext);
+  if (!PathExists(path)) return false;
+  // Open tables and indexes of that file stop writing to it.
+  fs::path canonical = CanonicalPath(path);
+  for (int rank = 0; rank <= 1; ++rank) {
+    if (CachedFile* open = FindCachedFile(canonical, rank)) UnregisterCachedFile(open);
+  }
+  return EraseFile(path);
+}
+
+}  // namespace kav
