@@ -47,7 +47,9 @@ TEST(LayoutsTest, EveryFieldIsAValidDbfField) {
         case FieldType::kNumeric:
           EXPECT_GE(f.width, 1);
           EXPECT_LE(f.width, 19);
-          if (f.decimals > 0) EXPECT_GE(f.width, f.decimals + 2);
+          if (f.decimals > 0) {
+            EXPECT_GE(f.width, f.decimals + 2);
+          }
           break;
         case FieldType::kDate:
           EXPECT_EQ(f.width, 8);
@@ -256,7 +258,9 @@ TEST(LayoutsTest, LedgerTablesAreTheFileSetWithTheirTemplates) {
   EXPECT_EQ(LedgerTables().back().code, "API");
   // Every delivered template makes at least one ledger table.
   for (const TableLayout& t : DeliveredLayouts()) {
-    if (t.name.ends_with("TMPLT")) EXPECT_TRUE(used_templates.count(t.name)) << t.name;
+    if (t.name.ends_with("TMPLT")) {
+      EXPECT_TRUE(used_templates.count(t.name)) << t.name;
+    }
   }
 }
 
