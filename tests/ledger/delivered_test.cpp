@@ -127,6 +127,42 @@ TEST_F(DeliveredTest, SettingsAndPrinterList) {
   EXPECT_EQ(prt.Str("PRI_PBOLD").substr(0, 5), "\x1b(s3B");
 }
 
+TEST_F(DeliveredTest, EveryPermanentIndexKeyBuildsOnItsTemplate) {
+  const fs::path dir = root_ / "keys";
+  ASSERT_TRUE(LayDownDataDirectory(dir, kTexts).ok);
+  DataDir data(dir);
+  for (const LedgerTable& lt : LedgerTables()) {
+    if (lt.create_key.empty()) continue;
+    SCOPED_TRACE(std::string(lt.code));
+    Table tmpl = Table::Open(data, lt.template_name);
+    Table t = Table::CreateFrom(data, std::string(lt.code) + "001", tmpl, false);
+    t.AppendBlank();
+    EXPECT_NO_THROW(t.IndexOn(lt.create_key, std::string(lt.code) + "001"));
+    EXPECT_NO_THROW(t.IndexOn(lt.rebuild_key, "TEMP"));
+  }
+}
+
+TEST_F(DeliveredTest, PayrollNarrationsSortWithCaseAtCreationAndWithoutOnRebuild) {
+  const fs::path dir = root_ / "brb";
+  ASSERT_TRUE(LayDownDataDirectory(dir, kTexts).ok);
+  DataDir data(dir);
+  const LedgerTable* brb = FindLedgerTable("BRB");
+  ASSERT_NE(brb, nullptr);
+  Table tmpl = Table::Open(data, brb->template_name);
+  Table t = Table::CreateFrom(data, "BRB001", tmpl, false);
+  for (const char* narr : {"abc", "ABD"}) {
+    t.AppendBlank();
+    t.SetInt("BRFBANK", 1);
+    t.SetStr("BRFNARR", narr);
+  }
+  t.IndexOn(brb->create_key, "BRB001");
+  t.GoTop();
+  EXPECT_EQ(t.Str("BRFNARR").substr(0, 3), "ABD");
+  t.IndexOn(brb->rebuild_key, "BRB001");
+  t.GoTop();
+  EXPECT_EQ(t.Str("BRFNARR").substr(0, 3), "abc");
+}
+
 TEST_F(DeliveredTest, CopiesTheTextsByteForByte) {
   const fs::path dir = root_ / "t";
   ASSERT_TRUE(LayDownDataDirectory(dir, kTexts).ok);
