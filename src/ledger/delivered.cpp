@@ -398,12 +398,11 @@ LayDownResult LayDownDataDirectory(const fs::path& dir) {
 
 LayDownResult LayDownDataDirectory(const fs::path& dir, const fs::path& texts) {
   LayDownResult result;
-  result.message = Refusal(dir, texts);
-  if (!result.message.empty()) return result;
-
   Undo undo;
-  if (!MakeFolders(dir, undo, &result.message)) return result;
   try {
+    result.message = Refusal(dir, texts);
+    if (!result.message.empty()) return result;
+    if (!MakeFolders(dir, undo, &result.message)) return result;
     DataDir data(dir);
     for (const TableLayout& layout : DeliveredLayouts()) {
       undo.File(data.Resolve(layout.name, ".DBF"));
