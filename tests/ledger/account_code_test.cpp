@@ -3,9 +3,14 @@
 #include "ledger/account_code.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/data_dir.h"
+#include "platform/dbf_table.h"
 #include "platform/picture.h"
 
 namespace kav {
@@ -143,6 +148,34 @@ TEST(Wild, MatchesChartCodes) {
     EXPECT_EQ(WILD(c.pattern, "ACCNUMBER").Matches(c.value), c.match)
         << c.pattern << " on " << c.value;
   }
+}
+
+// The condition as the account scan uses it: a filter on a chart table.
+TEST(Wild, FiltersATable) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kav_wild_" + std::to_string(getpid()));
+  fs::create_directories(root);
+  {
+    const DataDir dir(root);
+    Table chart = Table::Create(dir, "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0}});
+    for (const char* code : {"100000  ", "100010  ", "10001001", "10000001", "20001001"}) {
+      chart.AppendBlank();
+      chart.SetStr("ACCNUMBER", code);
+    }
+    const auto visible = [&chart](const char* pattern) {
+      chart.SetFilter(WILD(pattern, "accnumber").Predicate());
+      std::vector<std::string> codes;
+      for (chart.GoTop(); !chart.Eof(); chart.Skip()) codes.push_back(chart.Str("ACCNUMBER"));
+      return codes;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(visible("1000??  "), (V{"100000  ", "100010  "}));
+    EXPECT_EQ(visible("????1001"), (V{"10001001", "20001001"}));
+    EXPECT_EQ(visible("10000001"), (V{"10000001"}));
+    EXPECT_EQ(visible("????????").size(), 5u);
+    EXPECT_EQ(WILD("????????", "ACCNUMBER").Predicate(), nullptr);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
