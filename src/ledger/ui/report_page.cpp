@@ -1,0 +1,85 @@
+#include "ledger/ui/report_page.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/strval.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/native_console.h"
+
+namespace kav {
+namespace {
+
+constexpr int kLeftWidth = 26;
+constexpr std::string_view kVendor = "Quillborne Enterprises Ltd";
+static_assert(kReportNotice.size() == kLeftWidth);
+static_assert(kVendor.size() == kLeftWidth);
+
+std::string Fit(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// One heading line: the left and right parts in compressed pitch, the centre
+// text between its blanks, wrapped in its own print strings.
+std::string HeadingLine(const Session& s, std::string_view left, std::string_view centre_on,
+                        std::string_view centre, std::string_view centre_off,
+                        std::string_view right) {
+  const int length = static_cast<int>(centre.size());
+  std::string line = s.PBLK + s.PCOM;
+  line += left;
+  line += s.XPCOM;
+  line.append(static_cast<size_t>(HeadingLeadBlanks(length)), ' ');
+  line += centre_on;
+  line += centre;
+  line += centre_off;
+  line.append(static_cast<size_t>(HeadingTrailBlanks(length)), ' ');
+  line += s.PCOM;
+  line += right;
+  line += s.XPCOM;
+  return line;
+}
+
+}  // namespace
+
+int HeadingLeadBlanks(int length) { return std::max(0, 26 - length / 2); }
+
+int HeadingTrailBlanks(int length) { return std::max(0, 29 - (length + 1) / 2); }
+
+void PRTITLE(Session& s, std::string_view title, int page) {
+  const std::string task_left =
+      Fit(s.TASKID + " date " + s.TASKDATE + std::string(9, ' '), kLeftWidth);
+  Say(s, 0, 0, HeadingLine(s, kReportNotice, s.PBOLD, s.COMNAME, s.XPBOLD, "PAGE " + STR(page, 4)));
+  Say(s, 1, 0,
+      HeadingLine(s, kVendor, s.PBOLD, title, s.XPBOLD,
+                  " " + DTOC(s.clock->Today(), s.date_style)));
+  Say(s, 2, 0, HeadingLine(s, task_left, s.PGRN, s.TITLE, s.PBLK, " " + s.clock->TimeOfDay()));
+}
+
+bool NOPRINTER(Session& s) {
+  if (ISPRINTER(s)) return false;
+  ERRLST(s, "Printer not online or not connected");
+  return true;
+}
+
+bool GETPC(Session& s) {
+  static constexpr std::string_view kQuestion = "Paged or Continuous? (P/C)";
+  s.screen.Say(21, 1, std::string(78, ' '));
+  s.screen.Say(21, 2, kQuestion);
+  const int col = 2 + static_cast<int>(kQuestion.size());
+  std::string answer = " ";
+  Form form = NewForm(s);
+  form.Get(21, col, answer, "!").Valid([&answer] { return answer == "P" || answer == "C"; });
+  form.Read();
+  if (form.last_key() == kKeyEsc) {
+    answer.assign(1, 'C');
+    s.screen.Say(21, col, answer);
+  }
+  return answer == "P";
+}
+
+std::string MACEXT(int n) { return std::to_string(n); }
+
+}  // namespace kav
