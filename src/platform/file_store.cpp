@@ -315,6 +315,8 @@ void RaiseDeferredError() {
   }
 }
 
+void ClearDeferredError() { Deferred().reset(); }
+
 namespace internal {
 
 RecoveryScope::RecoveryScope() { ++g_recovery_depth; }

@@ -130,6 +130,8 @@ void ReloadCachedFiles(const std::filesystem::path& canonical_root);
 // which the layer makes at its entry points.
 void DeferError(const KavError& error);
 void RaiseDeferredError();
+// Forgets a kept failure: a rollback undoes the writes it was about.
+void ClearDeferredError();
 
 namespace internal {
 // While alive, writes pass no observer and no injected fault: a rollback

@@ -51,7 +51,6 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
 constexpr uint32_t kPageSize = 4096;
-constexpr size_t kJournalHeaderSize = 8 + 4 + 8 + 8;  // magic, page size, nonce, checksum
 constexpr char kFileRecord = 'F';
 constexpr char kPageRecord = 'P';
 
@@ -263,23 +262,38 @@ class Journal : public ChangeObserver {
   const fs::path& path() const { return path_; }
 
   void BeforeChange(const fs::path& path, uint64_t offset, uint64_t length) override {
+    // Once the journal could not be written, nothing more may change: the
+    // change can only be rolled back.
+    if (failed_) JournalError(path_, "the journal could not be written; the change is refused");
+    try {
+      Record(path, offset, length);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+  }
+
+  void Record(const fs::path& path, uint64_t offset, uint64_t length) {
     fs::path canonical = CanonicalPath(path);
     if (canonical == path_) return;
-    auto [it, inserted] = files_.try_emplace(canonical.string());
-    FileState& f = it->second;
-    if (inserted) {
-      f.id = static_cast<uint32_t>(files_.size());
+    auto it = files_.find(canonical.string());
+    if (it == files_.end()) {
+      FileState fresh;
+      fresh.id = static_cast<uint32_t>(files_.size() + 1);
       struct stat st {};
-      f.original = ::stat(canonical.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+      fresh.original =
+          ::stat(canonical.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
       std::string name = canonical.lexically_relative(root_).generic_string();
       std::string rec(1, kFileRecord);
-      PutU32(rec, f.id);
-      PutU64(rec, static_cast<uint64_t>(f.original));
+      PutU32(rec, fresh.id);
+      PutU64(rec, static_cast<uint64_t>(fresh.original));
       PutU16(rec, static_cast<uint16_t>(name.size()));
       rec += name;
       PutU64(rec, Hash64(rec.data(), rec.size(), nonce_));
       Append(rec);
+      it = files_.emplace(canonical.string(), std::move(fresh)).first;
     }
+    FileState& f = it->second;
     if (f.original <= 0 || f.all_saved) return;
     const uint64_t original = static_cast<uint64_t>(f.original);
     if (offset >= original) return;
@@ -287,7 +301,7 @@ class Journal : public ChangeObserver {
     uint64_t first = offset / kPageSize, last = (end - 1) / kPageSize;
     int fd = -1;
     for (uint64_t page = first; page <= last; ++page) {
-      if (!f.saved.insert(page).second) continue;
+      if (f.saved.count(page)) continue;
       if (fd < 0) {
         fd = ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) JournalError(path, std::string("cannot journal: ") + std::strerror(errno));
@@ -312,13 +326,22 @@ class Journal : public ChangeObserver {
         ::close(fd);
         throw;
       }
+      f.saved.insert(page);
     }
     if (fd >= 0) ::close(fd);
     if (f.saved.size() == (original + kPageSize - 1) / kPageSize) f.all_saved = true;
   }
 
   void BeforeWrite() override {
-    if (unsynced_) Sync();
+    if (failed_) JournalError(path_, "the journal could not be written; the change is refused");
+    if (unsynced_) {
+      try {
+        Sync();
+      } catch (...) {
+        failed_ = true;
+        throw;
+      }
+    }
   }
 
   // The files changed so far (canonical paths).
@@ -378,6 +401,7 @@ class Journal : public ChangeObserver {
   uint64_t end_ = 0;
   uint64_t nonce_ = 0;
   bool unsynced_ = false;
+  bool failed_ = false;
   std::map<std::string, FileState> files_;
 };
 
@@ -410,6 +434,7 @@ void Transaction::RollBackNow() {
   done_ = true;
   ActiveTransactions().erase(root_);
   SetChangeObserver(root_, nullptr);
+  ClearDeferredError();  // failures of writes that are now undone
   try {
     journal_->RollBack();
   } catch (const KavError& e) {
@@ -431,6 +456,9 @@ void Transaction::Commit() {
     return;
   }
   if (done_) throw KavError(ErrorKind::kDatabase, "", "the change was abandoned and rolled back");
+  // A table closed inside the change whose last writes failed said so only
+  // here: committing without them would lose part of the change.
+  RaiseDeferredError();
   WriteBackCachedFiles(root_);
   for (const fs::path& p : journal_->Files()) SyncPath(p);
   SyncDirectory(root_);

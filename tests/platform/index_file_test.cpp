@@ -1,0 +1,200 @@
+// Index files against their table: an index that does not match what the
+// table holds is found out when opened and rebuilt, so seeks stay right.
+#include "platform/index_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dbf_table.h"
+#include "platform/error.h"
+#include "table_fixture.h"
+
+namespace kav {
+namespace {
+
+using testing::TempDirTest;
+
+class IndexFileTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Table t = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
+                                              {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    for (const char* acc : {"30000000", "10000000", "20000000"}) {
+      t.AppendBlank();
+      t.SetStr("ACCNUMBER", acc);
+    }
+    t.IndexOn("accnumber", "ACC001");
+  }
+
+  // Appends a record without the index open, so that its file goes stale.
+  void AppendBehindTheIndex(const char* acc) {
+    Table t = Table::Open(dir(), "ACC001");
+    t.AppendBlank();
+    t.SetStr("ACCNUMBER", acc);
+  }
+
+  // The accounts in index order after opening with the index.
+  std::vector<std::string> InIndexOrder() {
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    std::vector<std::string> out;
+    for (; !t.Eof(); t.Skip()) out.push_back(t.Str("ACCNUMBER").substr(0, 1));
+    return out;
+  }
+};
+
+TEST_F(IndexFileTest, TheFileHoldsItsKeyExpressionAndSortedKeys) {
+  const std::string bytes = ReadFile("ACC001.IDX");
+  EXPECT_EQ(bytes.substr(0, 8), "KAVIDX01");
+  EXPECT_NE(bytes.find("accnumber"), std::string::npos);
+  size_t one = bytes.find("10000000"), two = bytes.find("20000000"), three = bytes.find("30000000");
+  ASSERT_NE(three, std::string::npos);
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  EXPECT_EQ(IndexKeyText(bytes), "accnumber");
+  EXPECT_EQ(InIndexOrder(), (std::vector<std::string>{"1", "2", "3"}));
+  // A sound index is read, not rebuilt: the file is left as it was.
+  EXPECT_EQ(ReadFile("ACC001.IDX"), bytes);
+}
+
+TEST_F(IndexFileTest, UnfitIndexFilesAreRebuiltWhenOpened) {
+  const std::string good = ReadFile("ACC001.IDX");
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  } cases[] = {
+      {"stale: a record appended without the index",
+       [&] { AppendBehindTheIndex("15000000"); }},
+      {"stale: same count, a key changed without the index",
+       [&] {
+         Table t = Table::Open(dir(), "ACC001");
+         t.Goto(1);
+         t.SetStr("ACCNUMBER", "05000000");
+       }},
+      {"truncated", [&] { WriteFile("ACC001.IDX", good.substr(0, good.size() - 20)); }},
+      {"a flipped byte among the keys",
+       [&] {
+         std::string b = good;
+         b[b.find("20000000")] = '9';
+         WriteFile("ACC001.IDX", b);
+       }},
+      {"foreign: the index of another table",
+       [&] {
+         Table other = Table::Create(dir(), "BUD001", {{"ACCNUMBER", FieldType::kChar, 8, 0}});
+         other.AppendBlank();
+         other.SetStr("ACCNUMBER", "99999999");
+         other.IndexOn("accnumber", "BUD001");
+         other.Flush();
+         WriteFile("ACC001.IDX", ReadFile("BUD001.IDX"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("ACC001.IDX", good);
+    c.damage();
+    const std::string unfit = ReadFile("ACC001.IDX");
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    // Every record is found, and the order is the table's true order.
+    std::vector<std::string> keys;
+    for (; !t.Eof(); t.Skip()) keys.push_back(t.Str("ACCNUMBER"));
+    EXPECT_EQ(keys.size(), t.RecCount());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    for (const std::string& k : keys) {
+      EXPECT_TRUE(t.Seek(k)) << k;
+      EXPECT_EQ(t.Str("ACCNUMBER"), k);
+    }
+    EXPECT_NE(ReadFile("ACC001.IDX"), unfit);  // rewritten
+    EXPECT_EQ(IndexKeyText(ReadFile("ACC001.IDX")), "accnumber");
+    // Put the table back for the next case.
+    Table reset = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
+                                                  {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    for (const char* acc : {"30000000", "10000000", "20000000"}) {
+      reset.AppendBlank();
+      reset.SetStr("ACCNUMBER", acc);
+    }
+    reset.IndexOn("accnumber", "ACC001");
+  }
+}
+
+TEST_F(IndexFileTest, AnIndexThatCannotBeRebuiltIsAnIndexError) {
+  const std::string good = ReadFile("ACC001.IDX");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"not an index", "Clipper NTX file......................"},
+      {"header damaged", [&] {
+         std::string b = good;
+         b[17] = 'X';  // inside the key text, under the header checksum
+         return b;
+       }()},
+      {"a key for fields this table lacks", [&] {
+         std::string b = good;
+         size_t at = b.find("accnumber");
+         b.replace(at, 9, "budnumber");
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("ACC001.IDX", c.bytes);
+    try {
+      Table::Open(dir(), "ACC001", {"ACC001"});
+      ADD_FAILURE() << "opened";
+    } catch (const KavError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kIndex);
+      EXPECT_EQ(e.file(), "ACC001.IDX");
+    }
+  }
+  std::filesystem::remove(root() / "ACC001.IDX");
+  EXPECT_THROW(Table::Open(dir(), "ACC001", {"ACC001"}), KavError);
+}
+
+TEST_F(IndexFileTest, AMissingTableIsNeverRecreatedForItsIndex) {
+  std::filesystem::remove(root() / "ACC001.DBF");
+  try {
+    Table::Open(dir(), "ACC001", {"ACC001"});
+    FAIL();
+  } catch (const KavError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kDatabase);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root() / "ACC001.DBF"));
+}
+
+TEST_F(IndexFileTest, ChangesMadeWithTheIndexOpenKeepTheFileSound) {
+  {
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    t.AppendBlank();
+    t.SetStr("ACCNUMBER", "25000000");
+    t.Seek("1");
+    t.Delete();
+  }
+  const std::string after = ReadFile("ACC001.IDX");
+  EXPECT_EQ(InIndexOrder(), (std::vector<std::string>{"2", "2", "3"}));
+  EXPECT_EQ(ReadFile("ACC001.IDX"), after);  // matched the table, so not rebuilt
+}
+
+TEST_F(IndexFileTest, ManyInsertsInRandomOrderStayOrdered) {
+  Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+  uint32_t x = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 1103515245 + 12345;
+    char acc[9];
+    std::snprintf(acc, sizeof acc, "%08u", (x >> 4) % 100000000);
+    t.AppendBlank();
+    t.SetStr("ACCNUMBER", acc);
+    if (i % 7 == 0) t.SetStr("ACCNUMBER", std::string(acc).substr(0, 4) + "0000");
+  }
+  std::vector<std::string> keys;
+  for (t.GoTop(); !t.Eof(); t.Skip()) keys.push_back(t.Str("ACCNUMBER"));
+  ASSERT_EQ(keys.size(), 5003u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  std::vector<std::string> back;
+  for (t.GoBottom(); !t.Bof(); t.Skip(-1)) back.push_back(t.Str("ACCNUMBER"));
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back.size(), keys.size());
+  EXPECT_EQ(back, keys);
+}
+
+}  // namespace
+}  // namespace kav

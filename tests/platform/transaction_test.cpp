@@ -1,0 +1,250 @@
+// A change to several tables happens whole or not at all: committed, rolled
+// back when abandoned or when a write fails part-way, and rolled back when a
+// program died in the middle of it.
+#include "platform/transaction.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/dbf_table.h"
+#include "platform/error.h"
+#include "platform/file_store.h"
+#include "table_fixture.h"
+
+namespace kav {
+namespace {
+
+using testing::TempDirTest;
+namespace fs = std::filesystem;
+
+class TransactionTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    WriteFaults::Clear();
+    Table acc = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
+                                                {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    for (int i = 0; i < 300; ++i) {
+      acc.AppendBlank();
+      acc.SetStr("ACCNUMBER", std::to_string(10000000 + i * 7));
+      acc.SetMoney("ACCBAL", Money::FromCents(i * 100));
+    }
+    acc.IndexOn("accnumber", "ACC001");
+    Table trn = Table::Create(dir(), "TRN001", testing::TransactionLayout());
+    for (int i = 0; i < 200; ++i) {
+      trn.AppendBlank();
+      trn.SetInt("TRNBATCHID", 1);
+      trn.SetStr("TRNACC", std::to_string(10000000 + (i % 300) * 7));
+      trn.SetMoney("TRNAMT", Money::FromCents(i % 2 ? 500 : -500));
+    }
+    WriteFile("OLDWORK.TXT", "work file of an earlier run");
+  }
+  void TearDown() override {
+    WriteFaults::Clear();
+    TempDirTest::TearDown();
+  }
+
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(root())) {
+      files[e.path().filename().string()] = ReadFile(e.path().filename().string());
+    }
+    return files;
+  }
+
+  // A posting-like change over every kind of write: appended lines, changed
+  // balances through an index, a table created and indexed, a file erased,
+  // records deleted and packed.
+  void Change() {
+    Table trn = Table::Open(dir(), "TRN001");
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    for (int i = 0; i < 50; ++i) {
+      trn.AppendBlank();
+      trn.SetInt("TRNBATCHID", 2);
+      trn.SetStr("TRNACC", std::to_string(10000000 + i * 7));
+      trn.SetMoney("TRNAMT", Money::FromCents(1234));
+      ASSERT_TRUE(acc.Seek(trn.Str("TRNACC")));
+      acc.SetMoney("ACCBAL", acc.Cents("ACCBAL") + Money::FromCents(1234));
+    }
+    Table work = Table::CreateFrom(dir(), "TEMP", trn, true);
+    work.IndexOn("trnacc", "TEMP");
+    dir().Erase("OLDWORK.TXT");
+    trn.DeleteFor([](const Table& t) { return t.Int("TRNBATCHID") == 1; });
+    trn.Pack();
+  }
+
+  // Names of the files that differ between two snapshots ("" when none).
+  static std::string Differences(const std::map<std::string, std::string>& a,
+                                 const std::map<std::string, std::string>& b) {
+    std::string out;
+    for (const auto& [name, bytes] : a) {
+      auto it = b.find(name);
+      if (it == b.end()) {
+        out += name + " (gone) ";
+      } else if (it->second != bytes) {
+        out += name + " (changed) ";
+      }
+    }
+    for (const auto& [name, bytes] : b) {
+      if (!a.count(name)) out += name + " (new) ";
+    }
+    return out;
+  }
+
+  Money Balance(const char* acc) {
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    EXPECT_TRUE(t.Seek(acc));
+    return t.Cents("ACCBAL");
+  }
+};
+
+TEST_F(TransactionTest, CommitKeepsTheWholeChange) {
+  {
+    Transaction t(dir());
+    Change();
+    EXPECT_TRUE(fs::exists(root() / kJournalFileName));
+    t.Commit();
+  }
+  EXPECT_FALSE(fs::exists(root() / kJournalFileName));
+  EXPECT_EQ(Balance("10000007"), Money::FromCents(100 + 1234));
+  EXPECT_EQ(Table::Open(dir(), "TRN001").RecCount(), 50u);
+  EXPECT_TRUE(dir().Exists("TEMP", ".IDX"));
+  EXPECT_FALSE(dir().Exists("OLDWORK.TXT"));
+}
+
+TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryFile) {
+  const auto before = Snapshot();
+  Table open_before = Table::Open(dir(), "ACC001", {"ACC001"});
+  {
+    Transaction t(dir());
+    Change();
+    open_before.Seek("10000000");
+    open_before.SetStr("ACCNUMBER", "99999999");
+  }
+  EXPECT_EQ(Differences(before, Snapshot()), "");
+  // A handle that stayed open sees the restored table and index.
+  EXPECT_EQ(open_before.RecCount(), 300u);
+  EXPECT_TRUE(open_before.Seek("10000000"));
+  EXPECT_FALSE(open_before.Seek("99999999"));
+}
+
+TEST_F(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
+  const auto before = Snapshot();
+  try {
+    Transaction t(dir());
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    acc.SetMoney("ACCBAL", Money::FromCents(1));
+    acc.Str("NOSUCHFLD");
+    t.Commit();
+    FAIL();
+  } catch (const KavError&) {
+  }
+  EXPECT_EQ(Differences(before, Snapshot()), "");
+}
+
+TEST_F(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
+  const auto before = Snapshot();
+  std::map<std::string, std::string> committed;
+  int failures = 0;
+  for (int n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    WriteFaults::FailNthWrite(n);
+    try {
+      Transaction t(dir());
+      Change();
+      t.Commit();
+      committed = Snapshot();
+      break;
+    } catch (const KavError& e) {
+      ++failures;
+      EXPECT_NE(std::string(e.what()).find("write error"), std::string::npos) << e.what();
+    }
+    WriteFaults::Clear();
+    ASSERT_EQ(Differences(before, Snapshot()), "");
+  }
+  WriteFaults::Clear();
+  EXPECT_GT(failures, 10);
+  ASSERT_FALSE(committed.empty());
+  EXPECT_EQ(Balance("10000007"), Money::FromCents(100 + 1234));
+}
+
+TEST_F(TransactionTest, AFullDiskRefusesTheChangeWhole) {
+  const auto before = Snapshot();
+  for (int64_t space : {0, 100, 5000, 20000}) {
+    SCOPED_TRACE(space);
+    WriteFaults::LimitSpace(space);
+    try {
+      Transaction t(dir());
+      Change();
+      t.Commit();
+      ADD_FAILURE() << "committed";
+    } catch (const KavError& e) {
+      EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
+    }
+    WriteFaults::Clear();
+    EXPECT_EQ(Differences(before, Snapshot()), "");
+  }
+}
+
+TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
+  const auto before = Snapshot();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Dies in the middle of the change, with its writes on disk.
+    Transaction* t = new Transaction(dir());
+    (void)t;
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    acc.SetMoney("ACCBAL", Money::FromCents(777));
+    Table trn = Table::Open(dir(), "TRN001");
+    trn.AppendBlank();
+    Table::Create(dir(), "NEWTABLE", {{"X", FieldType::kChar, 1, 0}});
+    FlushAllTables();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(fs::exists(root() / kJournalFileName));
+  ASSERT_NE(Differences(before, Snapshot()), "");
+
+  DataDir reopened(root());
+  EXPECT_EQ(Differences(before, Snapshot()), "");
+  EXPECT_FALSE(fs::exists(root() / "NEWTABLE.DBF"));
+}
+
+TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
+  const auto before = Snapshot();
+  Transaction outer(dir());
+  {
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    acc.SetMoney("ACCBAL", Money::FromCents(1));
+  }
+  {
+    Transaction inner(dir());
+    Table trn = Table::Open(dir(), "TRN001");
+    trn.AppendBlank();
+  }
+  EXPECT_EQ(Differences(before, Snapshot()), "");
+  EXPECT_THROW(outer.Commit(), KavError);
+  Transaction again(dir());  // the directory is free for the next change
+  again.Commit();
+}
+
+TEST_F(TransactionTest, AJoinedChangeCommittedCommitsWithTheOuter) {
+  Transaction outer(dir());
+  {
+    Transaction inner(dir());
+    Table trn = Table::Open(dir(), "TRN001");
+    trn.AppendBlank();
+    inner.Commit();
+  }
+  outer.Commit();
+  EXPECT_EQ(Table::Open(dir(), "TRN001").RecCount(), 201u);
+}
+
+}  // namespace
+}  // namespace kav
