@@ -54,6 +54,17 @@ bool IFSHED(std::string_view acc) {
   return code == HEDCOD(acc) || code == SHDCOD(acc);
 }
 
+std::vector<std::string> BalanceCodes(std::string_view acc) {
+  std::vector<std::string> codes;
+  codes.reserve(3);
+  for (std::string code : {Cut(acc, 0, kHed + kSub + kAcc), SHDCOD(acc), HEDCOD(acc)}) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+      codes.push_back(std::move(code));
+    }
+  }
+  return codes;
+}
+
 AccountFormat ACCFMT() { return AccountFormat(); }
 
 bool WildCondition::Matches(std::string_view value) const {

@@ -38,6 +38,13 @@ bool IFHED(std::string_view acc);
 // True when acc is a heading code or a sub-heading code.
 bool IFSHED(std::string_view acc);
 
+// The chart records whose balance a line on `acc` moves, each named once: the
+// account, its sub-heading, its heading, in that order. For an account under
+// sub-heading "00" (and for a heading or sub-heading code itself) codes that
+// name the same record appear once, so that record moves by the amount once.
+// Posting and the rebuild of balances both follow this rule.
+std::vector<std::string> BalanceCodes(std::string_view acc);
+
 // The public values of the code structure; the session holds one, made by
 // ACCFMT(). Later members are built from earlier ones, in this order.
 struct AccountFormat {

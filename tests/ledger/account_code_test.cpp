@@ -54,6 +54,15 @@ TEST(AccountCode, ParentCodesAndClassification) {
   }
 }
 
+TEST(AccountCode, BalanceCodesNameEachRecordOnce) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(BalanceCodes("ABCD0101"), (V{"ABCD0101", "ABCD01  ", "ABCD00  "}));
+  // Under sub-heading "00" the sub-heading and the heading are one record.
+  EXPECT_EQ(BalanceCodes("ABCD0001"), (V{"ABCD0001", "ABCD00  "}));
+  EXPECT_EQ(BalanceCodes("ABCD01  "), (V{"ABCD01  ", "ABCD00  "}));
+  EXPECT_EQ(BalanceCodes("ABCD00  "), (V{"ABCD00  "}));
+}
+
 TEST(AccountCode, ComaccAndExpaccAreInverse) {
   const char kChars[] = " 0129AZ?-";
   std::string x = "00000000";
