@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/date.h"
 
@@ -11,6 +12,12 @@ namespace kav {
 
 // The calendar of the system record; it never changes once the ledger exists.
 struct Calendar {
+  // A constructor rather than an aggregate: GCC 12 warns of uninitialised
+  // strings when an aggregate holding one is a defaulted argument.
+  Calendar() = default;
+  Calendar(Date first, int persize, std::string pertype, int maxperiods)
+      : FIRSTDATE(first), PERSIZE(persize), PERTYPE(std::move(pertype)), MAXPERIODS(maxperiods) {}
+
   Date FIRSTDATE;  // first day of period 1
   // > 0: periods of that many days (7, 14, 28); 0: calendar months; -1 (any
   // other negative): months running from the day of FIRSTDATE to the day
