@@ -1,7 +1,47 @@
-// kav [DIR]: the general ledger on the data directory DIR.
+// kav [DIR]: the general ledger on the data directory DIR (the current
+// directory without one). Every end of the program comes back here, where
+// the terminal is restored before the end's one line is printed.
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 
-int main(int, char**) {
-  std::puts("KAV: not built yet");
-  return 0;
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/ncurses_console.h"
+#include "shell/session.h"
+#include "shell/terminate.h"
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fputs("usage: kav [DIR]\n", stderr);
+    return 2;
+  }
+  std::optional<std::string> arg;
+  if (argc == 2) arg = argv[1];
+
+  int exit_code = 0;
+  std::string line;
+  try {
+    // The session, and with it the terminal, is gone before the line is printed.
+    kav::Session s(kav::DataDirOf(arg.value_or("")), std::make_unique<kav::NcursesConsole>(),
+                   std::make_unique<kav::SystemClock>());
+    kav::KAV(s, arg);
+  } catch (const kav::EndOfProgram& end) {
+    exit_code = end.exit_code;
+    line = end.message;
+  } catch (const kav::KavError& e) {
+    exit_code = 1;
+    line = e.what();
+  } catch (const kav::ConsoleInterrupted& e) {
+    exit_code = 128 + e.signal_number();
+  } catch (const std::exception& e) {
+    exit_code = 1;
+    line = std::string("kav: ") + e.what();
+  }
+  if (!line.empty()) std::fprintf(exit_code == 0 ? stdout : stderr, "%s\n", line.c_str());
+  return exit_code;
 }

@@ -1,1 +1,93 @@
 #include "app/main_menu.h"
+
+#include "shell/access_window.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+// Letter, row, column, label, access position, procedure, end-of-period rule.
+// Point an entry at its procedure when the function is built.
+constexpr MainMenuEntry kEntries[] = {
+    {'A', 7, 4, "Enter Heading Codes", 1, nullptr, false},                  // HEADCODE
+    {'B', 9, 4, "Enter Reporting Levels", 2, nullptr, false},               // REPLEVEL
+    {'C', 11, 4, "Account Modifications", 3, nullptr, false},               // ACCMOD
+    {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
+    {'E', 15, 4, "Enter Journals", 5, nullptr, false},                      // JOURNAL
+    {'F', 17, 4, "Enter Bank Deposits", 6, nullptr, false},                 // DEPOSIT
+    {'G', 7, 38, "Enter CHK_ID Requisitions", 7, nullptr, false},           // CHECK
+    {'H', 9, 38, "Enter Petty Cash Requisitions", 8, nullptr, false},       // PETTY
+    {'I', 11, 38, "Post Transactions", 9, nullptr, false},                  // POSTTRN
+    {'J', 13, 38, "Complete End of Period Processing", 10, nullptr, true},  // ENDPERP
+    {'K', 15, 38, "Banking Menu", 11, nullptr, false},                      // BANKINFO
+    {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP
+};
+
+constexpr std::string_view kChequeWord = "CHK_ID";
+const std::string kBlank79(79, ' ');
+
+std::string Mask() {
+  std::string mask;
+  for (const MainMenuEntry& e : kEntries) mask.push_back(e.letter);
+  return mask + "Q";
+}
+
+const MainMenuEntry* Find(const std::string& OPT) {
+  if (OPT.size() != 1) return nullptr;
+  for (const MainMenuEntry& e : kEntries) {
+    if (e.letter == OPT[0]) return &e;
+  }
+  return nullptr;
+}
+
+void DrawEntries(Session& s) {
+  for (const MainMenuEntry& e : kEntries) {
+    std::string line(1, e.letter);
+    line += s.PROMPT;
+    line += MainMenuLabel(s, e);
+    s.screen.Say(e.row, e.col, line);
+  }
+}
+
+void Run(Session& s, const MainMenuEntry& e) {
+  if (e.needs_eopok && !s.EOPOK) {
+    // End of period waits for a session date after the current period,
+    // whatever the access string says.
+    ERRLST(s, "No access allowed");
+  } else if (e.run == nullptr) {
+    ERRLST(s, MainMenuLabel(s, e) + " is not available yet");
+  } else {
+    e.run(s);
+  }
+}
+
+}  // namespace
+
+std::span<const MainMenuEntry> MainMenuEntries() { return kEntries; }
+
+std::string MainMenuLabel(const Session& s, const MainMenuEntry& entry) {
+  std::string label(entry.label);
+  const size_t at = label.find(kChequeWord);
+  if (at != std::string::npos) label.replace(at, kChequeWord.size(), s.CHK_ID);
+  return label;
+}
+
+void MainMenu(Session& s) {
+  const std::string mask = Mask();
+  for (;;) {
+    s.SCNID = "TOP";
+    MENUT(s, "SYSTEM MAIN MENU");
+    ACCESSWIND(s);
+    DrawEntries(s);
+    GETOPD(s, s.OPT, mask, 7, 4, 38, "G", " DOS");
+    s.screen.Say(24, 0, kBlank79);
+    if (s.OPT == "Q") return;
+    GETACTION(s, s.OPT, s.ACTION, 1);
+    s.SCNID = s.OPT;
+    if (const MainMenuEntry* e = Find(s.OPT)) Run(s, *e);
+    // The function's tables were its own locals: all are closed by now.
+  }
+}
+
+}  // namespace kav

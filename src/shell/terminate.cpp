@@ -1,10 +1,13 @@
 #include "shell/terminate.h"
 
+#include <utility>
+
 #include "platform/error.h"
 
 namespace kav {
+namespace {
 
-void TERMINATE(Session& s) {
+void RestorePlainScreen(Session& s) {
   s.device_printer = false;
   s.print_on = false;
   try {
@@ -16,7 +19,20 @@ void TERMINATE(Session& s) {
   s.screen.Clear();
   s.screen.SetCursorShape(CursorShape::kLine);
   s.keyboard.Refresh();
-  throw EndOfProgram{0};
 }
+
+}  // namespace
+
+void TERMINATE(Session& s) {
+  RestorePlainScreen(s);
+  throw EndOfProgram{0, {}};
+}
+
+void TerminateWithMessage(Session& s, std::string message) {
+  RestorePlainScreen(s);
+  throw EndOfProgram{1, std::move(message)};
+}
+
+void EndAtOnce(std::string message) { throw EndOfProgram{1, std::move(message)}; }
 
 }  // namespace kav

@@ -28,7 +28,10 @@ struct LedgerOptions {
 
 class LedgerFixture : public SessionFixture {
  public:
-  explicit LedgerFixture(LedgerOptions o = {})
+  // The default ledger. (Not a default argument: GCC 12 warns falsely on the
+  // destruction of a defaulted options temporary.)
+  LedgerFixture() : LedgerFixture(DefaultOptions()) {}
+  explicit LedgerFixture(LedgerOptions o)
       : SessionFixture(o.today, "10:30:00", o.colour), options_(o) {
     const LayDownResult laid = LayDownDataDirectory(dir());
     if (!laid.ok) throw std::runtime_error("lay-down failed: " + laid.message);
@@ -52,7 +55,7 @@ class LedgerFixture : public SessionFixture {
     ss.TITLE = o.title;
     ss.CURPERIOD = WHATPER(o.cal, o.today);
     ss.ACCESS = std::string(34, 'W');
-    ss.ACTION = "W";
+    ss.ACTION.assign(1, 'W');  // not = "W": GCC 12 warns falsely on that
     ss.READONLY = false;
   }
 
@@ -66,6 +69,7 @@ class LedgerFixture : public SessionFixture {
   }
 
  private:
+  static LedgerOptions DefaultOptions() { return {}; }
   LedgerOptions options_;
 };
 

@@ -1,0 +1,22 @@
+// Where the session date stands against the ledger's current period, shown
+// each time a menu is drawn, and the access letter of a chosen menu entry.
+#pragma once
+
+#include <string>
+
+#include "shell/session.h"
+
+namespace kav {
+
+// Classifies the session date against the system record's current period
+// (SYSUPDATE + 1 to SYSLPDATE): sets CURPERIOD, READONLY, EOPOK and WINDOW,
+// shows the warning of a date outside the current period on the message line
+// and WINDOW on row 24 in INFO.
+void ACCESSWIND(Session& s);
+
+// ACTION becomes the character of ACCESS at position (OPT - "A" + OFFSET),
+// lowered to "R" while READONLY. A blank there (or a position outside the
+// string) shows "No access allowed" and sets OPT to " ", so nothing runs.
+void GETACTION(Session& s, std::string& OPT, std::string& ACTION, int OFFSET);
+
+}  // namespace kav
