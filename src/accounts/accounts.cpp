@@ -1,0 +1,325 @@
+#include "accounts/accounts.h"
+
+#include "accounts/chart_browse.h"
+#include "ledger/account_code.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/money.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+const std::string kBlankDescription(25, ' ');
+constexpr std::string_view kTypes = "AEOLR";
+
+bool IsPostingAccount(const Table& chart) { return !IFSHED(ChartCode(chart)); }
+
+bool IsOneOf(const std::string& opt, std::string_view letters) {
+  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
+}
+
+bool HasBlank(std::string_view text) { return text.find(' ') != std::string_view::npos; }
+
+// True when a transaction line of `table` is posted to `account`.
+bool UsedBy(const DataDir& dir, const std::string& table, const std::string& account) {
+  Table lines = Table::Open(dir, table);
+  return lines.Locate([account](const Table& t) { return t.Str("TRNACC") == account; });
+}
+
+}  // namespace
+
+struct AccountModifications::Shown {
+  std::string XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC;
+};
+
+void ACCMOD(Session& s) {
+  AccountModifications screen(s);
+  screen.Run();
+}
+
+AccountModifications::AccountModifications(Session& s)
+    : XACCNUM(s.accfmt.EMPTYACC),
+      DESCRIPTIO(kBlankDescription),
+      s_(s),
+      ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
+      budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})) {
+  Split();
+  TACC = XACCNUM;
+  BUDACC = EXPACC(TACC);
+}
+
+void AccountModifications::Run() {
+  MENUT(s_, "ACCOUNT  MODIFICATIONS");
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 7, 2, "Heading:");
+  Say(s_, 8, 2, "Sub Heading:");
+  Say(s_, 9, 1, "Account Code:");
+  Say(s_, 8, 56, "Type (A/E/O/L/R):");
+  Say(s_, 10, 58, "Budget:");
+  Say(s_, 13, 59, "Total:");
+  for (;;) {
+    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
+    if (s_.OPT == "Q") break;
+    bool escaped = false;
+    if (IsOneOf(s_.OPT, "ACDE")) {
+      escaped = !EnterAccount();
+    } else if (IsOneOf(s_.OPT, "NP")) {
+      Browse(s_.OPT == "N" ? 1 : -1);
+    }
+    Show();
+    if (escaped) continue;
+    try {
+      CarryOut();
+    } catch (const KavError& e) {
+      ERRLST(s_, e.what());
+    }
+  }
+  SetColour(s_, s_.NORMAL);
+}
+
+AccountModifications::Shown AccountModifications::Save() const {
+  return Shown{XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC};
+}
+
+void AccountModifications::Restore(const Shown& shown) {
+  XACCNUM = shown.XACCNUM;
+  ACC1 = shown.ACC1;
+  ACC2 = shown.ACC2;
+  ACC3 = shown.ACC3;
+  DESCRIPTIO = shown.DESCRIPTIO;
+  RLEVEL = shown.RLEVEL;
+  ATYPE = shown.ATYPE;
+  TACC = shown.TACC;
+  BUDACC = shown.BUDACC;
+}
+
+void AccountModifications::Split() {
+  ACC1 = ACCHED(XACCNUM);
+  ACC2 = ACCSUB(XACCNUM);
+  ACC3 = ACCACC(XACCNUM);
+}
+
+// The code form of A, C, D and E, then the detail form of A and C. False on
+// Esc, with the account on screen as it was before the option.
+bool AccountModifications::EnterAccount() {
+  const Shown before = Save();
+  const AccountFormat& f = s_.accfmt;
+  Split();
+  TACC = XACCNUM;
+  BUDACC = EXPACC(TACC);
+  ATYPE.assign(1, 'E');
+  ESCQUIT(s_);
+  for (FIN = false; !FIN;) {
+    SetColour(s_, s_.NORMAL);
+    Form form = NewForm(s_);
+    form.Get(7, 13, ACC1, f.ACCHEDMSK).Valid([this] { return VACC1(ACC1); });
+    form.Get(8, 15, ACC2, f.ACCSUBMSK).Valid([this] { return VACC2(ACC2); });
+    form.Get(9, 15, ACC3, f.ACCACCMSK).Valid([this] { return VACC3(ACC3); });
+    LASTKEY = form.Read();
+    if (LASTKEY == kKeyEsc) {
+      Restore(before);
+      return false;
+    }
+    // Checked again: the form may have ended before reaching every part.
+    FIN = VACC1(ACC1) && VACC2(ACC2) && VACC3(ACC3);
+  }
+  SetColour(s_, s_.INFO);
+  Say(s_, 7, 13, ACC1);
+  Say(s_, 8, 15, ACC2);
+  Say(s_, 9, 15, ACC3);
+  XACCNUM = ACC1 + ACC2 + ACC3;
+  if (!IsOneOf(s_.OPT, "AC")) return true;
+
+  altered_ = false;
+  for (FIN = false; !FIN;) {
+    SetColour(s_, s_.NORMAL);
+    Form form = NewForm(s_);
+    form.Get(9, 18, DESCRIPTIO);
+    form.Get(8, 74, ATYPE, "!").Valid([this] {
+      return ATYPE.size() == 1 && kTypes.find(ATYPE[0]) != std::string_view::npos;
+    });
+    form.Get(10, 67, BUDACC, f.ACCMASK).Valid([this] { return CHKBUDACC(BUDACC); });
+    LASTKEY = form.Read();
+    altered_ = altered_ || form.updated();
+    if (LASTKEY == kKeyEsc) {
+      Restore(before);
+      return false;
+    }
+    // A type the cursor never reached (an old record's) is not stored either.
+    const bool type_ok = ATYPE.size() == 1 && kTypes.find(ATYPE[0]) != std::string_view::npos;
+    FIN = CHKBUDACC(BUDACC) && type_ok;
+  }
+  return true;
+}
+
+void AccountModifications::Browse(int direction) {
+  const RecordPredicate posting = IsPostingAccount;
+  if (XACCNUM == s_.accfmt.EMPTYACC) {
+    FirstWhere(ledger_, posting);
+  } else if (SeekCode(ledger_, XACCNUM)) {
+    ACCMOVE(direction);
+  } else {
+    StepFromGap(ledger_, XACCNUM, direction, posting);
+  }
+  if (!ledger_.Eof() && !ledger_.Bof() && IsPostingAccount(ledger_)) {
+    XACCNUM = ChartCode(ledger_);
+    DESCRIPTIO = ledger_.Str("ACCDESCRIP");
+    ATYPE = ledger_.Str("ACCTYPE");
+    BUDACC = EXPACC(ledger_.Str("ACCBUDACC"));
+  }
+  Split();
+  s_.OPT.assign(1, 'E');
+}
+
+void AccountModifications::Show() {
+  const std::string blank(kBlankDescription.size(), ' ');
+  SetColour(s_, s_.INFO);
+  Say(s_, 7, 13, ACC1);
+  Say(s_, 7, 18, SeekCode(ledger_, HEDCOD(XACCNUM)) ? ledger_.Str("ACCDESCRIP") : blank);
+  Say(s_, 8, 15, ACC2);
+  Say(s_, 8, 18, SeekCode(ledger_, SHDCOD(XACCNUM)) ? ledger_.Str("ACCDESCRIP") : blank);
+  Say(s_, 9, 15, ACC3);
+  const Money balance = SeekCode(ledger_, XACCNUM) ? ledger_.Cents("ACCBAL") : Money();
+  SayPic(s_, 13, 67, balance, "99999999.99");
+  Say(s_, 9, 18, DESCRIPTIO);
+  Say(s_, 8, 74, ATYPE);
+  Say(s_, 10, 67, BUDACC);
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 21, 1, std::string(78, ' '));
+  Say(s_, 23, 0, std::string(79, ' '));
+}
+
+void AccountModifications::CarryOut() {
+  if (s_.OPT == "A") {
+    AddAccount();
+  } else if (s_.OPT == "C") {
+    if (altered_) ChangeAccount();
+  } else if (s_.OPT == "D") {
+    DeleteAccount();
+  }
+}
+
+bool AccountModifications::VACC1(std::string_view ACC) {
+  if (!SeekCode(ledger_, HEDCOD(ACC))) {
+    ERRLST(s_, "Missing Header");
+    return false;
+  }
+  RLEVEL = ledger_.Str("ACCREPLVL");
+  SetColour(s_, s_.INFO);
+  Say(s_, 7, 18, ledger_.Str("ACCDESCRIP"));
+  SetColour(s_, s_.NORMAL);
+  return true;
+}
+
+bool AccountModifications::VACC2(std::string_view ACC) {
+  if (!SeekCode(ledger_, SHDCOD(ACC1 + std::string(ACC)))) {
+    ERRLST(s_, "Missing Subheader");
+    return false;
+  }
+  SetColour(s_, s_.INFO);
+  Say(s_, 8, 18, ledger_.Str("ACCDESCRIP"));
+  SetColour(s_, s_.NORMAL);
+  return true;
+}
+
+bool AccountModifications::VACC3(std::string_view ACC) {
+  if (ACC == s_.accfmt.ACCACCMIN || HasBlank(ACC) || ACC.size() < 2) {
+    ERRLST(s_, "Invalid account number");
+    return false;
+  }
+  TACC = ACC1 + ACC2 + std::string(ACC);
+  BUDACC = EXPACC(TACC);
+  const bool exists = SeekCode(ledger_, TACC);
+  if (s_.OPT == "A") {
+    if (exists) {
+      ERRLST(s_, "Account already exists");
+      return false;
+    }
+    DESCRIPTIO = kBlankDescription;
+    return true;
+  }
+  if (!exists) {
+    ERRLST(s_, "Missing account");
+    return false;
+  }
+  DESCRIPTIO = ledger_.Str("ACCDESCRIP");
+  TACC = ledger_.Str("ACCBUDACC");
+  ATYPE = ledger_.Str("ACCTYPE");
+  BUDACC = EXPACC(TACC);
+  SetColour(s_, s_.INFO);
+  Say(s_, 9, 18, DESCRIPTIO);
+  Say(s_, 8, 74, ATYPE);
+  Say(s_, 10, 67, BUDACC);
+  SetColour(s_, s_.NORMAL);
+  return true;
+}
+
+bool AccountModifications::CHKBUDACC(std::string_view ACC) {
+  if (HasBlank(ACC)) {
+    ERRLST(s_, "Illegal budget account");
+    return false;
+  }
+  TACC = COMACC(ACC);
+  if (SeekCode(budget_, TACC)) return true;
+  // A new account that is its own budget account goes into the budget chart
+  // with it (AddAccount): a chart built without the budget import holds only
+  // headings, and no account could ever be added otherwise.
+  if (s_.OPT == "A" && TACC == XACCNUM) return true;
+  ERRLST(s_, "Budget account not defined");
+  return false;
+}
+
+void AccountModifications::ACCMOVE(int DIRECTION) {
+  SkipUntil(ledger_, DIRECTION, IsPostingAccount);
+}
+
+namespace {
+
+void WriteAccount(Table& chart, const std::string& code, const std::string& description,
+                  const std::string& level, const std::string& type,
+                  const std::string& budget_account) {
+  chart.SetStr("ACCNUMBER", code);
+  chart.SetStr("ACCDESCRIP", description);
+  chart.SetMoney("ACCBAL", Money());
+  chart.SetStr("ACCREPLVL", level);
+  chart.SetStr("ACCTYPE", type);
+  chart.SetStr("ACCBUDACC", budget_account);
+}
+
+}  // namespace
+
+void AccountModifications::AddAccount() {
+  Transaction change(s_.dir);
+  ledger_.AppendBlank();
+  WriteAccount(ledger_, XACCNUM, DESCRIPTIO, RLEVEL, ATYPE, TACC);
+  if (TACC == XACCNUM && !SeekCode(budget_, XACCNUM)) {
+    budget_.AppendBlank();
+    WriteAccount(budget_, XACCNUM, DESCRIPTIO, RLEVEL, ATYPE, XACCNUM);
+  }
+  change.Commit();
+  SeekCode(ledger_, XACCNUM);
+}
+
+void AccountModifications::ChangeAccount() {
+  if (!SeekCode(ledger_, XACCNUM)) return;
+  ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
+  ledger_.SetStr("ACCTYPE", ATYPE);
+  ledger_.SetStr("ACCBUDACC", TACC);
+}
+
+void AccountModifications::DeleteAccount() {
+  if (UsedBy(s_.dir, s_.files.ATNFILE, XACCNUM) || UsedBy(s_.dir, s_.files.TRNFILE, XACCNUM)) {
+    ERRLST(s_, "Account used - cannot be deleted");
+    return;
+  }
+  if (SeekCode(ledger_, XACCNUM)) {
+    ledger_.Delete();
+    ledger_.Pack();
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,326 @@
+#include "accounts/heading_codes.h"
+
+#include "accounts/chart_browse.h"
+#include "ledger/account_code.h"
+#include "ledger/formatting.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/money.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+// Invariants of the two charts, kept by the functions named:
+//  - every heading record of the budget chart has its twin in the ledger
+//    chart, with the same code, description and level (AddHeading,
+//    ChangeHeading, DeleteHeading change both or neither);
+//  - the records of a main heading's family carry the main heading's level
+//    in both charts (ChangeHeading rewrites the family; VRLVL refuses another
+//    level on a sub-heading);
+//  - a heading with any record under it, in either chart, is not deleted
+//    (InUse), so no account loses the heading its postings roll up into.
+
+namespace kav {
+namespace {
+
+const std::string kBlankDescription(25, ' ');
+
+bool IsHeadingRecord(const Table& chart) { return IFSHED(ChartCode(chart)); }
+
+bool IsOneOf(const std::string& opt, std::string_view letters) {
+  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+struct HeadingCodes::Shown {
+  std::string ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL;
+  int OACC;
+};
+
+void HEADCODE(Session& s) {
+  HeadingCodes screen(s);
+  screen.Run();
+}
+
+HeadingCodes::HeadingCodes(Session& s)
+    : ACCNUM(s.accfmt.EMPTYACC),
+      TACC(ACCSHD(s.accfmt.EMPTYACC)),
+      DESCRIPTIO(kBlankDescription),
+      RLEVEL(" "),
+      OLDRLEVEL(" "),
+      s_(s),
+      budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})),
+      ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {}
+
+void HeadingCodes::Run() {
+  MENUT(s_, "BUDGETING:  ENTER  HEADING  CODES");
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 8, 2, "Heading Code:");
+  Say(s_, 11, 2, "Heading Description:");
+  Say(s_, 14, 2, "Number of accounts within this heading:");
+  Say(s_, 17, 2, "Report Level:");
+  for (;;) {
+    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
+    if (s_.OPT == "Q") break;
+    bool escaped = false;
+    if (IsOneOf(s_.OPT, "ACDE")) {
+      escaped = !EnterCode();
+    } else if (IsOneOf(s_.OPT, "NP")) {
+      Browse(s_.OPT == "N" ? 1 : -1);
+    }
+    // Change showed its count while the code was checked.
+    Show(escaped || s_.OPT != "C");
+    if (escaped) continue;
+    try {
+      CarryOut();
+    } catch (const KavError& e) {
+      ERRLST(s_, e.what());
+    }
+  }
+  SetColour(s_, s_.NORMAL);
+}
+
+HeadingCodes::Shown HeadingCodes::Save() const {
+  return Shown{ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL, OACC};
+}
+
+void HeadingCodes::Restore(const Shown& shown) {
+  ACCNUM = shown.ACCNUM;
+  TACC = shown.TACC;
+  DESCRIPTIO = shown.DESCRIPTIO;
+  RLEVEL = shown.RLEVEL;
+  OLDRLEVEL = shown.OLDRLEVEL;
+  OACC = shown.OACC;
+}
+
+// The code entry of A, C, D and E. False on Esc, with the screen's heading
+// as it was before the option.
+bool HeadingCodes::EnterCode() {
+  const Shown before = Save();
+  const bool edit = IsOneOf(s_.OPT, "AC");
+  TACC = ACCSHD(ACCNUM);
+  ESCQUIT(s_);
+  for (FIN = false; !FIN;) {
+    SetColour(s_, s_.NORMAL);
+    Form form = NewForm(s_);
+    form.Get(8, 16, TACC, s_.accfmt.SHDMASK).Valid([this] { return VACCNU(TACC); });
+    if (edit) {
+      OLDRLEVEL = RLEVEL;
+      form.Get(11, 23, DESCRIPTIO);
+      form.Get(17, 16, RLEVEL, "@! A").Valid([this] { return VRLVL(RLEVEL); });
+    }
+    if (form.Read() == kKeyEsc) {
+      Restore(before);
+      return false;
+    }
+    // The level is checked again: the form may have ended before reaching it.
+    FIN = VRLVL(RLEVEL);
+  }
+  ACCNUM = COMACC(TACC + "-" + s_.accfmt.ACCACCBNK);
+  return true;
+}
+
+void HeadingCodes::Browse(int direction) {
+  const RecordPredicate heading = IsHeadingRecord;
+  if (ACCNUM == s_.accfmt.EMPTYACC) {
+    FirstWhere(budget_, heading);
+  } else if (SeekCode(budget_, ACCNUM)) {
+    MOVE(direction);
+  } else {
+    StepFromGap(budget_, ACCNUM, direction, heading);
+  }
+  if (!budget_.Eof() && !budget_.Bof()) {
+    ACCNUM = ChartCode(budget_);
+    RLEVEL = budget_.Str("ACCREPLVL");
+    DESCRIPTIO = budget_.Str("ACCDESCRIP");
+  }
+  s_.OPT.assign(1, 'E');
+  TACC = ACCSHD(ACCNUM);
+}
+
+void HeadingCodes::Show(bool recount) {
+  SetColour(s_, s_.INFO);
+  Say(s_, 8, 16, TACC);
+  Say(s_, 11, 23, DESCRIPTIO);
+  Say(s_, 17, 16, RLEVEL);
+  if (recount) {
+    OTHERACC(ACCNUM, OACC);
+    SayPic(s_, 14, 42, static_cast<double>(OACC), "9999");
+  }
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 21, 1, std::string(78, ' '));
+  Say(s_, 23, 0, std::string(79, ' '));
+}
+
+void HeadingCodes::CarryOut() {
+  if (s_.OPT == "A") {
+    AddHeading();
+  } else if (s_.OPT == "C") {
+    ChangeHeading();
+  } else if (s_.OPT == "D") {
+    // A count of 0 is checked over the whole of both charts, whatever their
+    // order: a heading with anything under it, in either chart, stays.
+    if (OACC == 0 && (InUse(budget_) || InUse(ledger_))) OACC = 1;
+    if (OACC == 0) {
+      DeleteHeading();
+    } else {
+      ERRLST(s_, "Header in use - cannot be deleted");
+    }
+  }
+}
+
+bool HeadingCodes::VACCNU(std::string_view ACCN) {
+  const AccountFormat& f = s_.accfmt;
+  ACCNUM = COMACC(std::string(ACCN) + "-" + f.ACCACCBNK);
+  if (ACCHED(ACCNUM) == f.ACCHEDMIN || ACCN.find(' ') != std::string_view::npos ||
+      !ALPHANUM(ACCNUM)) {
+    ERRLST(s_, "Illegal account number");
+    return false;
+  }
+  const bool edit = IsOneOf(s_.OPT, "AC");
+  RLEVEL.assign(1, ' ');
+  DESCRIPTIO = kBlankDescription;
+  if (ACCSUB(ACCNUM) != f.ACCSUBMIN) {
+    if (!SeekCode(budget_, HEDCOD(ACCNUM))) {
+      ERRLST(s_, "Missing Header account");
+      return false;
+    }
+    if (edit) RLEVEL = OLDRLEVEL = budget_.Str("ACCREPLVL");
+  }
+  const bool exists = SeekCode(budget_, ACCNUM);
+  if (s_.OPT == "A") {
+    if (exists) {
+      ERRLST(s_, "Header already exists");
+      return false;
+    }
+  } else {
+    if (!exists) {
+      ERRLST(s_, "Missing account");
+      return false;
+    }
+    RLEVEL = OLDRLEVEL = budget_.Str("ACCREPLVL");
+    DESCRIPTIO = budget_.Str("ACCDESCRIP");
+  }
+  if (edit) {
+    // The fields still to be edited show what they now hold.
+    SetColour(s_, s_.GETCOL);
+    Say(s_, 11, 23, DESCRIPTIO);
+    Say(s_, 17, 16, RLEVEL);
+    if (s_.OPT == "C") {
+      OTHERACC(ACCNUM, OACC);
+      SetColour(s_, s_.INFO);
+      SayPic(s_, 14, 42, static_cast<double>(OACC), "9999");
+    }
+    SetColour(s_, s_.NORMAL);
+  }
+  return true;
+}
+
+bool HeadingCodes::VRLVL(std::string_view RLVL) {
+  if (RLVL.empty() || RLVL[0] == ' ') {
+    ERRLST(s_, "Must enter a reporting level");
+    return false;
+  }
+  const std::string code = COMACC(TACC + "-" + s_.accfmt.ACCACCBNK);
+  if (ACCSUB(code) != s_.accfmt.ACCSUBMIN && RLVL.substr(0, 1) != OLDRLEVEL.substr(0, 1)) {
+    return false;  // a sub-heading always has its main heading's level
+  }
+  return true;
+}
+
+void HeadingCodes::OTHERACC(std::string_view ACCNUM, int& NUM) {
+  const std::string code(ACCNUM);
+  const bool main = ACCSUB(code) == s_.accfmt.ACCSUBMIN;
+  NUM = 0;
+  if (SeekCode(budget_, code)) {
+    while (!budget_.Eof()) {
+      const std::string at = ChartCode(budget_);
+      if (main ? ACCHED(at) != ACCHED(code) : SHDCOD(at) != SHDCOD(code)) break;
+      ++NUM;
+      budget_.Skip(1);
+    }
+  }
+  if (NUM > 0) --NUM;  // the heading itself
+  SeekCode(budget_, code);
+}
+
+void HeadingCodes::MOVE(int DIRECTION) { SkipUntil(budget_, DIRECTION, IsHeadingRecord); }
+
+// Another record of `chart` under the heading on screen, wherever it stands.
+bool HeadingCodes::InUse(Table& chart) {
+  const std::string code = ACCNUM;
+  const bool main = ACCSUB(code) == s_.accfmt.ACCSUBMIN;
+  return chart.Locate([code, main](const Table& t) {
+    const std::string at = ChartCode(t);
+    if (at == code) return false;
+    return main ? ACCHED(at) == ACCHED(code) : SHDCOD(at) == SHDCOD(code);
+  });
+}
+
+namespace {
+
+void WriteHeading(Table& chart, const std::string& code, const std::string& description,
+                  const std::string& level, const std::string& budget_account) {
+  chart.SetStr("ACCNUMBER", code);
+  chart.SetStr("ACCDESCRIP", description);
+  chart.SetMoney("ACCBAL", Money());
+  chart.SetStr("ACCREPLVL", level);
+  chart.SetStr("ACCBUDACC", budget_account);
+  chart.SetStr("ACCTYPE", "E");
+}
+
+}  // namespace
+
+void HeadingCodes::AddHeading() {
+  Transaction change(s_.dir);
+  budget_.AppendBlank();
+  WriteHeading(budget_, ACCNUM, DESCRIPTIO, RLEVEL, ACCNUM);
+  if (SeekCode(ledger_, ACCNUM)) {
+    // The ledger chart has it already (an older or imported chart): it takes
+    // the heading's text and level and keeps its balance, so no code is
+    // there twice.
+    ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
+    ledger_.SetStr("ACCREPLVL", RLEVEL);
+    ledger_.SetStr("ACCTYPE", "E");
+  } else {
+    ledger_.AppendBlank();
+    WriteHeading(ledger_, ACCNUM, DESCRIPTIO, RLEVEL, s_.accfmt.EMPTYACC);
+  }
+  change.Commit();
+  SeekCode(budget_, ACCNUM);
+}
+
+void HeadingCodes::ChangeHeading() {
+  Transaction change(s_.dir);
+  const std::string heading = ACCHED(ACCNUM);
+  for (Table* chart : {&budget_, &ledger_}) {
+    if (SeekCode(*chart, ACCNUM)) {
+      chart->SetStr("ACCDESCRIP", DESCRIPTIO);
+      chart->SetStr("ACCREPLVL", RLEVEL);
+    }
+    if (OLDRLEVEL != RLEVEL && chart->Seek(heading)) {
+      // The family is contiguous in code order; the key is not touched.
+      while (!chart->Eof() && ACCHED(ChartCode(*chart)) == heading) {
+        chart->SetStr("ACCREPLVL", RLEVEL);
+        chart->Skip(1);
+      }
+    }
+  }
+  change.Commit();
+  SeekCode(budget_, ACCNUM);
+}
+
+void HeadingCodes::DeleteHeading() {
+  Transaction change(s_.dir);
+  for (Table* chart : {&budget_, &ledger_}) {
+    if (SeekCode(*chart, ACCNUM)) {
+      chart->Delete();
+      chart->Pack();
+    }
+  }
+  change.Commit();
+}
+
+}  // namespace kav

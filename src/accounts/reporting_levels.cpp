@@ -1,0 +1,144 @@
+#include "accounts/reporting_levels.h"
+
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+const std::string kBlankDescription(30, ' ');
+
+bool IsOneOf(const std::string& opt, std::string_view letters) {
+  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+void REPLEVEL(Session& s) {
+  ReportingLevels screen(s);
+  screen.Run();
+}
+
+ReportingLevels::ReportingLevels(Session& s)
+    : DESCRIP(kBlankDescription),
+      s_(s),
+      levels_(Table::Open(s.dir, s.files.RPLFILE)),
+      budget_(Table::Open(s.dir, s.files.BUDFILE)) {}
+
+void ReportingLevels::Run() {
+  MENUT(s_, "BUDGETING:  REPORT  DESCRIPTION  ENTRY");
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 10, 28, "Report level");
+  Say(s_, 11, 29, "Description");
+  for (;;) {
+    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
+    if (s_.OPT == "Q") break;
+    bool escaped = false;
+    if (IsOneOf(s_.OPT, "ACDE")) {
+      escaped = !EnterLevel();
+    } else if (IsOneOf(s_.OPT, "NP")) {
+      Browse(s_.OPT == "N" ? 1 : -1);
+    }
+    SetColour(s_, s_.INFO);
+    Say(s_, 10, 41, REPLEVEL);
+    Say(s_, 11, 41, DESCRIP);
+    SetColour(s_, s_.NORMAL);
+    if (escaped) continue;
+    try {
+      CarryOut();
+    } catch (const KavError& e) {
+      ERRLST(s_, e.what());
+    }
+  }
+  SetColour(s_, s_.NORMAL);
+}
+
+// The level entry of A, C, D and E. False on Esc, with the level on screen
+// as it was.
+bool ReportingLevels::EnterLevel() {
+  const std::string level = REPLEVEL;
+  const std::string description = DESCRIP;
+  DESCRIP = kBlankDescription;
+  ESCQUIT(s_);
+  SetColour(s_, s_.NORMAL);
+  Form form = NewForm(s_);
+  form.Get(10, 41, REPLEVEL, "!").Valid([this] { return VALIDRL(REPLEVEL); });
+  if (IsOneOf(s_.OPT, "AC")) form.Get(11, 41, DESCRIP);
+  if (form.Read() == kKeyEsc) {
+    REPLEVEL = level;
+    DESCRIP = description;
+    return false;
+  }
+  return true;
+}
+
+void ReportingLevels::Browse(int direction) {
+  const std::string level = REPLEVEL;
+  if (level == " ") {
+    levels_.GoTop();
+  } else if (levels_.Locate([level](const Table& t) { return t.Str("RPLID") == level; })) {
+    levels_.Skip(direction);
+  } else if (gap_ > 0) {
+    // The level on screen was deleted: Next shows the one entered after it,
+    // Prev the one before.
+    if (direction > 0) {
+      levels_.Goto(gap_);
+    } else {
+      levels_.Goto(gap_ > 1 ? gap_ - 1 : 1);
+    }
+  } else {
+    levels_.Skip(direction);
+  }
+  if (!levels_.Eof()) {
+    REPLEVEL = levels_.Str("RPLID");
+    DESCRIP = levels_.Str("RPLDESCRIP");
+  }
+  s_.OPT.assign(1, 'E');
+}
+
+void ReportingLevels::CarryOut() {
+  const std::string level = REPLEVEL;
+  auto on_screen = [level](const Table& t) { return t.Str("RPLID") == level; };
+  if (s_.OPT == "A") {
+    levels_.AppendBlank();
+    levels_.SetStr("RPLID", REPLEVEL);
+    levels_.SetStr("RPLDESCRIP", DESCRIP);
+  } else if (s_.OPT == "C") {
+    if (levels_.Locate(on_screen)) levels_.SetStr("RPLDESCRIP", DESCRIP);
+  } else if (s_.OPT == "D") {
+    if (budget_.Locate([level](const Table& t) { return t.Str("ACCREPLVL") == level; })) {
+      ERRLST(s_, "Reporting level used - cannot delete");
+      return;
+    }
+    if (!levels_.Locate(on_screen)) return;
+    gap_ = levels_.RecNo();
+    levels_.Delete();
+    levels_.Pack();
+  }
+}
+
+bool ReportingLevels::VALIDRL(std::string_view RLEVEL) {
+  const unsigned char c = RLEVEL.empty() ? ' ' : static_cast<unsigned char>(RLEVEL[0]);
+  if (c < 'A' || c > 'Z') {
+    ERRLST(s_, "Invalid report level - range is A .. Z");
+    return false;
+  }
+  const std::string level(1, static_cast<char>(c));
+  const bool found = levels_.Locate([level](const Table& t) { return t.Str("RPLID") == level; });
+  if (!found) {
+    if (s_.OPT == "A") return true;
+    ERRLST(s_, "Reporting level does not exist");
+    return false;
+  }
+  if (s_.OPT == "A") {
+    ERRLST(s_, "Reporting level already defined");
+    return false;
+  }
+  DESCRIP = levels_.Str("RPLDESCRIP");
+  return true;
+}
+
+}  // namespace kav
