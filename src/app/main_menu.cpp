@@ -1,5 +1,8 @@
 #include "app/main_menu.h"
 
+#include "accounts/accounts.h"
+#include "accounts/heading_codes.h"
+#include "accounts/reporting_levels.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -10,9 +13,9 @@ namespace {
 // Letter, row, column, label, access position, procedure, end-of-period rule.
 // Point an entry at its procedure when the function is built.
 constexpr MainMenuEntry kEntries[] = {
-    {'A', 7, 4, "Enter Heading Codes", 1, nullptr, false},                  // HEADCODE
-    {'B', 9, 4, "Enter Reporting Levels", 2, nullptr, false},               // REPLEVEL
-    {'C', 11, 4, "Account Modifications", 3, nullptr, false},               // ACCMOD
+    {'A', 7, 4, "Enter Heading Codes", 1, HEADCODE, false},
+    {'B', 9, 4, "Enter Reporting Levels", 2, REPLEVEL, false},
+    {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
     {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
     {'E', 15, 4, "Enter Journals", 5, nullptr, false},                      // JOURNAL
     {'F', 17, 4, "Enter Bank Deposits", 6, nullptr, false},                 // DEPOSIT
