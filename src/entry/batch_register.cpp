@@ -1,0 +1,309 @@
+#include "entry/batch_register.h"
+
+#include <cctype>
+#include <exception>
+
+#include "ledger/system_record.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+RecordPredicate OfBatch(int BATCHID) {
+  return [BATCHID](const Table& t) { return t.Int("TRNBATCHID") == BATCHID; };
+}
+
+}  // namespace
+
+BatchTables BatchTables::Open(Session& s) {
+  const FileNames& f = s.files;
+  return BatchTables{Table::Open(s.dir, f.ACCFILE, {f.ACCFILE}),
+                     Table::Open(s.dir, f.BATFILE, {f.BATFILE}), Table::Open(s.dir, f.ATNFILE)};
+}
+
+std::string BatchScreenTitle(const Session& s, std::string_view type) {
+  if (type == "J") return "JOURNAL ENTRY BATCHES";
+  if (type == "D") return "BANKING BATCHES";
+  if (type == "C") return Upper(s.CHK_ID) + " REQUISITION BATCHES";
+  if (type == "P") return "PETTY CASH REQUISITION BATCHES";
+  return "BATCHES";
+}
+
+void ReportFailure(Session& s, std::string_view what, const std::exception& e) {
+  std::string line(what);
+  line += e.what();
+  if (line.size() > 79) line.resize(79);
+  ERRLST(s, line);
+}
+
+// ---- The batch screen -------------------------------------------------------
+
+BatchScreen::BatchScreen(Session& session, std::string_view type, Hooks hooks)
+    : s(session), t(BatchTables::Open(session)), MASTERTYPE(type), hooks_(std::move(hooks)) {
+  BATINIT();
+}
+
+void BatchScreen::Run() {
+  for (;;) {
+    if (REDRAW) {
+      Draw();
+      REDRAW = false;
+    }
+    ShowBatch();
+    std::string opt;
+    GETOPT(s, opt, "Accept/Modify/Quit", MENUTITLE + " MAIN MENU");
+    if (opt == "Q") {
+      BATQUIT();
+      break;
+    }
+    if (opt == "A") {
+      if (!CHKBATCHID()) {
+        if (hooks_.enter) hooks_.enter(*this);
+        REDRAW = true;
+      }
+    } else if (opt == "M") {
+      Form form = NewForm(s);
+      form.Get(10, 40, BATCHID, "9999").Valid([this] { return VBAT(BATCHID); });
+      form.Read();
+      if (form.last_key() != kKeyEsc) {
+        ShowBatch();
+        if (hooks_.after_modify) hooks_.after_modify(*this);
+      }
+    }
+  }
+  BATEXIT();
+}
+
+void BatchScreen::Draw() {
+  MENUT(s, BatchScreenTitle(s, MASTERTYPE));
+  s.screen.SetColour(s.NORMAL);
+  Say(s, 10, 26, "Batch Number:");
+  Say(s, 12, 26, "Batch Date:");
+  if (HasBankRow()) Say(s, 14, 5, "Default Bank Account:");
+}
+
+void BatchScreen::ShowBatch() {
+  SetColour(s, s.INFO);
+  SayPic(s, 10, 40, static_cast<double>(BATCHID), "9999");
+  Say(s, 12, 38, Padded(BATCHDATE, 8));
+  if (HasBankRow()) {
+    SayPic(s, 14, 27, static_cast<double>(BANKID), "99");
+    Say(s, 14, 30, Padded(BANKDESCRI, 36));
+  }
+  SetColour(s, s.NORMAL);
+}
+
+void BatchScreen::BATINIT() {
+  Table keys = Table::Open(s.dir, s.files.BKYFILE);
+  const std::string type = MASTERTYPE;
+  if (keys.Locate([&type](const Table& k) { return k.Str("BKYTRNTYPE") == type; })) {
+    BATCHID = static_cast<int>(keys.Int("BKYBATCHID"));
+    BATCHDATE = DTOC(keys.DateOf("BKYBDATE"), s.date_style);
+    BANKID = static_cast<int>(keys.Int("BKYBANKID"));
+    BANKACC = keys.Str("BKYBANKACC");
+    BANKDESCRI = keys.Str("BKYBANKDES");
+  } else {
+    BATCHID = 0;
+    BATCHDATE = std::string(8, ' ');
+    BANKID = 0;
+    BANKACC = std::string(8, ' ');
+    BANKDESCRI = std::string(36, ' ');
+  }
+}
+
+void BatchScreen::BATEXIT() {
+  Table keys = Table::Open(s.dir, s.files.BKYFILE);
+  const std::string type = MASTERTYPE;
+  if (!keys.Locate([&type](const Table& k) { return k.Str("BKYTRNTYPE") == type; })) {
+    keys.AppendBlank();
+    keys.SetStr("BKYTRNTYPE", MASTERTYPE);
+  }
+  keys.SetInt("BKYBATCHID", BATCHID);
+  keys.SetDate("BKYBDATE", CTOD(BATCHDATE, s.date_style));
+  keys.SetInt("BKYBANKID", BANKID);
+  keys.SetStr("BKYBANKACC", BANKACC);
+  keys.SetStr("BKYBANKDES", BANKDESCRI);
+}
+
+bool BatchScreen::VBAT(int number) {
+  if (number <= 0) return false;
+  if (!t.batches.Seek(static_cast<double>(number))) {
+    if (s.ACTION != "W") {
+      ERRLST(s, "Action to create a new batch not allowed");
+      return false;
+    }
+    ERRLST(s, "New batch");
+    BATCHDATE = s.TASKDATE;
+    return true;
+  }
+  if (t.batches.Str("BATTYPE") != Padded(MASTERTYPE, 1)) {
+    BTYPERR();
+    return false;
+  }
+  if (t.batches.Bool("BATCLOSED")) {
+    ERRLST(s, "Batch has been closed");
+    return false;
+  }
+  BATCHDATE = DTOC(t.batches.DateOf("BATDATE"), s.date_style);
+  return true;
+}
+
+bool BatchScreen::CHKBATCHID() {
+  if (BATCHID == 0) {
+    ERRLST(s, "No batch specified");
+    return true;
+  }
+  if (!t.batches.Seek(static_cast<double>(BATCHID))) {
+    if (s.ACTION != "W") {
+      ERRLST(s, "Action to create a new batch not allowed");
+      return true;
+    }
+    return !CREATEBAT(MASTERTYPE);
+  }
+  if (t.batches.Str("BATTYPE") != Padded(MASTERTYPE, 1)) {
+    BTYPERR();
+    return true;
+  }
+  if (t.batches.Bool("BATCLOSED")) {
+    ERRLST(s, "Batch closed");
+    return true;
+  }
+  return false;
+}
+
+bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
+  ERRLST(s, "New batch");
+  try {
+    CreateBatch(s, t.batches, BATCHID, BTYPE, CTOD(BATCHDATE, s.date_style));
+  } catch (const KavError& e) {
+    ReportFailure(s, "Batch not created: ", e);
+    return false;
+  }
+  return true;
+}
+
+void BatchScreen::BTYPERR() {
+  if (MASTERTYPE == "C") {
+    ERRLST(s, "Not a " + s.CHK_ID + " requisitions batch");
+  } else if (MASTERTYPE == "D") {
+    ERRLST(s, "Not a deposit batch");
+  } else if (MASTERTYPE == "P") {
+    ERRLST(s, "Not a petty cash batch");
+  } else {
+    ERRLST(s, "Not a journal entry batch");
+  }
+}
+
+void BatchScreen::BATQUIT() {
+  if (BATCHID == 0 || s.ACTION != "W") return;
+  if (!t.batches.Seek(static_cast<double>(BATCHID)) || t.batches.Bool("BATCLOSED")) return;
+
+  const std::string question = "Close Batch (Y/N) ?";
+  Say(s, 20, 1, std::string(78, ' '));
+  Say(s, 20, 25, question);
+  std::string answer = " ";
+  Form form = NewForm(s);
+  form.Get(20, 25 + static_cast<int>(question.size()) + 1, answer, "!").Valid([&answer] {
+    return answer == "Y" || answer == "N" || answer == "Q";
+  });
+  form.Read();
+  if (form.last_key() == kKeyEsc || answer != "Y") return;
+  try {
+    CloseBatch(s, t.batches, t.lines, BATCHID);
+  } catch (const KavError& e) {
+    ReportFailure(s, "Batch not closed: ", e);
+  }
+}
+
+// ---- Changes of several tables ----------------------------------------------
+
+void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
+  Table system = Table::Open(s.dir, s.files.SYSFILE);
+  Transaction change(s.dir);
+  if (!LocateSystemRecord(system, s.PROJID)) {
+    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
+  }
+  system.SetInt("SYSUNPOST", system.Int("SYSUNPOST") + 1);
+  batches.AppendBlank();
+  batches.SetInt("BATID", BATCHID);
+  batches.SetDate("BATDATE", BATDATE);
+  batches.SetStr("BATTYPE", BTYPE);
+  batches.SetBool("BATPOST", false);
+  batches.SetBool("BATCLOSED", false);
+  change.Commit();
+}
+
+void CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {
+  Table history = Table::Open(s.dir, s.files.TRNFILE);
+  Transaction change(s.dir);
+  if (!batches.Seek(static_cast<double>(BATCHID))) {
+    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
+                   "batch " + std::to_string(BATCHID) + " does not exist");
+  }
+  batches.SetBool("BATCLOSED", true);
+  history.AppendFrom(lines, OfBatch(BATCHID));
+  lines.DeleteFor(OfBatch(BATCHID));
+  lines.Pack();
+  change.Commit();
+}
+
+// ---- The work table of a reference -------------------------------------------
+
+void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
+                   std::optional<Table>& work) {
+  work.reset();
+  const std::string key = Padded(ref, 6);
+  lines.CopyTo(s.dir, kWorkLines, [BATCHID, &key](const Table& t) {
+    return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
+  });
+  work.emplace(Table::Open(s.dir, kWorkLines));
+}
+
+SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
+                          std::string_view ref, Money TOTALAMT, bool CHANGED,
+                          const std::function<void()>& also) {
+  if (!work) return SaveOutcome::kDiscarded;
+  SaveOutcome outcome = SaveOutcome::kDiscarded;
+  try {
+    // The grid's running total is checked against the lines themselves, so
+    // that a reference stored unbalanced by another program is never
+    // rewritten unbalanced.
+    if (CHANGED && TOTALAMT.IsZero() && work->Sum("TRNAMT").IsZero()) {
+      const std::string key = Padded(ref, 6);
+      auto of_reference = [BATCHID, &key](const Table& t) {
+        return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
+      };
+      Transaction change(s.dir);
+      lines.DeleteFor(of_reference);
+      lines.Pack();
+      lines.AppendFrom(*work);
+      if (also) also();
+      change.Commit();
+      outcome = SaveOutcome::kStored;
+    }
+  } catch (const KavError& e) {
+    ReportFailure(s, "Not saved: ", e);
+    outcome = SaveOutcome::kFailed;
+  }
+  work.reset();
+  return outcome;
+}
+
+}  // namespace kav
