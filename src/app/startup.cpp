@@ -6,10 +6,12 @@
 #include "ledger/account_code.h"
 #include "ledger/file_set.h"
 #include "ledger/periods.h"
-#include "ledger/system_record.h"
+#include "ledger/ui/new_ledger.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
 #include "shell/help.h"
+#include "shell/passwords.h"
+#include "shell/passwords_manager.h"
 #include "shell/session_date.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
@@ -17,43 +19,22 @@
 namespace kav {
 namespace {
 
-std::string RTrim(std::string text) {
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
+// The data directory holds no ledger yet: the new-ledger dialogue, then the
+// user passwords and their access. The dialogue writes the system record only
+// when it runs to its end; without one the start-up ends before any password
+// screen, and the next start asks again.
+void StartNewLedger(Session& s) {
+  NEWPROJ(s);
+  if (!HasSystemRecord(s)) TerminateWithMessage(s, "Missing Ledger files");
+  s.SCNID = "LGB";
+  PASSWORD(s, kNewLedgerEntering);
+  s.SCNID = "LGC";
+  PASSACC(s, kNewLedgerEntering);
+  OPENSYS(s);
 }
 
-// Start-up step 8: the data directory holds no ledger yet. The new-ledger
-// dialogue and the password set-up belong here:
-//   NEWPROJ(s);
-//   if (!HasSystemRecord(s)) TerminateWithMessage(s, "Missing Ledger files");
-//   s.SCNID = "LGB"; PASSWORD(s, "NEW LEDGER: ENTERING");
-//   s.SCNID = "LGC"; PASSACC(s, "NEW LEDGER: ENTERING");
-//   OPENSYS(s);
-// Until they exist the start-up ends as OPENSYS does without a record.
-void StartNewLedger(Session& s) { OPENSYS(s); }
-
-// Start-up step 9, the log-in: GPWETC(s) belongs here. Until the password
-// screens exist the user is the manager, without being asked, and the ledger
-// title and calendar are loaded from the system record as a log-in does.
-void LogIn(Session& s) {
-  SystemRecord rec;
-  {
-    Table system = OPENSYS(s);
-    rec = SystemRecord::Read(system);
-  }
-  s.TITLE = RTrim(rec.SYSTITLE);
-  s.cal.MAXPERIODS = rec.SYSMAXPER;
-  s.cal.FIRSTDATE = rec.SYSFIRSTPD;
-  s.cal.PERSIZE = rec.SYSPERSIZE;
-  s.cal.PERTYPE = rec.SYSPERTYPE;
-  s.CURPERIOD = WHATPER(s.cal, CTOD(s.TASKDATE, s.date_style));
-  if (s.CURPERIOD < 0) {
-    ERRLST(s, "Warning Date outside Accounting Periods");
-    s.CURPERIOD = 1;
-  }
-  s.ACCESS = std::string(34, 'W');
-}
+// The log-in: ACCESS, TITLE and the calendar.
+void LogIn(Session& s) { GPWETC(s); }
 
 }  // namespace
 

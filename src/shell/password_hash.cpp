@@ -66,8 +66,7 @@ std::string ENCRIPT(std::string_view PW) {
   InitSodium();
   std::string pw = PadPassword(PW);
   char out[crypto_pwhash_STRBYTES];
-  const int rc = crypto_pwhash_str(out, pw.data(), pw.size(), kPasswordOpsLimit,
-                                   kPasswordMemLimit);
+  const int rc = crypto_pwhash_str(out, pw.data(), pw.size(), kPasswordOpsLimit, kPasswordMemLimit);
   WipePassword(pw);
   if (rc != 0) throw KavError(ErrorKind::kDos, "password", "not enough memory to hash it");
   return std::string(out);

@@ -40,6 +40,9 @@ struct Session {
   // Folders searched, in order, for help and introduction texts: the current
   // directory, the data directory, the installed data folder of the program.
   std::vector<std::filesystem::path> text_dirs;
+  // Where the budgeting product's interface folder "ZEPH" is looked for when
+  // a new ledger imports its budget: the root of the file system.
+  std::filesystem::path interface_root = "/";
   // Where output goes: say to the printer instead of the screen; line output
   // to the printer; line output to the screen (console_io.h).
   bool device_printer = false;

@@ -12,9 +12,11 @@
 #include <utility>
 
 #include "ledger/delivered.h"
+#include "ledger/system_record.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/headless_console.h"
+#include "shell/password_hash.h"
 #include "shell/terminate.h"
 #include "support/ledger_fixture.h"
 
@@ -69,8 +71,19 @@ struct OwnSession {
   std::unique_ptr<Session> s;
 };
 
+// The manager password of the test ledgers, and the keys that log in with it.
+constexpr const char* kManagerPassword = "BOSS";
+constexpr const char* kLogIn = "boss{Enter}";
+
+void SetManagerPassword(LedgerFixture& fx) {
+  Table system = Table::Open(fx.s().dir, fx.s().files.SYSFILE);
+  ASSERT_TRUE(LocateSystemRecord(system, fx.s().PROJID));
+  system.SetStr("SYSMANPW", ENCRIPT(kManagerPassword));
+}
+
 class StartupTest : public ::testing::Test {
  protected:
+  StartupTest() { SetManagerPassword(fx_); }
   Session& s() { return fx_.s(); }
   std::string Dir() { return fx_.dir().string(); }
   // Starts the program: a key for the introduction text, then `keys`.
@@ -88,7 +101,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, ALedgerReachesTheMainMenuAsTheManager) {
-  StartUntilKeysRunOut("{Enter}");
+  StartUntilKeysRunOut(std::string("{Enter}") + kLogIn);
   EXPECT_EQ(s().USEPATH, Dir());
   EXPECT_EQ(s().SCNID, "TOP");
   EXPECT_EQ(s().TASKDATE, "15/01/26");
@@ -118,7 +131,7 @@ TEST_F(StartupTest, TheIntroductionThenTheDateScreenWithToday) {
 }
 
 TEST_F(StartupTest, QuitEndsThroughTerminate) {
-  const Ended end = Start("{Enter}Q");
+  const Ended end = Start(std::string("{Enter}") + kLogIn + "Q");
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(end.message, "");
   EXPECT_EQ(fx_.Row(3), std::string(80, ' '));
@@ -140,14 +153,14 @@ TEST_F(StartupTest, AnAmericanDateStyleShowsTodayMonthFirstFromTheStart) {
   StartUntilKeysRunOut("");
   EXPECT_EQ(fx_.Text(20, 25, 30), "Current Date 01/15/26 MM/DD/YY");
 
-  StartUntilKeysRunOut("{Enter}");
+  StartUntilKeysRunOut(std::string("{Enter}") + kLogIn);
   EXPECT_EQ(s().TASKDATE, "01/15/26");
   EXPECT_FALSE(s().READONLY);  // today, read month first, is in the open period
   EXPECT_EQ(fx_.Text(24, 0, 41), "Accounting periods - 01/01/26 to 12/31/26");
 }
 
 TEST_F(StartupTest, ADateOutsideTheCalendarWarnsAtTheMenu) {
-  StartUntilKeysRunOut("{Home}010125{Enter}");
+  StartUntilKeysRunOut(std::string("{Home}010125{Enter}") + kLogIn);
   EXPECT_EQ(fx_.Text(23, 0, 39), "Warning Date outside Accounting Periods");
   EXPECT_TRUE(s().READONLY);
   EXPECT_EQ(s().CURPERIOD, 1);
@@ -187,7 +200,8 @@ TEST(StartupPathsTest, WithoutALedgerMissingLedgerFilesAndNothingWritten) {
   SessionFixture fx;
   ASSERT_TRUE(LayDownDataDirectory(fx.dir()).ok);
   const auto before = Snapshot(fx.dir());
-  fx.Keys(" {Enter}");
+  // The new-ledger dialogue is abandoned: an import without its interface.
+  fx.Keys(" {Enter}Y{Enter}");
   const Ended end = RunKav(fx.s(), fx.dir().string());
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(end.message, "Missing Ledger files");
@@ -209,9 +223,10 @@ TEST(StartupPathsTest, WithoutTheSystemTableALineNamesIt) {
 
 TEST(StartupPathsTest, WithoutAnArgumentTheCurrentDirectoryIsUsed) {
   LedgerFixture fx;
+  SetManagerPassword(fx);
   InDirectory here(fx.dir());
   OwnSession own(DataDirOf(""));
-  own.keys->Type(" {Enter}");
+  own.keys->Type(std::string(" {Enter}") + kLogIn);
   EXPECT_THROW(KAV(*own.s, std::nullopt), ScriptExhausted);
   EXPECT_EQ(own.s->USEPATH, "");
   EXPECT_EQ(own.s->SCNID, "TOP");
@@ -224,7 +239,8 @@ TEST(StartupPathsTest, AOneLetterArgumentIsAFolderAsTyped) {
   InDirectory here(fx.dir());
   OwnSession own(DataDirOf("L"));
   own.s->text_dirs = {fx.dir()};
-  own.keys->Type("{Enter}");
+  own.s->interface_root = fx.dir();
+  own.keys->Type("{Enter}Y{Enter}");  // no ledger: the dialogue is abandoned
   const Ended end = RunKav(*own.s, "L");
   EXPECT_EQ(own.s->USEPATH, "L");
   // The folder L was found and its settings read: it only lacks a ledger.

@@ -31,6 +31,8 @@ class SessionFixture {
         dir_, std::move(console), std::make_unique<FixedClock>(today, std::move(time_of_day)));
     // Only the test's own folder: texts delivered with the program stay out of the way.
     session_->text_dirs = {dir_};
+    // and no interface file of the machine's own budgeting product either.
+    session_->interface_root = dir_;
   }
   ~SessionFixture() {
     session_.reset();
