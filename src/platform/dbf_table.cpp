@@ -567,15 +567,17 @@ bool Table::IsDeleted() const {
 
 namespace {
 
+// `shown` gives the value as text, for the message only.
+template <typename Shown>
 void StoreNumber(Table::Impl& m, std::string_view field, std::optional<Decimal> value,
-                 const std::string& shown) {
+                 Shown shown) {
   int i = m.FieldOf(field, FieldType::kNumeric);
   if (!m.AtRecord()) return;
   const FieldDef& f = m.image->layout().field(i);
   char buf[32];
   if (!value || !WriteNumericField(buf, f, *value)) {
     throw KavError(ErrorKind::kDatabase, m.file(),
-                   "value " + shown + " does not fit field " + f.name + " (N " +
+                   "value " + shown() + " does not fit field " + f.name + " (N " +
                        std::to_string(f.width) + "." + std::to_string(f.decimals) + ")");
   }
   m.image->WriteField(m.recno, i, buf);
@@ -588,23 +590,25 @@ void Table::SetStr(std::string_view field, std::string_view value) {
   int i = m.FieldOf(field, FieldType::kChar);
   if (!m.AtRecord()) return;
   const FieldDef& f = m.image->layout().field(i);
-  std::string buf(static_cast<size_t>(f.width), ' ');
-  WriteCharField(buf.data(), f.width, value);
-  m.image->WriteField(m.recno, i, buf.data());
+  char buf[256];
+  WriteCharField(buf, f.width, value);
+  m.image->WriteField(m.recno, i, buf);
 }
 
 void Table::SetMoney(std::string_view field, Money value) {
-  StoreNumber(*impl_, field, Decimal::FromMoney(value), ToString(value));
+  StoreNumber(*impl_, field, Decimal::FromMoney(value), [&] { return ToString(value); });
 }
 
 void Table::SetInt(std::string_view field, int64_t value) {
-  StoreNumber(*impl_, field, Decimal::FromInt(value), std::to_string(value));
+  StoreNumber(*impl_, field, Decimal::FromInt(value), [&] { return std::to_string(value); });
 }
 
 void Table::SetNum(std::string_view field, double value) {
-  char shown[64];
-  std::snprintf(shown, sizeof shown, "%.15g", value);
-  StoreNumber(*impl_, field, Decimal::FromDouble(value), shown);
+  StoreNumber(*impl_, field, Decimal::FromDouble(value), [&] {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.15g", value);
+    return std::string(shown);
+  });
 }
 
 void Table::SetDate(std::string_view field, Date value) {

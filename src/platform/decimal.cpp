@@ -181,30 +181,39 @@ std::optional<Decimal> ParseDecimal(std::string_view text) {
   return Decimal{negative ? -m : m, frac};
 }
 
-std::optional<std::string> FormatDecimal(Decimal value, int width, int decimals) {
-  if (width <= 0 || decimals < 0) return std::nullopt;
+bool FormatDecimalInto(Decimal value, int width, int decimals, char* out) {
+  if (width <= 0 || decimals < 0) return false;
   std::optional<Decimal> r = value.Rescaled(decimals);
-  if (!r) return std::nullopt;
-  uint64_t mag = r->mantissa < 0 ? 0 - static_cast<uint64_t>(r->mantissa)
-                                 : static_cast<uint64_t>(r->mantissa);
+  if (!r) return false;
+  const bool negative = r->mantissa < 0;
+  uint64_t mag = negative ? 0 - static_cast<uint64_t>(r->mantissa)
+                          : static_cast<uint64_t>(r->mantissa);
   char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, mag);
-  (void)ec;
-  std::string_view all(digits, end - digits);
-  std::string body;
-  if (decimals == 0) {
-    body = all;
+  const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+  const int whole = n > decimals ? n - decimals : 1;  // "0.05" has one whole digit
+  const int length = (negative ? 1 : 0) + whole + (decimals > 0 ? decimals + 1 : 0);
+  if (length > width) return false;
+  char* p = out;
+  for (int i = 0; i < width - length; ++i) *p++ = ' ';
+  if (negative) *p++ = '-';
+  if (n > decimals) {
+    for (int i = 0; i < n - decimals; ++i) *p++ = digits[i];
   } else {
-    std::string padded(all);
-    if (padded.size() <= static_cast<size_t>(decimals)) {
-      padded.insert(0, decimals + 1 - padded.size(), '0');
-    }
-    body = padded.substr(0, padded.size() - decimals) + "." +
-           padded.substr(padded.size() - decimals);
+    *p++ = '0';
   }
-  if (r->mantissa < 0) body.insert(0, 1, '-');
-  if (body.size() > static_cast<size_t>(width)) return std::nullopt;
-  return std::string(width - body.size(), ' ') + body;
+  if (decimals > 0) {
+    *p++ = '.';
+    for (int i = n; i < decimals; ++i) *p++ = '0';
+    for (int i = n > decimals ? n - decimals : 0; i < n; ++i) *p++ = digits[i];
+  }
+  return true;
+}
+
+std::optional<std::string> FormatDecimal(Decimal value, int width, int decimals) {
+  if (width <= 0) return std::nullopt;
+  std::string out(static_cast<size_t>(width), ' ');
+  if (!FormatDecimalInto(value, width, decimals, out.data())) return std::nullopt;
+  return out;
 }
 
 }  // namespace kav

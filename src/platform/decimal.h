@@ -53,5 +53,8 @@ std::optional<Decimal> ParseDecimal(std::string_view text);
 // characters, as a DBF numeric field stores it ("   -12.50"). nullopt when it
 // does not fit (a minus sign counts). Negative zero is written as zero.
 std::optional<std::string> FormatDecimal(Decimal value, int width, int decimals);
+// The same into out[0, width); false (and `out` untouched past its blanks)
+// when it does not fit.
+bool FormatDecimalInto(Decimal value, int width, int decimals, char* out);
 
 }  // namespace kav

@@ -133,9 +133,12 @@ bool IsValidDateBytes(const char* bytes) {
 bool IsValidLogicalByte(char byte) { return std::strchr("TtYyFfNn ?", byte) != nullptr && byte; }
 
 bool WriteNumericField(char* dest, const FieldDef& field, Decimal value) {
-  std::optional<std::string> text = FormatDecimal(value, field.width, field.decimals);
-  if (!text) return false;
-  std::memcpy(dest, text->data(), text->size());
+  char buf[64];
+  if (field.width > static_cast<int>(sizeof buf) ||
+      !FormatDecimalInto(value, field.width, field.decimals, buf)) {
+    return false;
+  }
+  std::memcpy(dest, buf, static_cast<size_t>(field.width));
   return true;
 }
 

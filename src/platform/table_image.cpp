@@ -170,7 +170,28 @@ void TableImage::MaybeSpill() {
 }
 
 uint64_t TableImage::RecordTerm(uint32_t recno) const {
-  return Mix64(Hash64(record(recno), record_length_, recno));
+  // Two interleaved multiply lanes over the record's words, seeded with its
+  // number so that swapped records change the sum: a third of the cost of
+  // Hash64 on records this short, and hashing every record is what opening
+  // a table with its indexes costs.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(record(recno));
+  const size_t n = record_length_;
+  uint64_t a = 0x9E3779B97F4A7C15ull * (recno + 1), b = 0xC2B2AE3D27D4EB4Full ^ recno;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, p + i + 8, 8);
+    a = (a ^ x) * 0xFF51AFD7ED558CCDull;
+    b = (b ^ y) * 0xC4CEB9FE1A85EC53ull;
+    a ^= a >> 32;
+    b ^= b >> 32;
+  }
+  uint64_t tail[2] = {0, 0};
+  std::memcpy(tail, p + i, n - i);
+  a = (a ^ tail[0]) * 0xFF51AFD7ED558CCDull;
+  b = (b ^ tail[1]) * 0xC4CEB9FE1A85EC53ull;
+  return Mix64(a ^ ((b << 23) | (b >> 41)) ^ n);
 }
 
 uint64_t TableImage::ContentHash() {
@@ -193,10 +214,27 @@ void TableImage::KeysOf(uint32_t recno, std::vector<std::string>* keys) const {
 }
 
 uint32_t TableImage::AppendBlank() {
+  if (!indexes_.empty()) {
+    std::string blank(record_length_, ' ');
+    AppendRecords(blank.data(), 1);
+    return count_;
+  }
+  // The common case of a table appended without indexes, without a copy.
   CheckWritable();
-  if (count_ == UINT32_MAX) throw KavError(ErrorKind::kDatabase, file_name_, "table is full");
-  std::string blank(record_length_, ' ');
-  AppendRecords(blank.data(), 1);
+  if (count_ == UINT32_MAX || bytes_.size() + record_length_ > kMaxFileSize) {
+    throw KavError(ErrorKind::kDatabase, file_name_, "table is full");
+  }
+  const size_t at = header_length_ + static_cast<size_t>(count_) * record_length_;
+  bytes_.resize(at + record_length_ + 1, ' ');
+  std::memset(bytes_.data() + at, ' ', record_length_);
+  bytes_[at + record_length_] = static_cast<char>(dbf::kEndOfFile);
+  ++count_;
+  PutRecordCount(bytes_.data(), count_);
+  MarkDirty(dbf::kRecordCountOffset, dbf::kRecordCountOffset + 4);
+  MarkDirty(at, bytes_.size());
+  Modified();
+  if (hash_valid_) hash_sum_ += RecordTerm(count_);
+  MaybeSpill();
   return count_;
 }
 
