@@ -29,11 +29,11 @@ constexpr int kLines = 1'000'000;
 // stands on the table layer alone.
 Layout TransactionLines() {
   return {
-      {"TRNLEDGER", FieldType::kChar, 2, 0},   {"TRNBATCHID", FieldType::kNumeric, 5, 0},
-      {"TRNTYPE", FieldType::kChar, 1, 0},     {"TRNDATE", FieldType::kDate, 8, 0},
-      {"TRNREF", FieldType::kChar, 6, 0},      {"TRNBANK", FieldType::kNumeric, 2, 0},
-      {"TRNNARR1", FieldType::kChar, 25, 0},   {"TRNNARR2", FieldType::kChar, 20, 0},
-      {"TRNACC", FieldType::kChar, 8, 0},      {"TRNAMT", FieldType::kNumeric, 11, 2},
+      {"TRNLEDGER", FieldType::kChar, 2, 0}, {"TRNBATCHID", FieldType::kNumeric, 5, 0},
+      {"TRNTYPE", FieldType::kChar, 1, 0},   {"TRNDATE", FieldType::kDate, 8, 0},
+      {"TRNREF", FieldType::kChar, 6, 0},    {"TRNBANK", FieldType::kNumeric, 2, 0},
+      {"TRNNARR1", FieldType::kChar, 25, 0}, {"TRNNARR2", FieldType::kChar, 20, 0},
+      {"TRNACC", FieldType::kChar, 8, 0},    {"TRNAMT", FieldType::kNumeric, 11, 2},
   };
 }
 
@@ -112,8 +112,8 @@ void Seeks(benchmark::State& state) {
   int found = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100'000; ++i) {
-      found += t.Seek(Account(static_cast<uint32_t>(i * 7919) % 1000) + "   -" +
-                      std::to_string(i % 10));
+      found +=
+          t.Seek(Account(static_cast<uint32_t>(i * 7919) % 1000) + "   -" + std::to_string(i % 10));
     }
   }
   state.counters["found"] = found;
@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  if (!std::getenv("KAV_BENCH_KEEP")) std::filesystem::remove_all(kav::Dir(), ec);
-  else std::printf("kept %s\n", kav::Dir().c_str());
+  if (!std::getenv("KAV_BENCH_KEEP"))
+    std::filesystem::remove_all(kav::Dir(), ec);
+  else
+    std::printf("kept %s\n", kav::Dir().c_str());
   return 0;
 }

@@ -30,10 +30,19 @@ void Walk(kav::Table& t) {
     for (const kav::FieldDef& f : t.fields()) {
       try {
         switch (f.type) {
-          case kav::FieldType::kChar: (void)t.Str(f.name); break;
-          case kav::FieldType::kNumeric: (void)t.Cents(f.name); (void)t.Num(f.name); break;
-          case kav::FieldType::kDate: (void)t.DateOf(f.name); break;
-          case kav::FieldType::kLogical: (void)t.Bool(f.name); break;
+          case kav::FieldType::kChar:
+            (void)t.Str(f.name);
+            break;
+          case kav::FieldType::kNumeric:
+            (void)t.Cents(f.name);
+            (void)t.Num(f.name);
+            break;
+          case kav::FieldType::kDate:
+            (void)t.DateOf(f.name);
+            break;
+          case kav::FieldType::kLogical:
+            (void)t.Bool(f.name);
+            break;
         }
       } catch (const kav::KavError&) {
       }

@@ -34,7 +34,8 @@ std::string FindIgnoringCase(const fs::path& dir, std::string_view name) {
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() &&
+         EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
 }
 
 }  // namespace

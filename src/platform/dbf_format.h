@@ -11,11 +11,11 @@ namespace kav::dbf {
 
 // Header (32 bytes at offset 0).
 constexpr size_t kHeaderSize = 32;
-constexpr size_t kVersionOffset = 0;       // 1 byte
-constexpr size_t kUpdateDateOffset = 1;    // 3 bytes: year - 1900, month, day
-constexpr size_t kRecordCountOffset = 4;   // uint32
-constexpr size_t kHeaderLengthOffset = 8;  // uint16: bytes before the first record
-constexpr size_t kRecordLengthOffset = 10; // uint16: deletion flag + fields
+constexpr size_t kVersionOffset = 0;        // 1 byte
+constexpr size_t kUpdateDateOffset = 1;     // 3 bytes: year - 1900, month, day
+constexpr size_t kRecordCountOffset = 4;    // uint32
+constexpr size_t kHeaderLengthOffset = 8;   // uint16: bytes before the first record
+constexpr size_t kRecordLengthOffset = 10;  // uint16: deletion flag + fields
 constexpr size_t kLanguageDriverOffset = 29;
 
 constexpr uint8_t kVersionDbase3 = 0x03;  // written by this layer
@@ -23,7 +23,7 @@ constexpr uint8_t kLanguageCp437 = 0x01;  // "US MS-DOS", code page 437
 
 // Field descriptor (32 bytes each, from offset 32).
 constexpr size_t kDescriptorSize = 32;
-constexpr size_t kNameOffset = 0;   // 11 bytes, NUL-padded; ten significant
+constexpr size_t kNameOffset = 0;  // 11 bytes, NUL-padded; ten significant
 constexpr size_t kNameBytes = 11;
 constexpr size_t kMaxNameLength = 10;
 constexpr size_t kTypeOffset = 11;  // 'C', 'N', 'D', 'L'

@@ -27,8 +27,15 @@ bool KnownVersion(uint8_t v) {
   // dBase III to V and FoxPro tables share this layout; memo-bearing
   // versions are refused later by their M fields.
   switch (v) {
-    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31:
-    case 0x83: case 0x8B: case 0xF5:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x83:
+    case 0x8B:
+    case 0xF5:
       return true;
     default:
       return false;
@@ -133,8 +140,7 @@ std::string ReadDbfStructure(std::string_view file, DbfStructure* out) {
   // would shift every record, so it is refused rather than misread.
   const size_t end = at + 1;
   const bool fox = version == 0x30 || version == 0x31;
-  const bool length_ok = header_length == end ||
-                         (header_length == end + 1 && file[end] == '\0') ||
+  const bool length_ok = header_length == end || (header_length == end + 1 && file[end] == '\0') ||
                          (fox && header_length == end + 263);
   if (!length_ok) return "not a valid table (header length disagrees with the field descriptors)";
 
@@ -188,11 +194,10 @@ std::string ReadDbfStructure(std::string_view file, DbfStructure* out) {
                                 " the header counts");
       }
       if (extra % record_length != 0) {
-        out->problems.push_back(
-            "torn record at offset " +
-            std::to_string(tail_at + (extra / record_length) * record_length) + " (" +
-            std::to_string(extra % record_length) + " of " + std::to_string(record_length) +
-            " bytes)");
+        out->problems.push_back("torn record at offset " +
+                                std::to_string(tail_at + (extra / record_length) * record_length) +
+                                " (" + std::to_string(extra % record_length) + " of " +
+                                std::to_string(record_length) + " bytes)");
       }
     }
   }

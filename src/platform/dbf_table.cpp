@@ -30,10 +30,14 @@ std::string BaseName(std::string_view name) {
 
 const char* TypeName(FieldType t) {
   switch (t) {
-    case FieldType::kChar: return "character";
-    case FieldType::kNumeric: return "numeric";
-    case FieldType::kDate: return "date";
-    case FieldType::kLogical: return "logical";
+    case FieldType::kChar:
+      return "character";
+    case FieldType::kNumeric:
+      return "numeric";
+    case FieldType::kDate:
+      return "date";
+    case FieldType::kLogical:
+      return "logical";
   }
   return "?";
 }
@@ -91,9 +95,9 @@ struct Table::Impl {
     int i = Field(field);
     const FieldDef& f = image->layout().field(i);
     if (f.type != type) {
-      throw KavError(ErrorKind::kDatabase, file(),
-                     "type mismatch: field " + f.name + " is " + TypeName(f.type) + ", not " +
-                         TypeName(type));
+      throw KavError(
+          ErrorKind::kDatabase, file(),
+          "type mismatch: field " + f.name + " is " + TypeName(f.type) + ", not " + TypeName(type));
     }
     return i;
   }
@@ -436,7 +440,8 @@ bool Table::Seek(std::string_view key) {
   // Without an index: the first field, from the top, in record order.
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kChar) {
-    throw KavError(ErrorKind::kDatabase, m.file(), "type mismatch: seeking a text in field " + f.name);
+    throw KavError(ErrorKind::kDatabase, m.file(),
+                   "type mismatch: seeking a text in field " + f.name);
   }
   const size_t off = m.image->layout().offset(0);
   bool found = m.ScanRecords(1, true, [&](uint32_t r) {
@@ -451,7 +456,8 @@ bool Table::Seek(double key) {
   if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kNumeric) {
-    throw KavError(ErrorKind::kDatabase, m.file(), "type mismatch: seeking a number in field " + f.name);
+    throw KavError(ErrorKind::kDatabase, m.file(),
+                   "type mismatch: seeking a number in field " + f.name);
   }
   std::optional<Decimal> want = Decimal::FromDouble(key);
   bool found = want && m.ScanRecords(1, true, [&](uint32_t r) {
@@ -467,12 +473,12 @@ bool Table::Seek(Date key) {
   if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "date");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kDate) {
-    throw KavError(ErrorKind::kDatabase, m.file(), "type mismatch: seeking a date in field " + f.name);
+    throw KavError(ErrorKind::kDatabase, m.file(),
+                   "type mismatch: seeking a date in field " + f.name);
   }
   const size_t off = m.image->layout().offset(0);
-  bool found = m.ScanRecords(1, true, [&](uint32_t r) {
-    return ReadDateField(m.image->record(r) + off) == key;
-  });
+  bool found = m.ScanRecords(
+      1, true, [&](uint32_t r) { return ReadDateField(m.image->record(r) + off) == key; });
   if (!found) m.SetEof();
   return found;
 }
@@ -920,7 +926,8 @@ Money Table::Sum(std::string_view field, RecordPredicate cond) {
       if (cond && !cond(*this)) continue;
       std::optional<Money> v = m.Number(i).ToMoney();
       if (!v || __builtin_add_overflow(cents, v->cents(), &cents)) {
-        throw KavError(ErrorKind::kDatabase, m.file(), "sum of " + UpperAscii(field) + " too large");
+        throw KavError(ErrorKind::kDatabase, m.file(),
+                       "sum of " + UpperAscii(field) + " too large");
       }
     }
   } catch (...) {
@@ -962,8 +969,8 @@ std::vector<std::string> Table::CheckRecords() const {
         what = "not a logical value";
       }
       if (!what.empty()) {
-        out.push_back("record " + std::to_string(r) + ", field " + f.name + ": " + what +
-                      " (\"" + Shown(b, f.width) + "\")");
+        out.push_back("record " + std::to_string(r) + ", field " + f.name + ": " + what + " (\"" +
+                      Shown(b, f.width) + "\")");
       }
     }
   }

@@ -186,8 +186,8 @@ bool FormatDecimalInto(Decimal value, int width, int decimals, char* out) {
   std::optional<Decimal> r = value.Rescaled(decimals);
   if (!r) return false;
   const bool negative = r->mantissa < 0;
-  uint64_t mag = negative ? 0 - static_cast<uint64_t>(r->mantissa)
-                          : static_cast<uint64_t>(r->mantissa);
+  uint64_t mag =
+      negative ? 0 - static_cast<uint64_t>(r->mantissa) : static_cast<uint64_t>(r->mantissa);
   char digits[24];
   const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
   const int whole = n > decimals ? n - decimals : 1;  // "0.05" has one whole digit

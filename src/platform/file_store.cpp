@@ -283,9 +283,8 @@ template <typename Fn>
 void ForCachedUnder(const fs::path& root, Fn fn) {
   // A copy: writing back may open or close other cached files.
   std::vector<CachedFile*> files = Cached();
-  std::stable_sort(files.begin(), files.end(), [](CachedFile* a, CachedFile* b) {
-    return a->flush_rank() < b->flush_rank();
-  });
+  std::stable_sort(files.begin(), files.end(),
+                   [](CachedFile* a, CachedFile* b) { return a->flush_rank() < b->flush_rank(); });
   for (CachedFile* f : files) {
     auto& live = Cached();
     if (std::find(live.begin(), live.end(), f) == live.end()) continue;

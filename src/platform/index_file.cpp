@@ -33,7 +33,8 @@ void PutU64(std::string& out, uint64_t v) {
 }
 uint64_t GetLE(std::string_view s, size_t at, int n) {
   uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+  for (int i = 0; i < n; ++i)
+    v |= static_cast<uint64_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
   return v;
 }
 

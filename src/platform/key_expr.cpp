@@ -32,30 +32,48 @@ std::map<std::string, KeyFunction>& Registry() {
 unsigned char UpperCp437(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   switch (c) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
   }
 }
 
 unsigned char LowerCp437(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   switch (c) {
-    case 0x9A: return 0x81;
-    case 0x90: return 0x82;
-    case 0x8E: return 0x84;
-    case 0x8F: return 0x86;
-    case 0x80: return 0x87;
-    case 0x92: return 0x91;
-    case 0x99: return 0x94;
-    case 0xA5: return 0xA4;
-    default: return c;
+    case 0x9A:
+      return 0x81;
+    case 0x90:
+      return 0x82;
+    case 0x8E:
+      return 0x84;
+    case 0x8F:
+      return 0x86;
+    case 0x80:
+      return 0x87;
+    case 0x92:
+      return 0x91;
+    case 0x99:
+      return 0x94;
+    case 0xA5:
+      return 0xA4;
+    default:
+      return c;
   }
 }
 
@@ -90,10 +108,18 @@ struct FieldNode : Node {
   size_t offset;
   FieldNode(int i, const FieldDef& d, size_t off) : index(i), def(d), offset(off) {
     switch (d.type) {
-      case FieldType::kChar: kind = KeyKind::kChar; break;
-      case FieldType::kNumeric: kind = KeyKind::kNumeric; break;
-      case FieldType::kDate: kind = KeyKind::kDate; break;
-      case FieldType::kLogical: kind = KeyKind::kLogical; break;
+      case FieldType::kChar:
+        kind = KeyKind::kChar;
+        break;
+      case FieldType::kNumeric:
+        kind = KeyKind::kNumeric;
+        break;
+      case FieldType::kDate:
+        kind = KeyKind::kDate;
+        break;
+      case FieldType::kLogical:
+        kind = KeyKind::kLogical;
+        break;
     }
     width = d.width;
     scale = d.decimals;
@@ -107,8 +133,7 @@ struct FieldNode : Node {
     if (!v) {
       throw KavError(ErrorKind::kDatabase, c.table ? *c.table : "",
                      "record " + std::to_string(c.recno) + ", field " + def.name +
-                         ": not a number (\"" + std::string(c.record + offset, def.width) +
-                         "\")");
+                         ": not a number (\"" + std::string(c.record + offset, def.width) + "\")");
     }
     std::optional<Decimal> r = v->Rescaled(def.decimals);
     if (!r) Overflow(c);
@@ -179,8 +204,7 @@ struct Arith : Binary {
   }
   Decimal Num(const Ctx& c) const override {
     Decimal x = a->Num(c), y = b->Num(c);
-    std::optional<Decimal> r =
-        op == '+' ? Add(x, y) : op == '-' ? Subtract(x, y) : Multiply(x, y);
+    std::optional<Decimal> r = op == '+' ? Add(x, y) : op == '-' ? Subtract(x, y) : Multiply(x, y);
     if (!r) Overflow(c);
     std::optional<Decimal> s = r->Rescaled(scale);
     if (!s) Overflow(c);
@@ -195,7 +219,7 @@ struct DateArith : Binary {
     a = std::move(x);
     b = std::move(y);
     kind = (a->kind == KeyKind::kDate && b->kind == KeyKind::kDate) ? KeyKind::kNumeric
-                                                                     : KeyKind::kDate;
+                                                                    : KeyKind::kDate;
   }
   static int Days(const Decimal& d) {
     int64_t n = d.Truncated();
@@ -330,10 +354,18 @@ struct ExtFn : Node {
       KeyValue v;
       v.kind = a->kind;
       switch (a->kind) {
-        case KeyKind::kChar: a->Str(c, v.text); break;
-        case KeyKind::kNumeric: v.number = a->Num(c).ToDouble(); break;
-        case KeyKind::kDate: v.date = a->Dat(c); break;
-        case KeyKind::kLogical: v.logical = a->Log(c); break;
+        case KeyKind::kChar:
+          a->Str(c, v.text);
+          break;
+        case KeyKind::kNumeric:
+          v.number = a->Num(c).ToDouble();
+          break;
+        case KeyKind::kDate:
+          v.date = a->Dat(c);
+          break;
+        case KeyKind::kLogical:
+          v.logical = a->Log(c);
+          break;
       }
       values.push_back(std::move(v));
     }
@@ -360,10 +392,14 @@ struct ExtFn : Node {
 
 const char* KindName(KeyKind k) {
   switch (k) {
-    case KeyKind::kChar: return "character";
-    case KeyKind::kNumeric: return "numeric";
-    case KeyKind::kDate: return "date";
-    case KeyKind::kLogical: return "logical";
+    case KeyKind::kChar:
+      return "character";
+    case KeyKind::kNumeric:
+      return "numeric";
+    case KeyKind::kDate:
+      return "date";
+    case KeyKind::kLogical:
+      return "logical";
   }
   return "?";
 }
@@ -381,8 +417,7 @@ class Parser {
   }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw KavError(ErrorKind::kIndex, file_,
-                   "key \"" + std::string(text_) + "\": " + what);
+    throw KavError(ErrorKind::kIndex, file_, "key \"" + std::string(text_) + "\": " + what);
   }
 
  private:
@@ -482,8 +517,8 @@ class Parser {
 
   std::string Ident() {
     size_t start = pos_;
-    while (pos_ < text_.size() && (IsIdentStart(text_[pos_]) ||
-                                   (text_[pos_] >= '0' && text_[pos_] <= '9'))) {
+    while (pos_ < text_.size() &&
+           (IsIdentStart(text_[pos_]) || (text_[pos_] >= '0' && text_[pos_] <= '9'))) {
       ++pos_;
     }
     return std::string(text_.substr(start, pos_ - start));
@@ -536,8 +571,7 @@ class Parser {
     if (a->kind == KeyKind::kNumeric && b->kind == KeyKind::kNumeric) {
       return std::make_unique<Arith>('-', std::move(a), std::move(b));
     }
-    if (a->kind == KeyKind::kDate &&
-        (b->kind == KeyKind::kNumeric || b->kind == KeyKind::kDate)) {
+    if (a->kind == KeyKind::kDate && (b->kind == KeyKind::kNumeric || b->kind == KeyKind::kDate)) {
       return std::make_unique<DateArith>('-', std::move(a), std::move(b));
     }
     Fail(std::string("type mismatch: ") + KindName(a->kind) + " - " + KindName(b->kind));
@@ -570,12 +604,14 @@ class Parser {
     std::string name = UpperAscii(raw_name);
     std::vector<NodePtr> args = Args(depth);
     auto arity = [&](size_t lo, size_t hi) {
-      if (args.size() < lo || args.size() > hi) Fail(name + "() takes the wrong number of arguments");
+      if (args.size() < lo || args.size() > hi)
+        Fail(name + "() takes the wrong number of arguments");
     };
     if (name == "STR") {
       arity(1, 3);
       RequireKind(*args[0], KeyKind::kNumeric, "STR()");
-      int width = args.size() > 1 ? ConstantInt(*args[1], "STR() width", 1, KeyExpr::kMaxWidth) : 10;
+      int width =
+          args.size() > 1 ? ConstantInt(*args[1], "STR() width", 1, KeyExpr::kMaxWidth) : 10;
       int decimals =
           args.size() > 2 ? ConstantInt(*args[2], "STR() decimals", 0, Decimal::kMaxScale) : 0;
       return std::make_unique<StrFn>(std::move(args[0]), width, decimals);
@@ -592,9 +628,10 @@ class Parser {
       int start = ConstantInt(*args[1], "SUBSTR() start", 0, KeyExpr::kMaxWidth);
       if (start == 0) start = 1;
       int rest = start > w ? 0 : w - start + 1;
-      int length = args.size() > 2
-                       ? std::min(ConstantInt(*args[2], "SUBSTR() length", 0, KeyExpr::kMaxWidth), rest)
-                       : rest;
+      int length =
+          args.size() > 2
+              ? std::min(ConstantInt(*args[2], "SUBSTR() length", 0, KeyExpr::kMaxWidth), rest)
+              : rest;
       return std::make_unique<SliceFn>(std::move(args[0]), start - 1, length);
     }
     if (name == "LEFT" || name == "RIGHT") {
@@ -640,9 +677,9 @@ void PutNumericKey(Decimal d, char* out) {
 
 void RegisterKeyFunction(KeyFunction function) {
   std::string name = UpperAscii(function.name);
-  static const std::set<std::string> kBuiltIn = {"STR",  "UPPER", "LOWER", "SUBSTR", "LEFT",
-                                                 "RIGHT", "YEAR", "MONTH", "DAY",    "DTOS",
-                                                 "DATEIDX"};
+  static const std::set<std::string> kBuiltIn = {"STR",  "UPPER", "LOWER",  "SUBSTR",
+                                                 "LEFT", "RIGHT", "YEAR",   "MONTH",
+                                                 "DAY",  "DTOS",  "DATEIDX"};
   if (kBuiltIn.count(name) || !function.call) return;
   if (function.result == KeyKind::kChar) {
     function.width = std::clamp(function.width, 1, KeyExpr::kMaxWidth);
@@ -674,8 +711,12 @@ KeyExpr KeyExpr::Compile(std::string_view text, const RecordLayout& layout,
       k.width_ = 8;
       k.scale_ = k.root_->scale;
       break;
-    case KeyKind::kDate: k.width_ = 8; break;
-    case KeyKind::kLogical: k.width_ = 1; break;
+    case KeyKind::kDate:
+      k.width_ = 8;
+      break;
+    case KeyKind::kLogical:
+      k.width_ = 1;
+      break;
   }
   k.root_->Fields(k.fields_);
   return k;

@@ -55,7 +55,7 @@ std::string ValidateLayout(Layout& fields);
 // nullopt means the bytes are not a number.
 std::optional<Decimal> ReadNumericField(const char* bytes, int width);
 Date ReadDateField(const char* bytes);  // invalid or blank: the empty date
-bool ReadLogicalField(char byte);        // T, t, Y, y are true
+bool ReadLogicalField(char byte);       // T, t, Y, y are true
 // Whether the stored bytes are what a reader of that type expects.
 bool IsValidDateBytes(const char* bytes);
 bool IsValidLogicalByte(char byte);

@@ -287,8 +287,8 @@ void TableImage::WriteField(uint32_t recno, int field, const char* bytes) {
     throw KavError(ErrorKind::kDatabase, file_name_, "no such record or field");
   }
   const size_t width = static_cast<size_t>(layout_.field(field).width);
-  char* dest = bytes_.data() + header_length_ + (recno - 1) * record_length_ +
-               layout_.offset(field);
+  char* dest =
+      bytes_.data() + header_length_ + (recno - 1) * record_length_ + layout_.offset(field);
   if (std::memcmp(dest, bytes, width) == 0) return;
 
   std::vector<IndexImage*> touched;

@@ -115,8 +115,8 @@ void SyncDirectory(const fs::path& dir) {
 }
 
 struct JournaledFile {
-  std::string name;        // relative to the data directory
-  int64_t original = -1;   // size when first seen; -1: did not exist
+  std::string name;       // relative to the data directory
+  int64_t original = -1;  // size when first seen; -1: did not exist
   std::map<uint64_t, std::string> pages;
 };
 
@@ -281,8 +281,7 @@ class Journal : public ChangeObserver {
       FileState fresh;
       fresh.id = static_cast<uint32_t>(files_.size() + 1);
       struct stat st {};
-      fresh.original =
-          ::stat(canonical.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+      fresh.original = ::stat(canonical.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
       std::string name = canonical.lexically_relative(root_).generic_string();
       std::string rec(1, kFileRecord);
       PutU32(rec, fresh.id);

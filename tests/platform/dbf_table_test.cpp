@@ -204,8 +204,9 @@ TEST_F(TableTest, SeekConvertsNumbersAndDatesAsTheKeyDoes) {
 }
 
 TEST_F(TableTest, SeekWithoutAnIndexSearchesTheFirstField) {
-  Table t = Table::Create(dir(), "ACC", {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                                         {"ACCBAL", FieldType::kNumeric, 11, 2}});
+  Table t = Table::Create(
+      dir(), "ACC",
+      {{"ACCNUMBER", FieldType::kChar, 8, 0}, {"ACCBAL", FieldType::kNumeric, 11, 2}});
   for (const char* acc : {"200000", "100010", "10001001"}) {
     t.AppendBlank();
     t.SetStr("ACCNUMBER", acc);
@@ -320,7 +321,8 @@ TEST_F(TableTest, CopyToWritesVisibleMatchingRecordsInControllingOrder) {
   t.Goto(4);
   t.Delete();
   t.IndexOn("trnacc", "TEMP");
-  int n = t.CopyTo(dir(), "temp", [](const Table& r) { return r.Cents("TRNAMT") < Money::FromCents(3); });
+  int n = t.CopyTo(dir(), "temp",
+                   [](const Table& r) { return r.Cents("TRNAMT") < Money::FromCents(3); });
   EXPECT_EQ(n, 2);
   Table copy = Table::Open(dir(), "TEMP");
   EXPECT_EQ(copy.RecCount(), 2u);
@@ -335,17 +337,19 @@ TEST_F(TableTest, CopyToWritesVisibleMatchingRecordsInControllingOrder) {
 }
 
 TEST_F(TableTest, AppendFromMatchesFieldsByName) {
-  Table src = Table::Create(dir(), "BUDPXB", {{"EXTRA", FieldType::kChar, 3, 0},
-                                              {"ACCBAL", FieldType::kNumeric, 14, 3},
-                                              {"ACCNUMBER", FieldType::kChar, 10, 0}});
+  Table src = Table::Create(dir(), "BUDPXB",
+                            {{"EXTRA", FieldType::kChar, 3, 0},
+                             {"ACCBAL", FieldType::kNumeric, 14, 3},
+                             {"ACCNUMBER", FieldType::kChar, 10, 0}});
   for (int i = 0; i < 3; ++i) {
     src.AppendBlank();
     src.SetStr("ACCNUMBER", "100" + std::to_string(i) + "00  XX");
     src.SetNum("ACCBAL", 1.005 * (i + 1));
   }
-  Table acc = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                                              {"ACCTYPE", FieldType::kChar, 1, 0},
-                                              {"ACCBAL", FieldType::kNumeric, 11, 2}});
+  Table acc = Table::Create(dir(), "ACC001",
+                            {{"ACCNUMBER", FieldType::kChar, 8, 0},
+                             {"ACCTYPE", FieldType::kChar, 1, 0},
+                             {"ACCBAL", FieldType::kNumeric, 11, 2}});
   int n = acc.AppendFrom(src, [](const Table& r) { return r.RecNo() != 2; });
   EXPECT_EQ(n, 2);
   acc.GoTop();
@@ -368,8 +372,9 @@ TEST_F(TableTest, SumIsExactOverVisibleRecords) {
   lines.push_back({"2000", 999});
   Table t = Lines(lines);
   EXPECT_EQ(t.Sum("TRNAMT"), Money::FromCents(1099));
-  EXPECT_EQ(t.Sum("TRNAMT", [](const Table& r) { return r.Str("TRNACC").compare(0, 4, "1000") == 0; }),
-            Money::FromCents(100));
+  EXPECT_EQ(
+      t.Sum("TRNAMT", [](const Table& r) { return r.Str("TRNACC").compare(0, 4, "1000") == 0; }),
+      Money::FromCents(100));
   t.Goto(11);
   t.Delete();
   t.Goto(3);

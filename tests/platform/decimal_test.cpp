@@ -47,8 +47,8 @@ TEST(DecimalTest, ValuesAreWrittenRightAlignedAndRoundedHalfAwayFromZero) {
   } cases[] = {
       {{-123456, 2}, 11, 2, "   -1234.56"},
       {{5, 2}, 6, 2, "  0.05"},
-      {{-5, 3}, 6, 2, " -0.01"},   // -0.005 away from zero
-      {{-4, 3}, 6, 2, "  0.00"},   // no negative zero
+      {{-5, 3}, 6, 2, " -0.01"},  // -0.005 away from zero
+      {{-4, 3}, 6, 2, "  0.00"},  // no negative zero
       {{2675, 3}, 5, 2, " 2.68"},
       {{7, 0}, 4, 2, "7.00"},
       {{99999999999, 2}, 11, 2, std::nullopt},  // "999999999.99" is 12 characters

@@ -17,8 +17,9 @@ class IndexFileTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    Table t = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                                              {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    Table t = Table::Create(
+        dir(), "ACC001",
+        {{"ACCNUMBER", FieldType::kChar, 8, 0}, {"ACCBAL", FieldType::kNumeric, 11, 2}});
     for (const char* acc : {"30000000", "10000000", "20000000"}) {
       t.AppendBlank();
       t.SetStr("ACCNUMBER", acc);
@@ -62,8 +63,7 @@ TEST_F(IndexFileTest, UnfitIndexFilesAreRebuiltWhenOpened) {
     const char* name;
     std::function<void()> damage;
   } cases[] = {
-      {"stale: a record appended without the index",
-       [&] { AppendBehindTheIndex("15000000"); }},
+      {"stale: a record appended without the index", [&] { AppendBehindTheIndex("15000000"); }},
       {"stale: same count, a key changed without the index",
        [&] {
          Table t = Table::Open(dir(), "ACC001");
@@ -105,8 +105,9 @@ TEST_F(IndexFileTest, UnfitIndexFilesAreRebuiltWhenOpened) {
     EXPECT_NE(ReadFile("ACC001.IDX"), unfit);  // rewritten
     EXPECT_EQ(IndexKeyText(ReadFile("ACC001.IDX")), "accnumber");
     // Put the table back for the next case.
-    Table reset = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                                                  {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    Table reset = Table::Create(
+        dir(), "ACC001",
+        {{"ACCNUMBER", FieldType::kChar, 8, 0}, {"ACCBAL", FieldType::kNumeric, 11, 2}});
     for (const char* acc : {"30000000", "10000000", "20000000"}) {
       reset.AppendBlank();
       reset.SetStr("ACCNUMBER", acc);
@@ -123,12 +124,14 @@ TEST_F(IndexFileTest, AnIndexThatCannotBeRebuiltIsAnIndexError) {
   } cases[] = {
       {"empty", ""},
       {"not an index", "Clipper NTX file......................"},
-      {"header damaged", [&] {
+      {"header damaged",
+       [&] {
          std::string b = good;
          b[17] = 'X';  // inside the key text, under the header checksum
          return b;
        }()},
-      {"a key for fields this table lacks", [&] {
+      {"a key for fields this table lacks",
+       [&] {
          std::string b = good;
          size_t at = b.find("accnumber");
          b.replace(at, 9, "budnumber");

@@ -64,8 +64,9 @@ TEST_F(InteropTest, TablesWrittenHereReadTheSameInPythonDbf) {
     t.SetStr("TRNACC", "20000000");
     t.SetMoney("TRNAMT", Money::FromCents(5));
     t.Delete();
-    Table b = Table::Create(dir(), "BAT001", {{"BATID", FieldType::kNumeric, 4, 0},
-                                              {"BATPOST", FieldType::kLogical, 1, 0}});
+    Table b = Table::Create(
+        dir(), "BAT001",
+        {{"BATID", FieldType::kNumeric, 4, 0}, {"BATPOST", FieldType::kLogical, 1, 0}});
     b.AppendBlank();
     b.SetInt("BATID", 9999);
     b.SetBool("BATPOST", true);
@@ -105,12 +106,10 @@ dbf.delete(t[1])
 t.close()
 )");
   Table t = Table::Open(dir(), "ACC001");
-  const Layout expected = {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                           {"ACCDESCRIP", FieldType::kChar, 25, 0},
-                           {"ACCBAL", FieldType::kNumeric, 11, 2},
-                           {"SYSFIRSTPD", FieldType::kDate, 8, 0},
-                           {"BATPOST", FieldType::kLogical, 1, 0},
-                           {"BATID", FieldType::kNumeric, 4, 0}};
+  const Layout expected = {
+      {"ACCNUMBER", FieldType::kChar, 8, 0},  {"ACCDESCRIP", FieldType::kChar, 25, 0},
+      {"ACCBAL", FieldType::kNumeric, 11, 2}, {"SYSFIRSTPD", FieldType::kDate, 8, 0},
+      {"BATPOST", FieldType::kLogical, 1, 0}, {"BATID", FieldType::kNumeric, 4, 0}};
   ASSERT_EQ(t.fields().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(t.fields()[i].name, expected[i].name);

@@ -15,10 +15,14 @@ namespace {
 // TRNNARR1 C25, BRFNARR C6, FLAG L.
 const RecordLayout& Fields() {
   static const RecordLayout layout(Layout{
-      {"TRNACC", FieldType::kChar, 8, 0},     {"TRNAMT", FieldType::kNumeric, 11, 2},
-      {"TRNBATCHID", FieldType::kNumeric, 5, 0}, {"TRNDATE", FieldType::kDate, 8, 0},
-      {"TRNREF", FieldType::kChar, 6, 0},     {"TRNBANK", FieldType::kNumeric, 2, 0},
-      {"TRNNARR1", FieldType::kChar, 25, 0},  {"BRFNARR", FieldType::kChar, 6, 0},
+      {"TRNACC", FieldType::kChar, 8, 0},
+      {"TRNAMT", FieldType::kNumeric, 11, 2},
+      {"TRNBATCHID", FieldType::kNumeric, 5, 0},
+      {"TRNDATE", FieldType::kDate, 8, 0},
+      {"TRNREF", FieldType::kChar, 6, 0},
+      {"TRNBANK", FieldType::kNumeric, 2, 0},
+      {"TRNNARR1", FieldType::kChar, 25, 0},
+      {"BRFNARR", FieldType::kChar, 6, 0},
       {"FLAG", FieldType::kLogical, 1, 0},
   });
   return layout;
@@ -53,25 +57,32 @@ TEST(KeyExprTest, KeysOfTheLedger) {
       {"TRNACC", "10001001"},
       {"trnacc+STR(trnamt,11,2)", "10001001   -1234.50"},
       {"STR((10000+trnbatchid),6,0)+trnref+trnacc+STR(trnamt,11,2)",
-       " 10042000123" "10001001" "   -1234.50"},
+       " 10042000123"
+       "10001001"
+       "   -1234.50"},
       {"STR(trnbank,2,0)+trnref", " 3000123"},
       {"STR(trnbank,2,0)+UPPER(brfnarr)", " 3ABC   "},
       {"STR(trnbank,2,0)+SUBSTR(trnnarr1,8)+trnref",
-       " 3" "  Smith J         " "000123"},
-      {"STR(trnbank,2,0)+trnref+dateidx(trndate)", " 3000123" "1987 3 5"},
+       " 3"
+       "  Smith J         "
+       "000123"},
+      {"STR(trnbank,2,0)+trnref+dateidx(trndate)",
+       " 3000123"
+       "1987 3 5"},
       {"trnacc+STR(YEAR(trndate),4,0)+STR(MONTH(trndate),2,0)+STR(DAY(trndate),2,0)",
-       "10001001" "1987 3 5"},
+       "10001001"
+       "1987 3 5"},
       {"DTOS(trndate)", "19870305"},
       {"DTOS(trndate + 30)", "19870404"},
       {"STR(trndate - trndate, 3)", "  0"},
       {"SUBSTR(trnacc,5,2)", "10"},
       {"LEFT(trnacc,4)+RIGHT(trnacc,2)", "100001"},
       {"LOWER(trnref)+'x'+\"y\"", "000123xy"},
-      {"STR(trnamt)", "     -1235"},            // STR's default width 10, rounded half away
+      {"STR(trnamt)", "     -1235"},  // STR's default width 10, rounded half away
       {"STR(trnamt,5,0)", "-1235"},
-      {"STR(trnamt,4,0)", "****"},               // too wide: asterisks
+      {"STR(trnamt,4,0)", "****"},  // too wide: asterisks
       {"STR(-trnbatchid*2+1,5,1)", "-83.0"},
-      {"SUBSTR(trnacc,20)", ""},                 // compiles to nothing: refused below
+      {"SUBSTR(trnacc,20)", ""},  // compiles to nothing: refused below
   };
   for (const Case& c : cases) {
     if (std::string(c.expr) == "SUBSTR(trnacc,20)") continue;
@@ -128,22 +139,23 @@ TEST(KeyExprTest, SearchValuesConvertLikeTheLeadingField) {
 TEST(KeyExprTest, ExpressionsThatCannotBeKeysAreRefused) {
   const char* bad[] = {
       "",
-      "trnxyz",                    // unknown field
-      "trnacc+trnamt",             // text + number
+      "trnxyz",         // unknown field
+      "trnacc+trnamt",  // text + number
       "trnacc*2",
       "STR(trnacc,2,0)",
-      "STR(trnamt,trnbank,0)",     // width not a constant
+      "STR(trnamt,trnbank,0)",  // width not a constant
       "UPPER(trnamt)",
       "YEAR(trnacc)",
-      "TRIM(trnacc)",              // keys of varying length
+      "TRIM(trnacc)",  // keys of varying length
       "NOSUCH(trnacc)",
       "trn->trnacc",
       "(trnacc",
       "trnacc)",
       "'open",
       "STR(trnamt,300,0)",
-      "SUBSTR(trnacc,20)",         // empty
-      "trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1",
+      "SUBSTR(trnacc,20)",  // empty
+      "trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+trnnarr1+"
+      "trnnarr1",
       "1..2",
   };
   for (const char* expr : bad) {
@@ -174,12 +186,12 @@ TEST(KeyExprTest, DamagedNumberInARecordIsAnErrorNamingRecordAndField) {
 }
 
 TEST(KeyExprTest, RegisteredFunctionsJoinTheLanguage) {
-  RegisterKeyFunction({"PERIODOF", {KeyKind::kDate}, KeyKind::kChar, 3,
-                       [](const std::vector<KeyValue>& args) {
-                         KeyValue v;
-                         v.text = std::to_string(args[0].date.Month());
-                         return v;
-                       }});
+  RegisterKeyFunction(
+      {"PERIODOF", {KeyKind::kDate}, KeyKind::kChar, 3, [](const std::vector<KeyValue>& args) {
+         KeyValue v;
+         v.text = std::to_string(args[0].date.Month());
+         return v;
+       }});
   const std::string r = Record("", "", "", "19871225", "", "", "", "");
   EXPECT_EQ(Key("periodof(trndate)+'|'", r), "12 |");
   EXPECT_THROW(KeyExpr::Compile("periodof(trnacc)", Fields(), "T"), KavError);

@@ -34,11 +34,11 @@ void TempDirTest::WriteFile(const std::string& name, const std::string& bytes) c
 
 Layout TransactionLayout() {
   return {
-      {"TRNLEDGER", FieldType::kChar, 2, 0},   {"TRNBATCHID", FieldType::kNumeric, 5, 0},
-      {"TRNTYPE", FieldType::kChar, 1, 0},     {"TRNDATE", FieldType::kDate, 8, 0},
-      {"TRNREF", FieldType::kChar, 6, 0},      {"TRNBANK", FieldType::kNumeric, 2, 0},
-      {"TRNNARR1", FieldType::kChar, 25, 0},   {"TRNNARR2", FieldType::kChar, 20, 0},
-      {"TRNACC", FieldType::kChar, 8, 0},      {"TRNAMT", FieldType::kNumeric, 11, 2},
+      {"TRNLEDGER", FieldType::kChar, 2, 0}, {"TRNBATCHID", FieldType::kNumeric, 5, 0},
+      {"TRNTYPE", FieldType::kChar, 1, 0},   {"TRNDATE", FieldType::kDate, 8, 0},
+      {"TRNREF", FieldType::kChar, 6, 0},    {"TRNBANK", FieldType::kNumeric, 2, 0},
+      {"TRNNARR1", FieldType::kChar, 25, 0}, {"TRNNARR2", FieldType::kChar, 20, 0},
+      {"TRNACC", FieldType::kChar, 8, 0},    {"TRNAMT", FieldType::kNumeric, 11, 2},
   };
 }
 

@@ -25,8 +25,9 @@ class TransactionTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     WriteFaults::Clear();
-    Table acc = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0},
-                                                {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    Table acc = Table::Create(
+        dir(), "ACC001",
+        {{"ACCNUMBER", FieldType::kChar, 8, 0}, {"ACCBAL", FieldType::kNumeric, 11, 2}});
     for (int i = 0; i < 300; ++i) {
       acc.AppendBlank();
       acc.SetStr("ACCNUMBER", std::to_string(10000000 + i * 7));
