@@ -3,6 +3,7 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "entry/posting.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -21,7 +22,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'F', 17, 4, "Enter Bank Deposits", 6, nullptr, false},                 // DEPOSIT
     {'G', 7, 38, "Enter CHK_ID Requisitions", 7, nullptr, false},           // CHECK
     {'H', 9, 38, "Enter Petty Cash Requisitions", 8, nullptr, false},       // PETTY
-    {'I', 11, 38, "Post Transactions", 9, nullptr, false},                  // POSTTRN
+    {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, nullptr, true},  // ENDPERP
     {'K', 15, 38, "Banking Menu", 11, nullptr, false},                      // BANKINFO
     {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP

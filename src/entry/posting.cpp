@@ -1,0 +1,298 @@
+#include "entry/posting.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "entry/batch_register.h"
+#include "ledger/account_code.h"
+#include "ledger/system_record.h"
+#include "ledger/ui/report_page.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/picture.h"
+#include "platform/strval.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/native_console.h"
+
+namespace kav {
+namespace {
+
+constexpr std::string_view kSystemError = "SYSTEM ERROR call your rep";
+constexpr std::string_view kColumnHeads =
+    "Ref     Account   Narration 1               Narration 2         D/C   Amount";
+constexpr std::string_view kColumnRule =
+    "------ ---------- ------------------------- -------------------- - -----------";
+constexpr int kFirstLineRow = 9;
+const std::string kBlank78(78, ' ');
+const std::string kBlank79(79, ' ');
+
+KavError BatchError(const Session& s, int BATCHID, std::string_view what) {
+  return KavError(ErrorKind::kDatabase, s.files.BATFILE,
+                  "batch " + std::to_string(BATCHID) + " " + std::string(what));
+}
+
+// Positions `batches` on batch BATCHID; false at Eof when there is none.
+bool SeekBatch(Table& batches, int BATCHID) {
+  return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
+}
+
+// A bank line: the bank's unpresented total of its kind (cheques and
+// deposits only; a bank missing from the list keeps no total) and the
+// reconciliation item, which is appended whether the bank exists or not.
+void PostBankLine(PostingTables& t, const PostedLine& line) {
+  const bool cheque = line.TRNTYPE == "C";
+  if (cheque || line.TRNTYPE == "D") {
+    const int bank = line.TRNBANK;
+    if (t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
+      const char* total = cheque ? "BNKUNPCHK" : "BNKUNPDEP";
+      t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
+    }
+  }
+  Table& items = cheque ? t.cheques : t.deposits;
+  items.AppendBlank();
+  items.SetInt("BRFBANK", line.TRNBANK);
+  items.SetStr("BRFREF", line.TRNREF);
+  items.SetStr("BRFNARR", line.TRNNARR1);
+  items.SetDate("BRFDATE", line.TRNDATE);
+  items.SetMoney("BRFAMT", line.TRNAMT);
+  items.SetBool("BRFPRESENT", false);
+}
+
+// Adds the line to each of its chart records; returns the first one missing
+// (the records after it are left alone), or "" when all were there.
+std::string PostToChart(Table& chart, const PostedLine& line) {
+  for (const std::string& code : BalanceCodes(line.TRNACC)) {
+    if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) return code;
+    chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + line.TRNAMT);
+  }
+  return "";
+}
+
+std::string TypeName(const Session& s, std::string_view type) {
+  if (type == "D") return "Deposit";
+  if (type == "C") return s.CHK_ID;
+  if (type == "P") return "Petty Cash";
+  if (type == "J") return "Journal";
+  if (type == "I") return "Inv/Crd";
+  return "";
+}
+
+// Output on the printer for one report; back on the screen when it ends,
+// even when the report stops on an error.
+class PrinterOutput {
+ public:
+  explicit PrinterOutput(Session& s) : s_(s) { SetDevicePrinter(s_, true); }
+  ~PrinterOutput() {
+    if (!s_.device_printer) return;
+    try {
+      SetDevicePrinter(s_, false);
+    } catch (const KavError&) {
+      // The error that stopped the report is the one reported.
+    }
+  }
+  void Close() { SetDevicePrinter(s_, false); }
+
+ private:
+  Session& s_;
+};
+
+struct ReportHeading {
+  int BATCHID = 0;
+  std::string BATCHDATE;
+  Date SYSLPDATE;
+};
+
+// Rows 0 to 8 of a page; the type shown is that of the page's first line.
+void PrintPageHeading(Session& s, const ReportHeading& h, const PostedLine& line, int page) {
+  PRTITLE(s, "POSTING REPORT", page);
+  Say(s, 4, 0, " Batch number    " + STR(h.BATCHID, 5, 0));
+  Say(s, 4, 32,
+      "Date posted  " + s.TASKDATE + " For Period ending " + DTOC(h.SYSLPDATE, s.date_style));
+  Say(s, 5, 0, " Transaction type " + line.TRNLEDGER);
+  const std::string type = TypeName(s, line.TRNTYPE);
+  if (!type.empty()) Say(s, 5, 21, type);
+  Say(s, 5, 32, "Date entered " + h.BATCHDATE);
+  Say(s, 7, 0, kColumnHeads);
+  Say(s, 8, 0, kColumnRule);
+}
+
+// The posting report of one batch: a page heading whenever the line counter
+// passes PAGELEN - 2, one row per line, a row under each line whose chart
+// record was missing, and an eject after the last page.
+void PrintPostingReport(Session& s, const ReportHeading& h, const std::vector<PostedLine>& lines) {
+  PrinterOutput output(s);
+  int row = s.PAGELEN;
+  int page = 1;
+  for (const PostedLine& line : lines) {
+    if (row > s.PAGELEN - 2) {
+      PrintPageHeading(s, h, line, page);
+      ++page;
+      row = kFirstLineRow;
+    }
+    Say(s, row, 0, line.TRNREF);
+    Say(s, row, 7, EXPACC(line.TRNACC) + " " + line.TRNNARR1 + " " + line.TRNNARR2.substr(0, 20));
+    Say(s, row, 65, line.TRNAMT.IsNegative() ? "C" : "D");
+    SayPic(s, row, 67, line.TRNAMT, "99999999.99");
+    ++row;
+    if (!line.missing.empty()) {
+      Say(s, row, 7, kSystemError);
+      ++row;
+    }
+  }
+  if (row != s.PAGELEN) Eject(s);
+  output.Close();
+}
+
+}  // namespace
+
+PostingTables PostingTables::Open(Session& s) {
+  const FileNames& f = s.files;
+  return PostingTables{
+      Table::Open(s.dir, f.TRNFILE),
+      Table::Open(s.dir, f.ACCFILE, {f.ACCFILE}),
+      Table::Open(s.dir, f.BATFILE, {f.BATFILE}),
+      Table::Open(s.dir, f.SYSFILE),
+      Table::Open(s.dir, f.BNKFILE),
+      Table::Open(s.dir, f.BRCFILE, {f.BRCFILE}),
+      Table::Open(s.dir, f.BRDFILE, {f.BRDFILE}),
+  };
+}
+
+std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
+  std::vector<PostedLine> lines;
+  for (history.GoTop(); !history.Eof(); history.Skip()) {
+    if (history.Int("TRNBATCHID") != BATCHID) continue;
+    PostedLine line;
+    line.TRNLEDGER = history.Str("TRNLEDGER");
+    line.TRNTYPE = history.Str("TRNTYPE");
+    line.TRNDATE = history.DateOf("TRNDATE");
+    line.TRNREF = history.Str("TRNREF");
+    line.TRNBANK = static_cast<int>(history.Int("TRNBANK"));
+    line.TRNNARR1 = history.Str("TRNNARR1");
+    line.TRNNARR2 = history.Str("TRNNARR2");
+    line.TRNACC = history.Str("TRNACC");
+    line.TRNAMT = history.Cents("TRNAMT");
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST) {
+  if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");
+  if (t.batches.Bool("BATPOST")) throw BatchError(s, BATCHID, "has already been posted");
+  if (!t.batches.Bool("BATCLOSED")) throw BatchError(s, BATCHID, "has not been closed");
+  std::vector<PostedLine> lines = ReadBatchLines(t.history, BATCHID);
+
+  Transaction change(s.dir);
+  for (PostedLine& line : lines) {
+    if (line.TRNBANK > 0) PostBankLine(t, line);
+    line.missing = PostToChart(t.chart, line);
+  }
+  if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");
+  t.batches.SetBool("BATPOST", true);
+  t.batches.SetDate("BATDATEPST", BATDATEPST);
+  if (!LocateSystemRecord(t.system, s.PROJID)) {
+    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
+  }
+  t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
+  change.Commit();
+  return lines;
+}
+
+// ---- The screen -------------------------------------------------------------
+
+PostingScreen::PostingScreen(Session& session) : s(session), t(PostingTables::Open(session)) {}
+
+void PostingScreen::Run() {
+  MENUT(s, "POST TRANSACTIONS");
+  s.screen.Say(7, 10,
+               ISCOLOR(s) ? "Batches yet to be posted (unclosed batches in Brown)"
+                          : "Batches yet to be posted (closed batches underlined)");
+  for (;;) {
+    ListBatches();
+    s.screen.Say(20, 15, "Enter batch number to post or Esc to Quit ? ");
+    int XBATID = 0;
+    Form form = NewForm(s);
+    form.Get(20, 58, XBATID, "9999").Valid([this, &XBATID] { return VBATNUM(XBATID); });
+    form.Read();
+    s.screen.Say(23, 0, kBlank79);
+    if (form.last_key() == kKeyEsc) break;
+
+    ReportHeading heading{XBATID, BATCHDATE, {}};
+    if (LocateSystemRecord(t.system, s.PROJID)) heading.SYSLPDATE = t.system.DateOf("SYSLPDATE");
+    std::vector<PostedLine> lines;
+    try {
+      lines = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
+    } catch (const KavError& e) {
+      ReportFailure(s, "Batch not posted: ", e);
+      continue;
+    }
+    try {
+      PrintPostingReport(s, heading, lines);
+    } catch (const KavError& e) {
+      ReportFailure(s, "Batch posted, report not printed: ", e);
+      continue;
+    }
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const PostedLine& line) { return !line.missing.empty(); })) {
+      ERRLST(s, kSystemError);
+    }
+  }
+  SetColour(s, s.NORMAL);
+}
+
+void PostingScreen::ListBatches() {
+  for (int r = 8; r <= 18; ++r) s.screen.Say(r, 1, kBlank78);
+  int row = 8;
+  int col = 1;
+  bool more = false;
+  for (t.batches.GoTop(); !t.batches.Eof(); t.batches.Skip()) {
+    if (t.batches.Bool("BATPOST")) continue;
+    if (row >= 18) {
+      more = true;
+      break;
+    }
+    SetColour(s, t.batches.Bool("BATCLOSED") ? s.INFO : s.NORMAL);
+    s.screen.Say(row, col, TRANSFORM(static_cast<double>(t.batches.Int("BATID")), "9999"));
+    s.screen.Say(row, col + 5, TRANSFORM(t.batches.Str("BATTYPE"), "!"));
+    col += 8;
+    if (col > 74) {
+      ++row;
+      col = 1;
+    }
+  }
+  SetColour(s, s.NORMAL);
+  if (more) s.screen.Say(18, 25, "More Batches have been closed");
+}
+
+bool PostingScreen::VBATNUM(int XBATID) {
+  if (!SeekBatch(t.batches, XBATID)) {
+    ERRLST(s, "Invalid batch number");
+    return false;
+  }
+  if (t.batches.Bool("BATPOST")) {
+    ERRLST(s, "Batch has already been posted");
+    return false;
+  }
+  if (!t.batches.Bool("BATCLOSED")) {
+    ERRLST(s, "Batch has not been closed");
+    return false;
+  }
+  if (s.ACTION != "W") {
+    ERRLST(s, "Action not allowed");
+    return false;
+  }
+  BATCHDATE = DTOC(t.batches.DateOf("BATDATE"), s.date_style);
+  return true;
+}
+
+void POSTTRN(Session& s) {
+  if (NOPRINTER(s)) return;
+  PostingScreen screen(s);
+  screen.Run();
+}
+
+}  // namespace kav

@@ -1,0 +1,93 @@
+// Posting: one closed batch at a time is carried into the ledger's balances,
+// its bank lines into the banks' unpresented totals and the reconciliation
+// items, and a posting report is printed for it.
+//
+// Invariants, and the one function that keeps each:
+//  - a batch is posted whole or not at all: every balance, bank total and
+//    reconciliation item of its lines, BATPOST with BATDATEPST, and SYSUNPOST
+//    - 1 are one change (PostBatch, in a kav::Transaction);
+//  - a line moves each distinct chart record above it once: its account,
+//    sub-heading and heading as BalanceCodes names them (PostBatch);
+//  - only a closed, unposted batch is posted, so no batch is posted twice
+//    (VBATNUM on the screen, checked again by PostBatch);
+//  - the history is read once per batch (ReadBatchLines).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/date.h"
+#include "platform/dbf_table.h"
+#include "platform/money.h"
+#include "shell/session.h"
+
+namespace kav {
+
+// The tables posting reads and changes, opened once with the indexes that
+// must follow its changes.
+struct PostingTables {
+  Table history;   // TRNFILE, record order
+  Table chart;     // ACCFILE by account number
+  Table batches;   // BATFILE by batch number
+  Table system;    // SYSFILE
+  Table banks;     // BNKFILE
+  Table cheques;   // BRCFILE, items of cheque lines
+  Table deposits;  // BRDFILE, items of every other bank line
+  static PostingTables Open(Session& s);
+};
+
+// One line of a batch as posted.
+struct PostedLine {
+  std::string TRNLEDGER;
+  std::string TRNTYPE;
+  Date TRNDATE;
+  std::string TRNREF;
+  int TRNBANK = 0;
+  std::string TRNNARR1;
+  std::string TRNNARR2;
+  std::string TRNACC;
+  Money TRNAMT;
+  // The first chart record of the line that was not there (its account,
+  // sub-heading or heading); the balance updates from it on were skipped.
+  // Empty when every record was found.
+  std::string missing;
+};
+
+// The lines of batch BATCHID in `history`, in record order, in one pass.
+std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID);
+
+// Posts batch BATCHID, which must be closed and not yet posted: adds every
+// line to its chart records, bank lines to their bank's totals (types C and
+// D) and to BRCFILE (type C) or BRDFILE as items, and marks the batch posted
+// on BATDATEPST with SYSUNPOST - 1, all as one change. Returns the lines as
+// posted. Throws KavError, with every table as it was, when the batch cannot
+// be posted or something cannot be written.
+std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST);
+
+// The screen "POST TRANSACTIONS" and the variables its validation shares.
+class PostingScreen {
+ public:
+  // Opens the tables; the caller has checked the printer.
+  explicit PostingScreen(Session& s);
+
+  // Lists the unposted batches, asks for one, posts it and prints its report,
+  // until Esc at the batch prompt.
+  void Run();
+  // The list on rows 8 to 17, ten to a row, closed batches in INFO; "More
+  // Batches have been closed" at 18, 25 when they do not all fit.
+  void ListBatches();
+  // Validation of the batch number: false, after its message, for a batch
+  // that does not exist, is posted, is open, or a user without write access;
+  // true sets BATCHDATE to the batch's date.
+  bool VBATNUM(int XBATID);
+
+  Session& s;
+  PostingTables t;
+  std::string BATCHDATE;
+};
+
+// The posting screen until Esc; returns at once, after the message of
+// NOPRINTER, when the printer is not ready.
+void POSTTRN(Session& s);
+
+}  // namespace kav
