@@ -70,6 +70,11 @@ class EntryGrid {
   void Redisplay();
   void ShowLine(int row, int number, std::string_view acc, std::string_view narr1,
                 std::string_view narr2, std::string_view dc, Money amount);
+  void ShowTotal() {
+    SetColour(s, s.INFO);
+    SayPic(s, 6, 68, TOTALAMT, kAmountPicture);
+    SetColour(s, s.NORMAL);
+  }
   void BlankRow(int row) { s.screen.Say(row, 1, std::string(78, ' ')); }
   void ClearMessages() {
     s.screen.Say(23, 0, std::string(79, ' '));
@@ -134,15 +139,14 @@ void EntryGrid::Run() {
   s.screen.Say(9, 1, Rule(3) + " " + Rule(10) + " " + Rule(46) + " " + Rule(1) + " " + Rule(11));
   FINISHED = false;
   COMMAND = true;
+  ShowTotal();
 
   while (!FINISHED) {
     CHKWIN();
     if (COMMAND) Command();
     if (FINISHED) break;
     CHKWIN();
-    SetColour(s, s.INFO);
-    SayPic(s, 6, 68, TOTALAMT, kAmountPicture);
-    SetColour(s, s.NORMAL);
+    ShowTotal();
     LoadLine();
     if (!COMMAND) EditLine();
   }

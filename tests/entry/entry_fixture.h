@@ -117,6 +117,7 @@ class EntryFixture : public LedgerFixture {
     keys.SetStr("BKYTRNTYPE", type);
     keys.SetInt("BKYBATCHID", id);
     keys.SetDate("BKYBDATE", Date::FromYmd(2026, 1, 10));
+    keys.SetInt("BKYBANKID", 0);
   }
 
   std::vector<LineRow> Lines(const std::string& table) {
@@ -176,6 +177,20 @@ class EntryFixture : public LedgerFixture {
       files[rel] = bytes.str();
     }
     return files;
+  }
+
+  // The files whose bytes differ from `before`, or that came or went.
+  std::vector<std::string> ChangedSince(const std::map<std::string, std::string>& before) const {
+    const auto now = Snapshot();
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : now) {
+      auto it = before.find(name);
+      if (it == before.end() || it->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : before) {
+      if (!now.count(name)) changed.push_back(name);
+    }
+    return changed;
   }
 
   static std::string Trim(std::string text) {

@@ -1,0 +1,254 @@
+#include "entry/batch_register.h"
+
+#include <gtest/gtest.h>
+
+#include "entry/journals.h"
+#include "entry/petty_cash.h"
+#include "entry_fixture.h"
+#include "platform/file_store.h"
+
+namespace kav {
+namespace {
+
+class BatchScreenTest : public EntryFixture, public ::testing::Test {
+ protected:
+  // A batch screen of `type` whose entry screen only records that it ran.
+  bool Screen(const std::string& type) {
+    return Drive([&] {
+      BatchScreen::Hooks hooks;
+      hooks.enter = [this](BatchScreen& b) { entered_.push_back(b.BATCHID); };
+      BatchScreen screen(s(), type, std::move(hooks));
+      screen.Run();
+    });
+  }
+  std::vector<int> entered_;
+};
+
+TEST_F(BatchScreenTest, EachTypeRefusesABatchOfAnotherTypeWithItsOwnMessage) {
+  struct Case {
+    std::string screen;
+    std::string message;
+  };
+  const Case cases[] = {{"J", "Not a journal entry batch"},
+                        {"D", "Not a deposit batch"},
+                        {"C", "Not a Check requisitions batch"},
+                        {"P", "Not a petty cash batch"}};
+  AddBatch(5, "J");
+  AddBatch(6, "D");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const int other = c.screen == "J" ? 6 : 5;
+    Keys("M" + std::to_string(other) + "{Enter}");
+    EXPECT_FALSE(Screen(c.screen));
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_EQ(s().screen.cursor_row(), 10);  // still in the batch number
+  }
+  // Accept of a remembered batch of another type is refused the same way.
+  Remember("P", 5);
+  Keys("A");
+  EXPECT_FALSE(Screen("P"));
+  EXPECT_EQ(Message(), "Not a petty cash batch");
+  EXPECT_TRUE(entered_.empty());
+}
+
+TEST_F(BatchScreenTest, FreshLedgerSaysNoBatchAndModifyToANewNumberCreatesItOnAccept) {
+  Keys("A");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "No batch specified");
+  EXPECT_EQ(Trim(Row(3)), "JOURNAL ENTRY BATCHES");
+  EXPECT_NE(Row(21).find("QUIT to return to SYSTEM MAIN MENU"), std::string::npos);
+
+  Keys("AM12{Enter}");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "New batch");
+  EXPECT_EQ(Text(10, 40, 4), "  12");
+  EXPECT_EQ(Text(12, 38, 8), "15/01/26");
+  EXPECT_TRUE(Batches().empty());  // nothing is written before Accept
+  EXPECT_EQ(System().SYSUNPOST, 0);
+
+  Keys("M12{Enter}AQN{Enter}");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_EQ(entered_, std::vector<int>{12});
+  const std::vector<BatchRow> batches = Batches();
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].id, 12);
+  EXPECT_EQ(batches[0].type, "J");
+  EXPECT_EQ(batches[0].date, Date::FromYmd(2026, 1, 15));
+  EXPECT_FALSE(batches[0].closed);
+  EXPECT_FALSE(batches[0].posted);
+  EXPECT_EQ(System().SYSUNPOST, 1);
+  EXPECT_EQ(Remembered(), std::vector<std::string>{"J:12:20260115"});
+
+  // The remembered batch comes back; Accept enters it without creating it again.
+  Keys("AQN{Enter}");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_EQ(entered_, (std::vector<int>{12, 12}));
+  EXPECT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(System().SYSUNPOST, 1);
+  EXPECT_EQ(Remembered(), std::vector<std::string>{"J:12:20260115"});
+}
+
+TEST_F(BatchScreenTest, ClosingMovesEveryLineOfTheBatchAndOnlyOnY) {
+  AddBatch(3, "J");
+  AddBatch(4, "J");
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  AddLine(s().files.ATNFILE, 4, "J", "B1", "50001001", Cents(700));
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  AddLine(s().files.ATNFILE, 4, "J", "B1", "10001001", Cents(-700));
+  Remember("J", 3);
+
+  for (const char* answer : {"N{Enter}", "{Esc}"}) {
+    SCOPED_TRACE(answer);
+    Keys(std::string("Q") + answer);
+    EXPECT_TRUE(Screen("J"));
+    EXPECT_EQ(Open().size(), 4u);
+    EXPECT_TRUE(History().empty());
+    EXPECT_FALSE(Batches()[0].closed);
+  }
+
+  Keys("QX{Enter}Y{Enter}");  // X is not an answer
+  EXPECT_TRUE(Screen("J"));
+  const std::vector<LineRow> open = Open();
+  ASSERT_EQ(open.size(), 2u);
+  for (const LineRow& l : open) EXPECT_EQ(l.batch, 4);
+  const std::vector<LineRow> history = History();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].amount, Cents(500));
+  EXPECT_EQ(history[1].amount, Cents(-500));
+  for (const LineRow& l : history) {
+    EXPECT_EQ(l.batch, 3);
+    EXPECT_EQ(l.ref, "A1    ");
+  }
+  const std::vector<BatchRow> batches = Batches();
+  EXPECT_TRUE(batches[0].closed);
+  EXPECT_FALSE(batches[0].posted);
+  EXPECT_FALSE(batches[1].closed);
+  EXPECT_EQ(System().SYSUNPOST, 0);  // closing does not post
+
+  // The closed batch stays remembered: Accept refuses it, Modify to it too.
+  Keys("A");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "Batch closed");
+  Keys("M3{Enter}");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "Batch has been closed");
+  Keys("Q");  // a closed batch is not offered for closing again
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_TRUE(entered_.empty());
+}
+
+TEST_F(BatchScreenTest, ReadAccessNeverCreatesOrClosesABatch) {
+  s().ACTION = "R";
+  AddBatch(3, "J");
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  Keys("M8{Enter}");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "Action to create a new batch not allowed");
+
+  Remember("J", 8);
+  Keys("A");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), "Action to create a new batch not allowed");
+
+  // An existing open batch can be looked at; leaving never asks to close.
+  Keys("M3{Enter}AQ");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_EQ(entered_, std::vector<int>{3});
+  EXPECT_EQ(Batches().size(), 1u);
+  EXPECT_FALSE(Batches()[0].closed);
+  EXPECT_EQ(Open().size(), 2u);
+}
+
+TEST_F(BatchScreenTest, NumbersOfZeroOrLessAreNotAccepted) {
+  Keys("M0{Enter}");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(s().screen.cursor_row(), 10);  // no message, the field stays
+  EXPECT_EQ(Message(), "");
+  Keys("M-4{Enter}{Esc}Q");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_TRUE(Batches().empty());
+}
+
+// Every write of the change failing in turn: each failure leaves every file
+// as it was; the first run without a failure makes the whole change.
+template <typename Change, typename Check>
+void EveryWriteFails(EntryFixture& f, Change change, Check check) {
+  const auto before = f.Snapshot();
+  for (int n = 1; n < 500; ++n) {
+    SCOPED_TRACE(n);
+    bool failed = false;
+    WriteFaults::FailNthWrite(n);
+    try {
+      change();
+    } catch (const KavError&) {
+      failed = true;
+    }
+    WriteFaults::Clear();
+    if (!failed) {
+      check();
+      return;
+    }
+    ASSERT_EQ(f.ChangedSince(before), std::vector<std::string>{});
+  }
+  FAIL() << "the change never succeeded";
+}
+
+class BatchChangeTest : public EntryFixture, public ::testing::Test {};
+
+TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
+  EveryWriteFails(
+      *this,
+      [&] {
+        Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
+        CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15));
+      },
+      [&] {
+        ASSERT_EQ(Batches().size(), 1u);
+        EXPECT_EQ(Batches()[0].type, "P");
+        EXPECT_EQ(System().SYSUNPOST, 1);
+        Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
+        EXPECT_TRUE(batches.Seek(9.0));  // the index follows
+      });
+}
+
+TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
+  AddBatch(3, "J");
+  AddBatch(4, "J");
+  for (int i = 0; i < 30; ++i) {
+    AddLine(s().files.ATNFILE, i % 2 ? 3 : 4, "J", "R" + std::to_string(i / 2), "50001001",
+            Cents(i % 3 ? 100 : -200));
+  }
+  EveryWriteFails(
+      *this,
+      [&] {
+        BatchTables t = BatchTables::Open(s());
+        CloseBatch(s(), t.batches, t.lines, 3);
+      },
+      [&] {
+        EXPECT_EQ(Open().size(), 15u);
+        EXPECT_EQ(History().size(), 15u);
+        for (const LineRow& l : History()) EXPECT_EQ(l.batch, 3);
+        EXPECT_TRUE(Batches()[0].closed);
+      });
+}
+
+TEST_F(BatchScreenTest, AFailedCloseIsReportedAndTheBatchStaysOpen) {
+  AddBatch(3, "J");
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  Remember("J", 3);
+  const auto before = Snapshot();
+  WriteFaults::LimitSpace(0);  // a full disk
+  Keys("QY{Enter}");
+  const bool returned = Screen("J");
+  WriteFaults::Clear();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(Message().rfind("Batch not closed: ", 0), 0u) << Message();
+  EXPECT_EQ(Open().size(), 2u);
+  EXPECT_TRUE(History().empty());
+  EXPECT_FALSE(Batches()[0].closed);
+}
+
+}  // namespace
+}  // namespace kav
