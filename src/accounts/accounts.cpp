@@ -306,9 +306,11 @@ void AccountModifications::AddAccount() {
 
 void AccountModifications::ChangeAccount() {
   if (!SeekCode(ledger_, XACCNUM)) return;
+  Transaction change(s_.dir);
   ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
   ledger_.SetStr("ACCTYPE", ATYPE);
   ledger_.SetStr("ACCBUDACC", TACC);
+  change.Commit();
 }
 
 void AccountModifications::DeleteAccount() {
@@ -317,8 +319,10 @@ void AccountModifications::DeleteAccount() {
     return;
   }
   if (SeekCode(ledger_, XACCNUM)) {
+    Transaction change(s_.dir);
     ledger_.Delete();
     ledger_.Pack();
+    change.Commit();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -102,12 +103,18 @@ void ReportingLevels::Browse(int direction) {
 void ReportingLevels::CarryOut() {
   const std::string level = REPLEVEL;
   auto on_screen = [level](const Table& t) { return t.Str("RPLID") == level; };
+  // Each change is whole: a record is never left half-written.
   if (s_.OPT == "A") {
+    Transaction change(s_.dir);
     levels_.AppendBlank();
     levels_.SetStr("RPLID", REPLEVEL);
     levels_.SetStr("RPLDESCRIP", DESCRIP);
+    change.Commit();
   } else if (s_.OPT == "C") {
-    if (levels_.Locate(on_screen)) levels_.SetStr("RPLDESCRIP", DESCRIP);
+    if (!levels_.Locate(on_screen)) return;
+    Transaction change(s_.dir);
+    levels_.SetStr("RPLDESCRIP", DESCRIP);
+    change.Commit();
   } else if (s_.OPT == "D") {
     if (budget_.Locate([level](const Table& t) { return t.Str("ACCREPLVL") == level; })) {
       ERRLST(s_, "Reporting level used - cannot delete");
@@ -115,8 +122,10 @@ void ReportingLevels::CarryOut() {
     }
     if (!levels_.Locate(on_screen)) return;
     gap_ = levels_.RecNo();
+    Transaction change(s_.dir);
     levels_.Delete();
     levels_.Pack();
+    change.Commit();
   }
 }
 
