@@ -3,6 +3,8 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "entry/journals.h"
+#include "entry/petty_cash.h"
 #include "entry/posting.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
@@ -18,10 +20,10 @@ constexpr MainMenuEntry kEntries[] = {
     {'B', 9, 4, "Enter Reporting Levels", 2, REPLEVEL, false},
     {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
     {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
-    {'E', 15, 4, "Enter Journals", 5, nullptr, false},                      // JOURNAL
+    {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},                      // JOURNAL
     {'F', 17, 4, "Enter Bank Deposits", 6, nullptr, false},                 // DEPOSIT
     {'G', 7, 38, "Enter CHK_ID Requisitions", 7, nullptr, false},           // CHECK
-    {'H', 9, 38, "Enter Petty Cash Requisitions", 8, nullptr, false},       // PETTY
+    {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},         // PETTY
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, nullptr, true},  // ENDPERP
     {'K', 15, 38, "Banking Menu", 11, nullptr, false},                      // BANKINFO
