@@ -4,7 +4,8 @@
 # started on it in tmux at 80 x 25. The introduction, the date
 # screen with today's date, the main menu with the window line on row 24,
 # F9 and F10 at the menu, Q, and a terminal left as it was; then a folder
-# without settings ends with "Data files not found".
+# without settings ends with "Data files not found", a damaged system table
+# with the table layer's line, and SIGTERM restores the terminal.
 # Usage: startup_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -111,4 +112,28 @@ wait_for "KAV_EXIT=1"
 screen_text | grep -qF "Data files not found" || fail "no 'Data files not found'"
 cmp -s "$work/before.stty" "$work/after.stty" || fail "stty settings changed after the error"
 [ -z "$(ls -A "$work/empty")" ] || fail "something was written into the empty folder"
+
+# A damaged system table: the table layer's one line, exit code 1.
+cp -r "$work/ledger" "$work/damaged"
+printf 'not a table' >"$work/damaged/SYSTEM.DBF"
+tmx send-keys -t kav "clear; '$kav' '$work/damaged'; echo KAV_EXIT=\$?" Enter
+wait_for "Press any key to continue"
+tmx send-keys -t kav Space
+wait_for "KAV DATE SETTING"
+tmx send-keys -t kav Enter
+wait_for "KAV_EXIT=1"
+screen_text | grep -q "error.*SYSTEM" || fail "no line naming the damaged SYSTEM table"
+
+# SIGTERM while the menu waits: the terminal is restored, exit code 143.
+tmx send-keys -t kav "clear; stty -g > before.stty; sh -c 'echo \$\$ > kav.pid; exec \"$kav\" \"$work/ledger\"'; echo SIGNAL_EXIT=\$?; stty -g > after.stty" Enter
+wait_for "Press any key to continue"
+tmx send-keys -t kav Space
+wait_for "KAV DATE SETTING"
+tmx send-keys -t kav Enter
+log_in
+wait_for "Enter your selection (A-L or Q)"
+kill -TERM "$(cat "$work/kav.pid")"
+wait_for "SIGNAL_EXIT=143"
+screen_text | grep -qF "╔" && fail "the frame stayed on the screen after SIGTERM"
+cmp -s "$work/before.stty" "$work/after.stty" || fail "stty settings changed after SIGTERM"
 echo "startup: 1 passed, 0 failed"
