@@ -326,6 +326,17 @@ void AppendRaw(int fd, const fs::path& path, uint64_t offset, const char* data, 
   WriteFully(fd, path, offset, data, length);
 }
 
+void TruncateRaw(int fd, const fs::path& path, uint64_t size) {
+  CheckFault(path, 0);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) ThrowErrno(path, "cannot write", errno);
+}
+
+void SyncRaw(int fd, const fs::path& path) {
+  if (::fdatasync(fd) != 0) ThrowErrno(path, "cannot write", errno);
+}
+
+bool UnlinkRaw(const fs::path& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
 }  // namespace internal
 
 }  // namespace kav

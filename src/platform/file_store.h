@@ -143,9 +143,14 @@ class RecoveryScope {
   RecoveryScope(const RecoveryScope&) = delete;
   RecoveryScope& operator=(const RecoveryScope&) = delete;
 };
-// Writes to the journal: counted and faulted like every write, never observed.
+// The journal's own writes: counted and faulted like every write, never
+// observed. Failures throw KavError(kDos) naming `path`.
 void AppendRaw(int fd, const std::filesystem::path& path, uint64_t offset, const char* data,
                size_t length);
+void TruncateRaw(int fd, const std::filesystem::path& path, uint64_t size);
+void SyncRaw(int fd, const std::filesystem::path& path);
+// Unlinks `path`; false when it could not (a missing file counts as done).
+bool UnlinkRaw(const std::filesystem::path& path);
 }  // namespace internal
 
 }  // namespace kav

@@ -201,9 +201,8 @@ void ApplyJournal(const fs::path& root, const fs::path& journal_path) {
       for (auto& [page, data] : f.pages) {
         internal::AppendRaw(fd, path, page * kPageSize, data.data(), data.size());
       }
-      if (::ftruncate(fd, static_cast<off_t>(f.original)) != 0 || ::fsync(fd) != 0) {
-        JournalError(path, std::string("cannot restore: ") + std::strerror(errno));
-      }
+      internal::TruncateRaw(fd, path, static_cast<uint64_t>(f.original));
+      internal::SyncRaw(fd, path);
     } catch (...) {
       ::close(fd);
       throw;
@@ -232,11 +231,11 @@ class Journal : public ChangeObserver {
       fd_ = -1;
       JournalError(path_, "another program is changing this ledger");
     }
-    if (::ftruncate(fd_, 0) != 0) {
-      int err = errno;
-      ::close(fd_);
-      fd_ = -1;
-      JournalError(path_, std::string("cannot create journal: ") + std::strerror(err));
+    try {
+      internal::TruncateRaw(fd_, path_, 0);
+    } catch (...) {
+      Discard();
+      throw;
     }
     std::random_device rd;
     nonce_ = (static_cast<uint64_t>(rd()) << 32) ^ rd() ^
@@ -353,8 +352,9 @@ class Journal : public ChangeObserver {
   // Removes the journal: the commit point. A journal that cannot be unlinked
   // is emptied instead, which a rollback reads as "nothing to undo".
   void Remove() {
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT && ::ftruncate(fd_, 0) != 0) {
-      JournalError(path_, std::string("cannot remove journal: ") + std::strerror(errno));
+    if (!internal::UnlinkRaw(path_)) {
+      internal::RecoveryScope recovery;  // emptying it is the commit now: never fault it
+      internal::TruncateRaw(fd_, path_, 0);
     }
     SyncDirectory(root_);
     ::close(fd_);
@@ -382,14 +382,12 @@ class Journal : public ChangeObserver {
   }
 
   void Sync() {
-    if (::fdatasync(fd_) != 0) {
-      JournalError(path_, std::string("cannot write journal: ") + std::strerror(errno));
-    }
+    internal::SyncRaw(fd_, path_);
     unsynced_ = false;
   }
 
   void Discard() {
-    ::unlink(path_.c_str());
+    internal::UnlinkRaw(path_);
     ::close(fd_);
     fd_ = -1;
   }
@@ -485,7 +483,7 @@ bool RecoverJournal(const fs::path& root) {
     ::close(fd);
     throw;
   }
-  ::unlink(path.c_str());
+  internal::UnlinkRaw(path);
   SyncDirectory(canonical);
   ::close(fd);
   {
