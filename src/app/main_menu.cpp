@@ -3,6 +3,7 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "entry/end_of_period.h"
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
@@ -25,7 +26,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'G', 7, 38, "Enter CHK_ID Requisitions", 7, nullptr, false},           // CHECK
     {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},         // PETTY
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
-    {'J', 13, 38, "Complete End of Period Processing", 10, nullptr, true},  // ENDPERP
+    {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP
     {'K', 15, 38, "Banking Menu", 11, nullptr, false},                      // BANKINFO
     {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP
 };

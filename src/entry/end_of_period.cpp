@@ -1,0 +1,200 @@
+#include "entry/end_of_period.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "entry/batch_register.h"
+#include "ledger/account_code.h"
+#include "ledger/periods.h"
+#include "ledger/system_record.h"
+#include "platform/dbf_table.h"
+#include "platform/error.h"
+#include "platform/strval.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+const std::string kBlank42(42, ' ');
+const std::string kBlank78(78, ' ');
+
+constexpr const char* kWarning[] = {
+    "Warning Once the End-of-Period processing", "has been done no more transactions can be",
+    "entered for the last period. Restoring an", "old backup of  the ledger database is the",
+    "only way  of resetting  the End-of-Period", "             Processing.",
+};
+
+SystemRecord ReadSystemRecord(Session& s, Table& system) {
+  if (!LocateSystemRecord(system, s.PROJID)) {
+    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
+  }
+  return SystemRecord::Read(system);
+}
+
+bool HasUnpostedBatch(Session& s) {
+  Table batches = Table::Open(s.dir, s.files.BATFILE);
+  return batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); });
+}
+
+// Whether a chart record counts in the profit and loss: detail accounts only
+// (headings and sub-headings hold the roll-up of what lies beneath them), of
+// the types revenue, expense and other.
+bool CountsInProfit(const std::string& code, const std::string& type) {
+  return !IFSHED(code) && (type == "R" || type == "E" || type == "O");
+}
+
+// Sum of BRFAMT over the items not presented, per bank, reading the whole
+// table in record order.
+void AddUnpresented(Table& items, std::map<int64_t, Money>& sums) {
+  for (items.GoTop(); !items.Eof(); items.Skip()) {
+    if (!items.Bool("BRFPRESENT")) sums[items.Int("BRFBANK")] += items.Cents("BRFAMT");
+  }
+}
+
+}  // namespace
+
+void BNKENDP(Session& s, const PeriodProgress& show) {
+  Transaction change(s.dir);
+  std::map<int64_t, Money> cheques;
+  std::map<int64_t, Money> deposits;
+  {
+    Table items = Table::Open(s.dir, s.files.BRCFILE);
+    AddUnpresented(items, cheques);
+  }
+  {
+    Table items = Table::Open(s.dir, s.files.BRBFILE);
+    AddUnpresented(items, cheques);
+  }
+  {
+    Table items = Table::Open(s.dir, s.files.BRDFILE);
+    AddUnpresented(items, deposits);
+  }
+  Table banks = Table::Open(s.dir, s.files.BNKFILE);
+  for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
+    const int64_t id = banks.Int("BNKID");
+    if (id <= 0) continue;
+    if (show) show(STR(static_cast<double>(id), 2, 0) + " " + banks.Str("BNKDESCRIP"));
+    banks.SetMoney("BNKUNPCHK", cheques[id]);
+    banks.SetMoney("BNKUNPDEP", deposits[id]);
+  }
+  change.Commit();
+}
+
+void SUPENDP(Session& s, const PeriodProgress& show) {
+  Transaction change(s.dir);
+  Table suppliers = Table::Open(s.dir, s.files.SUPFILE);
+  for (suppliers.GoTop(); !suppliers.Eof(); suppliers.Skip()) {
+    if (show) show(suppliers.Str("SUPID") + " " + suppliers.Str("SUPDESCRIP"));
+    suppliers.SetMoney("SUPAMTOS4", suppliers.Cents("SUPAMTOS4") + suppliers.Cents("SUPAMTOS3"));
+    suppliers.SetMoney("SUPAMTOS3", suppliers.Cents("SUPAMTOS2"));
+    suppliers.SetMoney("SUPAMTOS2", suppliers.Cents("SUPAMTOS1"));
+    suppliers.SetMoney("SUPAMTOS1", suppliers.Cents("SUPAMTOS0"));
+    suppliers.SetMoney("SUPAMTOS0", Money());
+  }
+  change.Commit();
+}
+
+ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show) {
+  Table system = Table::Open(s.dir, s.files.SYSFILE);
+  const SystemRecord sys = ReadSystemRecord(s, system);
+  ClosedPeriod closed;
+  closed.PERIOD = WHATPER(s.cal, sys.SYSLPDATE);
+  if (closed.PERIOD < 1) {
+    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE,
+                   "the open period ends before the first period");
+  }
+  if (HasUnpostedBatch(s)) {
+    throw KavError(ErrorKind::kDatabase, s.files.BATFILE, "a batch is not posted");
+  }
+
+  Transaction change(s.dir);
+  Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
+  Table balances = Table::Open(s.dir, s.files.ABLFILE, {s.files.ABLFILE});
+  auto append = [&balances, &closed](std::string_view code, Money value) {
+    balances.AppendBlank();
+    balances.SetStr("ABLACC", code);
+    balances.SetInt("ABLPER", closed.PERIOD);
+    balances.SetMoney("ABLV", value);
+  };
+  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
+    const std::string code = chart.Str("ACCNUMBER");
+    if (show) show(EXPACC(code));
+    const Money balance = chart.Cents("ACCBAL");
+    if (balance.IsZero()) continue;
+    append(code, balance);
+    if (CountsInProfit(code, chart.Str("ACCTYPE"))) closed.PANDL += balance;
+  }
+  append(kProfitAndLossCode, closed.PANDL);
+
+  BNKENDP(s, show);
+  SUPENDP(s, show);
+
+  if (!LocateSystemRecord(system, s.PROJID)) {
+    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
+  }
+  system.SetDate("SYSUPDATE", PEREND(s.cal, closed.PERIOD));
+  system.SetDate("SYSLPDATE", PEREND(s.cal, closed.PERIOD + 1));
+  change.Commit();
+  return closed;
+}
+
+void ENDPERP(Session& s) {
+  SystemRecord sys;
+  {
+    Table system = Table::Open(s.dir, s.files.SYSFILE);
+    sys = ReadSystemRecord(s, system);
+  }
+  const Date period_end = PEREND(s.cal, s.CURPERIOD);
+  if (sys.SYSUPDATE >= period_end) {
+    ERRLST(s, "End-of-period processing has been done already");
+    return;
+  }
+  if (sys.SYSLPDATE >= period_end) {
+    ERRLST(s, "Cannot Close until date is in next period");
+    return;
+  }
+  if (HasUnpostedBatch(s)) {
+    ERRLST(s, "Cannot Continue as there are unposted batches");
+    return;
+  }
+
+  MENUT(s, "END-OF-PERIOD PROCESSING");
+  for (int i = 0; i < 6; ++i) s.screen.Say(10 + i, 20, kWarning[i]);
+  if (!GETYN(s, "Do you want to continue") || !GETYN(s, "Are you sure")) return;
+
+  s.screen.Say(10, 20, "               Please wait..             ");
+  for (int row = 11; row <= 15; ++row) s.screen.Say(row, 20, kBlank42);
+  s.keyboard.Refresh();
+  if (WHATPER(s.cal, sys.SYSLPDATE) < 1) {
+    ERRLST(s, "SYSTEM DATE ERROR #1 Call your rep.");
+    return;
+  }
+
+  // The record being processed, on row 12; presented a few times a second,
+  // not for every record.
+  auto shown = std::chrono::steady_clock::now();
+  auto show = [&s, &shown](std::string_view item) {
+    s.screen.Say(12, 1, kBlank78);
+    SetColour(s, s.INFO);
+    s.screen.Say(12, 35, item);
+    SetColour(s, s.NORMAL);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown > std::chrono::milliseconds(100)) {
+      s.keyboard.Refresh();
+      shown = now;
+    }
+  };
+  try {
+    ClosePeriod(s, show);
+  } catch (const KavError& e) {
+    ReportFailure(s, "Period not closed: ", e);
+  }
+  s.screen.Say(12, 1, kBlank78);
+  SetColour(s, s.NORMAL);
+}
+
+}  // namespace kav

@@ -1,0 +1,57 @@
+// End of period: closes the open accounting period. Every balance is copied
+// into the period-balance table with the period's profit or loss, the banks'
+// unpresented totals are recomputed from the reconciliation items, the
+// suppliers' outstanding amounts age by one period, and the next period opens.
+//
+// Invariants, and the one function that keeps each:
+//  - a period is closed whole or not at all: the period-balance rows, the
+//    "----P&LA" row, the bank totals, the supplier ageing and the new period
+//    dates are one change (ClosePeriod, in a kav::Transaction);
+//  - a period is closed only with every batch posted and the open period
+//    inside the calendar, one period per run (ENDPERP, checked again by
+//    ClosePeriod);
+//  - the profit-and-loss figure counts every amount once and with its sign:
+//    the signed sum of the balances of detail accounts of types R, E and O,
+//    so that assets + liabilities + that figure is 0 (ClosePeriod).
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/money.h"
+#include "shell/session.h"
+
+namespace kav {
+
+// Told the record being processed (an account code, a bank, a supplier).
+using PeriodProgress = std::function<void(std::string_view item)>;
+
+// The profit-and-loss key of the period-balance table.
+inline constexpr std::string_view kProfitAndLossCode = "----P&LA";
+
+// What ClosePeriod did.
+struct ClosedPeriod {
+  int PERIOD = 0;  // the period closed
+  Money PANDL;     // its "----P&LA" value: negative is a profit
+};
+
+// Closes the open period, PERIOD = WHATPER(SYSLPDATE): one period-balance row
+// per chart record with a balance, the "----P&LA" row, BNKENDP, SUPENDP, and
+// SYSUPDATE = PEREND(PERIOD), SYSLPDATE = PEREND(PERIOD + 1), as one change.
+// Throws KavError, with every table as it was, when a batch is unposted, the
+// open period lies before the calendar, or something cannot be written.
+ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show = {});
+
+// Recomputes every bank's unpresented totals from the items not presented:
+// cheques and direct debits into BNKUNPCHK, deposits into BNKUNPDEP.
+void BNKENDP(Session& s, const PeriodProgress& show = {});
+
+// Ages every supplier's outstanding amounts by one period; column 4 keeps
+// everything four or more periods old.
+void SUPENDP(Session& s, const PeriodProgress& show = {});
+
+// The screen "END-OF-PERIOD PROCESSING": its checks, the warning, the two
+// questions, then ClosePeriod with its progress on row 12.
+void ENDPERP(Session& s);
+
+}  // namespace kav

@@ -1,0 +1,252 @@
+// End of period: its refusals, the questions, the period-balance rows and the
+// profit-and-loss row, the bank totals, the supplier ageing, the new period,
+// and that a failure leaves every table as it was.
+#include "entry/end_of_period.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "entry/posting_fixture.h"
+#include "ledger/account_code.h"
+#include "ledger/periods.h"
+#include "platform/error.h"
+#include "platform/file_store.h"
+
+namespace kav {
+namespace {
+
+class EndOfPeriodTest : public ::testing::Test {
+ protected:
+  // The ledger's first period (January 2026) is open; the session date lies
+  // in February, so end of period may run.
+  EndOfPeriodTest() { NextPeriodDate(2); }
+  Session& s() { return fx_.s(); }
+
+  void NextPeriodDate(int period) {
+    s().CURPERIOD = period;
+    s().TASKDATE = DTOC(PERBEGIN(s().cal, period) + 4, s().date_style);
+  }
+
+  // Runs ENDPERP on `keys`, which it must use up.
+  void Run(std::string_view keys) {
+    fx_.Keys(keys);
+    ENDPERP(s());
+    EXPECT_EQ(fx_.console().pending(), 0u);
+  }
+
+  // The period-balance rows: code + period to value.
+  std::map<std::string, Money> PeriodBalances() {
+    std::map<std::string, Money> rows;
+    Table t = fx_.Open(s().files.ABLFILE, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      rows[t.Str("ABLACC") + "/" + std::to_string(t.Int("ABLPER"))] = t.Cents("ABLV");
+    }
+    return rows;
+  }
+
+  // A small trading ledger in balance: a loan bought equipment, sales of
+  // 500.00 came in, costs of 100.00 went out, other income of 20.00 came in.
+  // Headings and sub-headings carry type E and the roll-up beneath them.
+  void TradingLedger() {
+    struct Row {
+      const char* code;
+      const char* type;
+      const char* balance;
+    };
+    for (const Row& r : {Row{"BANK00  ", "E", "420.00"}, Row{"BANK01  ", "E", "420.00"},
+                         Row{"BANK0101", "A", "420.00"}, Row{"EQUP00  ", "E", "1000.00"},
+                         Row{"EQUP0001", "A", "1000.00"}, Row{"LOAN00  ", "E", "-1000.00"},
+                         Row{"LOAN01  ", "E", "-1000.00"}, Row{"LOAN0101", "L", "-1000.00"},
+                         Row{"SALE00  ", "E", "-500.00"}, Row{"SALE01  ", "E", "-500.00"},
+                         Row{"SALE0101", "R", "-500.00"}, Row{"SALE0102", "R", "0.00"},
+                         Row{"COST00  ", "E", "100.00"}, Row{"COST01  ", "E", "100.00"},
+                         Row{"COST0101", "E", "100.00"}, Row{"INTR00  ", "E", "-20.00"},
+                         Row{"INTR0001", "O", "-20.00"}}) {
+      fx_.Account(r.code, r.type, M(r.balance));
+    }
+  }
+
+  PostingFixture fx_;
+};
+
+TEST_F(EndOfPeriodTest, TwoYesAnswersCloseThePeriodWithItsBalancesAndProfit) {
+  TradingLedger();
+  fx_.Batch(1, "J", true, true);  // posted batches do not stand in the way
+  Run("Y{Enter}Y{Enter}");
+
+  const std::map<std::string, Money> rows = PeriodBalances();
+  // One row per record with a balance (headings and sub-headings too), none
+  // for the zero balance, and the profit-and-loss row.
+  EXPECT_EQ(rows.size(), 16u + 1u);
+  EXPECT_EQ(rows.count("SALE0102/1"), 0u);
+  EXPECT_EQ(rows.at("BANK00  /1"), M("420.00"));
+  EXPECT_EQ(rows.at("SALE0101/1"), M("-500.00"));
+  // Revenue 500.00 (a credit), costs 100.00, other income 20.00: a profit of
+  // 420.00, stored as the credit -420.00; headings are not counted again.
+  EXPECT_EQ(rows.at("----P&LA/1"), M("-420.00"));
+  // The balance sheet balances: assets + liabilities + the period's result.
+  Money assets_and_liabilities;
+  for (const char* code : {"BANK0101", "EQUP0001", "LOAN0101"}) {
+    assets_and_liabilities += rows.at(std::string(code) + "/1");
+  }
+  EXPECT_EQ(assets_and_liabilities + rows.at("----P&LA/1"), Money());
+
+  EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2026, 1, 31));
+  EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
+  // The balances stay cumulative.
+  EXPECT_EQ(fx_.Balance("BANK0101"), M("420.00"));
+  EXPECT_EQ(fx_.Text(10, 20, 41), "               Please wait..             ");
+  EXPECT_EQ(fx_.Text(11, 20, 42), std::string(42, ' '));
+  EXPECT_EQ(fx_.Row(12), std::string(80, ' '));
+}
+
+TEST_F(EndOfPeriodTest, TheWarningAndBothQuestionsComeBeforeAnyChange) {
+  TradingLedger();
+  const auto before = fx_.Snapshot();
+  fx_.Keys("Y{Enter}");
+  EXPECT_FALSE(fx_.Drive([this] { ENDPERP(s()); }));
+  EXPECT_EQ(fx_.Text(3, 28, 24), "END-OF-PERIOD PROCESSING");
+  EXPECT_EQ(fx_.Text(10, 20, 41), "Warning Once the End-of-Period processing");
+  EXPECT_EQ(fx_.Text(15, 20, 24), "             Processing.");
+  EXPECT_EQ(fx_.Text(21, 2, 21), "Are you sure? (Y/N)  ");
+  EXPECT_EQ(fx_.Snapshot(), before);
+}
+
+TEST_F(EndOfPeriodTest, AnyAnswerButTwoYesesChangesNothing) {
+  TradingLedger();
+  const auto before = fx_.Snapshot();
+  for (const char* keys : {"N{Enter}", "{Esc}", "Y{Enter}N{Enter}", "Y{Enter}{Esc}"}) {
+    Run(keys);
+    EXPECT_EQ(fx_.Snapshot(), before) << keys;
+  }
+}
+
+TEST_F(EndOfPeriodTest, UnpostedBatchesStopItBeforeAnyQuestion) {
+  TradingLedger();
+  fx_.Batch(1, "J", true, true);
+  fx_.Batch(2, "D", true);  // closed, not posted
+  const auto before = fx_.Snapshot();
+  Run("");
+  EXPECT_EQ(fx_.Message(), "Cannot Continue as there are unposted batches");
+  EXPECT_EQ(fx_.Snapshot(), before);
+  EXPECT_THROW(ClosePeriod(s()), KavError);
+  EXPECT_EQ(fx_.Snapshot(), before);
+}
+
+TEST_F(EndOfPeriodTest, ASessionDateInTheOpenOrAClosedPeriodIsRefused) {
+  NextPeriodDate(1);
+  Run("");
+  EXPECT_EQ(fx_.Message(), "Cannot Close until date is in next period");
+
+  // Period 1 closed, period 2 open, the session date back in period 1.
+  {
+    Table system = fx_.Open(s().files.SYSFILE);
+    LocateSystemRecord(system, s().PROJID);
+    system.SetDate("SYSUPDATE", Date::FromYmd(2026, 1, 31));
+    system.SetDate("SYSLPDATE", Date::FromYmd(2026, 2, 28));
+  }
+  Run("");
+  EXPECT_EQ(fx_.Message(), "End-of-period processing has been done already");
+  EXPECT_EQ(fx_.Count(s().files.ABLFILE), 0);
+}
+
+TEST_F(EndOfPeriodTest, AnOpenPeriodBeforeTheCalendarIsASystemDateError) {
+  {
+    Table system = fx_.Open(s().files.SYSFILE);
+    LocateSystemRecord(system, s().PROJID);
+    system.SetDate("SYSUPDATE", Date::FromYmd(2025, 11, 30));
+    system.SetDate("SYSLPDATE", Date::FromYmd(2025, 12, 31));  // period 0
+  }
+  const auto before = fx_.Snapshot();
+  Run("Y{Enter}Y{Enter}");
+  EXPECT_EQ(fx_.Message(), "SYSTEM DATE ERROR #1 Call your rep.");
+  EXPECT_EQ(fx_.Snapshot(), before);
+}
+
+TEST_F(EndOfPeriodTest, SuppliersAgeByOnePeriod) {
+  fx_.Supplier("S1", {M("10"), M("20"), M("30"), M("40"), M("50")});
+  Run("Y{Enter}Y{Enter}");
+  Table suppliers = fx_.Open(s().files.SUPFILE);
+  const char* want[] = {"0", "10", "20", "30", "90"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(suppliers.Cents("SUPAMTOS" + std::to_string(i)), M(want[i])) << i;
+  }
+}
+
+TEST_F(EndOfPeriodTest, BankTotalsAreRecomputedFromTheItemsNotPresented) {
+  fx_.Bank(1, "Main account", "BANK0101", M("-999.00"), M("999.00"));  // stale totals
+  fx_.Bank(2, "Second account", "BANK0102");
+  fx_.Item(s().files.BRCFILE, 1, "  1001", M("-100.00"), false);
+  fx_.Item(s().files.BRCFILE, 1, "  1002", M("-50.00"), false);
+  fx_.Item(s().files.BRCFILE, 1, "  1003", M("-70.00"), true);
+  fx_.Item(s().files.BRBFILE, 1, "DD1", M("-30.00"), false);
+  fx_.Item(s().files.BRCFILE, 2, "  5001", M("-5.00"), false);
+  fx_.Item(s().files.BRDFILE, 1, "DEP1", M("200.00"), false);
+  fx_.Item(s().files.BRDFILE, 1, "DEP2", M("300.00"), true);
+  Run("Y{Enter}Y{Enter}");
+  EXPECT_EQ(fx_.BankTotals(1), std::make_pair(M("-180.00"), M("200.00")));
+  EXPECT_EQ(fx_.BankTotals(2), std::make_pair(M("-5.00"), Money()));
+}
+
+TEST_F(EndOfPeriodTest, TwoPeriodsBehindTakeTwoRuns) {
+  TradingLedger();
+  NextPeriodDate(3);
+  Run("Y{Enter}Y{Enter}");
+  EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
+  fx_.Account("SALE0103", "R", M("-1.00"));  // and its counterpart, say, in the bank
+  {
+    Table chart = fx_.Open(s().files.ACCFILE, true);
+    ASSERT_TRUE(chart.Seek(std::string_view("BANK0101")));
+    chart.SetMoney("ACCBAL", M("421.00"));
+  }
+  Run("Y{Enter}Y{Enter}");
+  EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2026, 2, 28));
+  EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 3, 31));
+  const auto rows = PeriodBalances();
+  EXPECT_EQ(rows.at("----P&LA/1"), M("-420.00"));
+  EXPECT_EQ(rows.at("----P&LA/2"), M("-421.00"));
+  EXPECT_EQ(rows.at("SALE0103/2"), M("-1.00"));
+  EXPECT_EQ(rows.count("SALE0103/1"), 0u);
+  Run("");
+  EXPECT_EQ(fx_.Message(), "Cannot Close until date is in next period");
+}
+
+TEST_F(EndOfPeriodTest, AnEmptyLedgerStillWritesTheProfitAndLossRow) {
+  ClosedPeriod closed = ClosePeriod(s());
+  EXPECT_EQ(closed.PERIOD, 1);
+  EXPECT_EQ(closed.PANDL, Money());
+  const auto rows = PeriodBalances();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.at("----P&LA/1"), Money());
+}
+
+TEST_F(EndOfPeriodTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
+  TradingLedger();
+  fx_.Bank(1, "Main account", "BANK0101");
+  fx_.Item(s().files.BRCFILE, 1, "  1001", M("-100.00"), false);
+  fx_.Supplier("S1", {M("10"), M("20"), M("30"), M("40"), M("50")});
+  const auto before = fx_.Snapshot();
+  int failures = 0;
+  for (int n = 1; n < 1000; ++n) {
+    WriteFaults::FailNthWrite(n);
+    bool closed = false;
+    try {
+      ClosePeriod(s());
+      closed = true;
+    } catch (const KavError&) {
+      ++failures;
+    }
+    WriteFaults::Clear();
+    if (closed) break;
+    ASSERT_EQ(fx_.Snapshot(), before) << "failure at write " << n;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
+  EXPECT_EQ(PeriodBalances().at("----P&LA/1"), M("-420.00"));
+  EXPECT_EQ(fx_.BankTotals(1).first, M("-100.00"));
+}
+
+}  // namespace
+}  // namespace kav
