@@ -1,0 +1,33 @@
+// The banking menu (main menu K): the bank list, cheque books, the cheque and
+// deposit registers and bank reconciliation, one declarative table of entries
+// A to H, each governed by its own position of the access string.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/session.h"
+
+namespace kav {
+
+struct BankingMenuEntry {
+  char letter;
+  int row;
+  int col;
+  std::string_view label;  // "CHK_ID" in it stands for the word for cheques
+  void (*run)(Session&);   // nullptr while the function is not built
+};
+
+// The entries A to H in letter order.
+std::span<const BankingMenuEntry> BankingMenuEntries();
+
+// The entry's label as shown, with CHK_ID filled in.
+std::string BankingMenuLabel(const Session& s, const BankingMenuEntry& entry);
+
+// Runs the menu until Q: each letter is checked against the access string
+// (positions 24 to 31) and runs with SCNID extended by the letter. Returns
+// with SCNID as it was on entry.
+void BANKINFO(Session& s);
+
+}  // namespace kav

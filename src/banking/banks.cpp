@@ -1,0 +1,250 @@
+#include "banking/banks.h"
+
+#include "ledger/account_code.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/money.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+constexpr int kValueCol = 40;
+constexpr std::string_view kDigits7 = "9999999";
+
+bool IsOneOf(const std::string& opt, std::string_view letters) {
+  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
+}
+
+// The chart record whose code is exactly `code`, made current.
+bool SeekAccount(Table& chart, const std::string& code) {
+  return chart.Seek(code) && chart.Str("ACCNUMBER") == code;
+}
+
+}  // namespace
+
+struct BankList::Shown {
+  int BANKNUMBER;
+  std::string BANKDESCRI, BANKACCEXT, BANKACCINT, BANKSORT, ACCNUM;
+};
+
+void BANK(Session& s) {
+  BankList screen(s);
+  screen.Run();
+}
+
+BankList::BankList(Session& s)
+    : ACCNUM(EXPACC(BANKACCINT)),
+      s_(s),
+      chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
+      banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
+
+void BankList::Run() {
+  MENUT(s_, "BANK INFORMATION: BANK ENTRY");
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 10, 28, "Bank number");
+  Say(s_, 11, 28, "Description");
+  Say(s_, 12, 20, "Bank account number");
+  Say(s_, 13, 21, s_.TASKID + " account number");
+  Say(s_, 14, 22, "Bank Sorting Code");
+  for (;;) {
+    GETOPT8(s_, s_.OPT, "BANK INFORMATION MENU");
+    if (s_.OPT == "Q") break;
+    bool escaped = false;
+    if (IsOneOf(s_.OPT, "ACDE")) {
+      escaped = !EnterBank();
+    } else if (IsOneOf(s_.OPT, "NP")) {
+      Browse(s_.OPT == "N" ? 1 : -1);
+    }
+    Show();
+    if (escaped) continue;
+    try {
+      if (s_.OPT == "A") {
+        AddBank();
+      } else if (s_.OPT == "C") {
+        ChangeBank();
+      } else if (s_.OPT == "D" && DeleteBank()) {
+        Restore(Shown{0, std::string(25, ' '), std::string(7, ' '), std::string(8, ' '),
+                      std::string(8, ' '), EXPACC(std::string(8, ' '))});
+        Show();
+      }
+    } catch (const KavError& e) {
+      ERRLST(s_, e.what());
+    }
+  }
+  SetColour(s_, s_.NORMAL);
+}
+
+BankList::Shown BankList::Save() const {
+  return Shown{BANKNUMBER, BANKDESCRI, BANKACCEXT, BANKACCINT, BANKSORT, ACCNUM};
+}
+
+void BankList::Restore(const Shown& shown) {
+  BANKNUMBER = shown.BANKNUMBER;
+  BANKDESCRI = shown.BANKDESCRI;
+  BANKACCEXT = shown.BANKACCEXT;
+  BANKACCINT = shown.BANKACCINT;
+  BANKSORT = shown.BANKSORT;
+  ACCNUM = shown.ACCNUM;
+}
+
+// The form of A, C, D and E, repeated until the ledger account passes (a
+// form left early with PgDn has not checked it). False on Esc, with the
+// bank shown before the option back in the variables.
+bool BankList::EnterBank() {
+  const Shown before = Save();
+  const bool edit = IsOneOf(s_.OPT, "AC");
+  ESCQUIT(s_);
+  for (FIN = false; !FIN;) {
+    SetColour(s_, s_.NORMAL);
+    Form form = NewForm(s_);
+    form.Get(10, kValueCol, BANKNUMBER, "99").Valid([this] { return VBNKNUM(BANKNUMBER); });
+    if (edit) {
+      form.Get(11, kValueCol, BANKDESCRI);
+      form.Get(12, kValueCol, BANKACCEXT, kDigits7);
+      form.Get(13, kValueCol, ACCNUM, s_.accfmt.ACCMASK).Valid([this] { return VBNKACC(ACCNUM); });
+      form.Get(14, kValueCol, BANKSORT, kDigits7);
+    }
+    LASTKEY = form.Read();
+    if (LASTKEY == kKeyEsc) {
+      Restore(before);
+      break;
+    }
+    // The number, the first field, is always checked on leaving it; the
+    // account may have been skipped with PgDn.
+    FIN = VBNKACC(ACCNUM);
+  }
+  Say(s_, 23, 0, std::string(79, ' '));
+  Say(s_, 21, 1, std::string(78, ' '));
+  return LASTKEY != kKeyEsc;
+}
+
+void BankList::Browse(int direction) {
+  if (BANKNUMBER == 0 || !FindBank(BANKNUMBER)) {
+    // Nothing shown yet, or the bank shown is gone: start from the first.
+    banks_.GoTop();
+  } else {
+    banks_.Skip(direction);
+    if (banks_.Eof()) banks_.GoBottom();
+    if (banks_.Bof()) banks_.GoTop();
+  }
+  if (!banks_.Eof()) {
+    BANKNUMBER = static_cast<int>(banks_.Int("BNKID"));
+    Load();
+  }
+}
+
+void BankList::Show() {
+  SetColour(s_, s_.INFO);
+  SayPic(s_, 10, kValueCol, static_cast<double>(BANKNUMBER), "99");
+  Say(s_, 11, kValueCol, BANKDESCRI);
+  SayPic(s_, 12, kValueCol, BANKACCEXT, kDigits7);
+  SayPic(s_, 13, kValueCol, ACCNUM, s_.accfmt.ACCMASK);
+  SayPic(s_, 14, kValueCol, BANKSORT, kDigits7);
+  SetColour(s_, s_.NORMAL);
+  BANKACCINT = COMACC(ACCNUM);
+}
+
+// The current bank record's fields, but its number, into the variables.
+void BankList::Load() {
+  BANKDESCRI = banks_.Str("BNKDESCRIP");
+  BANKACCEXT = banks_.Str("BNKACCEXT");
+  BANKSORT = banks_.Str("BNKSORT");
+  BANKACCINT = banks_.Str("BNKACCINT");
+  ACCNUM = EXPACC(BANKACCINT);
+}
+
+bool BankList::FindBank(int number) {
+  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
+}
+
+bool BankList::VBNKNUM(int number) {
+  if (number <= 0) return false;
+  const bool adding = s_.OPT == "A";
+  if (!FindBank(number)) {
+    if (adding) return true;
+    ERRLST(s_, "Missing bank");
+    return false;
+  }
+  if (adding) {
+    ERRLST(s_, "Bank exists already");
+    return false;
+  }
+  Load();
+  if (s_.OPT == "C") {
+    // The fields still to be edited show what the bank holds now.
+    SetColour(s_, s_.GETCOL);
+    Say(s_, 11, kValueCol, BANKDESCRI);
+    SayPic(s_, 12, kValueCol, BANKACCEXT, kDigits7);
+    SayPic(s_, 13, kValueCol, ACCNUM, s_.accfmt.ACCMASK);
+    SayPic(s_, 14, kValueCol, BANKSORT, kDigits7);
+    SetColour(s_, s_.NORMAL);
+  }
+  return true;
+}
+
+bool BankList::VBNKACC(std::string_view account) {
+  if (!SeekAccount(chart_, COMACC(account))) {
+    ERRLST(s_, "Missing " + s_.TASKID + " account");
+    return false;
+  }
+  const std::string type = chart_.Str("ACCTYPE");
+  if (type != "A" && type != "L") {
+    ERRLST(s_, "Account must be an asset or liablility account");
+    return false;
+  }
+  return true;
+}
+
+void BankList::AddBank() {
+  Transaction change(s_.dir);
+  banks_.AppendBlank();
+  banks_.SetInt("BNKID", BANKNUMBER);
+  banks_.SetMoney("BNKUNPCHK", Money());
+  banks_.SetMoney("BNKUNPDEP", Money());
+  banks_.SetStr("BNKSORT", BANKSORT);
+  banks_.SetStr("BNKACCEXT", BANKACCEXT);
+  banks_.SetStr("BNKACCINT", BANKACCINT);
+  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  change.Commit();
+}
+
+void BankList::ChangeBank() {
+  if (!FindBank(BANKNUMBER)) return;
+  Transaction change(s_.dir);
+  banks_.SetStr("BNKSORT", BANKSORT);
+  banks_.SetStr("BNKACCEXT", BANKACCEXT);
+  banks_.SetStr("BNKACCINT", BANKACCINT);
+  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  change.Commit();
+}
+
+// True when a visible record of `table` has `field` equal to the bank number.
+bool BankList::Names(const std::string& table, std::string_view field, int number) {
+  Table t = Table::Open(s_.dir, table);
+  const std::string name(field);
+  return t.Locate([&name, number](const Table& r) { return r.Int(name) == number; });
+}
+
+bool BankList::DeleteBank() {
+  const FileNames& f = s_.files;
+  if (Names(f.TRNFILE, "TRNBANK", BANKNUMBER) || Names(f.ATNFILE, "TRNBANK", BANKNUMBER)) {
+    ERRLST(s_, "Bank is used in transactions - cannot delete");
+    return false;
+  }
+  if (Names(f.EMPFILE, "EMPBANK", BANKNUMBER)) {
+    ERRLST(s_, "Bank used in employee records - cannot delete");
+    return false;
+  }
+  if (!FindBank(BANKNUMBER)) return false;
+  Transaction change(s_.dir);
+  banks_.Delete();
+  banks_.Pack();
+  change.Commit();
+  return true;
+}
+
+}  // namespace kav

@@ -1,0 +1,402 @@
+#include "banking/cheque_books.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ledger/ui/report_page.h"
+#include "ledger/ui/work_files.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/picture.h"
+#include "platform/strval.h"
+#include "platform/transaction.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+constexpr int kValueCol = 40;
+constexpr std::string_view kNumberPicture = "999999";
+const std::string kBlankMap(kChequesPerBook, ' ');
+
+std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
+
+// The word for cheques in the report's column heads, 6 characters.
+std::string ChequeColumn(const Session& s) {
+  std::string CHKID = s.CHK_ID;
+  CHKID.resize(6, ' ');
+  return CHKID;
+}
+
+bool IsOneOf(const std::string& opt, std::string_view letters) {
+  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
+}
+
+int BankOf(const Table& book) { return static_cast<int>(book.Int("CHKBANK")); }
+int FirstOf(const Table& book) { return static_cast<int>(book.Int("CHKFIRST")); }
+int LastOf(const Table& book) { return static_cast<int>(book.Int("CHKLAST")); }
+
+}  // namespace
+
+void ENTCHECK(Session& s) {
+  ChequeBooks screen(s);
+  screen.Run();
+}
+
+ChequeBooks::ChequeBooks(Session& s)
+    : s_(s),
+      books_(Table::Open(s.dir, s.files.CHKFILE)),
+      banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
+
+void ChequeBooks::Run() {
+  MENUT(s_, "BANK INFORMATION: " + Upper(s_.CHK_ID) + " ENTRY");
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 10, 27, "Bank number");
+  Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
+  Say(s_, 13, 20, "Last " + s_.CHK_ID + " Number");
+  for (;;) {
+    GETOPT13(s_, s_.OPT, "BANK INFORMATION");
+    if (s_.OPT == "Q") break;
+    if (!IsOneOf(s_.OPT, "ADE")) continue;
+    const bool entered = EnterBook();
+    Show();
+    if (!entered) continue;
+    try {
+      if (s_.OPT == "A") {
+        AddBook();
+      } else if (s_.OPT == "D") {
+        DeleteBook();
+      } else {
+        Enquire();
+      }
+    } catch (const KavError& e) {
+      ERRLST(s_, e.what());
+    }
+  }
+  SetColour(s_, s_.NORMAL);
+}
+
+// The form of the option; false on Esc. Add and Delete repeat it until the
+// range passes its checks, which a form left early with PgDn has skipped.
+bool ChequeBooks::EnterBook() {
+  const bool range = IsOneOf(s_.OPT, "AD");
+  ESCQUIT(s_);
+  int key = 0;
+  for (FIN = false; !FIN;) {
+    SetColour(s_, s_.NORMAL);
+    Form form = NewForm(s_);
+    form.Get(10, kValueCol, BANKNUMBER, "99").Valid([this] { return VCHKBNK(BANKNUMBER); });
+    if (range) {
+      form.Get(12, kValueCol, FIRSTCH_QU, kNumberPicture).Valid([this] {
+        return VCHK1(FIRSTCH_QU);
+      });
+      form.Get(13, kValueCol, LASTCH_QUE, kNumberPicture).Valid([this] {
+        return VCHK2(LASTCH_QUE);
+      });
+    }
+    key = form.Read();
+    if (key == kKeyEsc) break;
+    FIN = !range || (VCHK1(FIRSTCH_QU) && VCHK2(LASTCH_QUE));
+  }
+  return key != kKeyEsc;
+}
+
+void ChequeBooks::Show() {
+  SetColour(s_, s_.INFO);
+  SayPic(s_, 10, kValueCol, static_cast<double>(BANKNUMBER), "99");
+  SayPic(s_, 12, kValueCol, static_cast<double>(FIRSTCH_QU), kNumberPicture);
+  SayPic(s_, 13, kValueCol, static_cast<double>(LASTCH_QUE), kNumberPicture);
+  SetColour(s_, s_.NORMAL);
+  Say(s_, 23, 0, std::string(79, ' '));
+  Say(s_, 21, 1, std::string(78, ' '));
+}
+
+bool ChequeBooks::FindBank(int number) {
+  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
+}
+
+bool ChequeBooks::VCHKBNK(int number) {
+  if (!FindBank(number)) {
+    ERRLST(s_, "Missing bank");
+    return false;
+  }
+  SetColour(s_, s_.INFO);
+  Say(s_, 10, 43, banks_.Str("BNKDESCRIP"));
+  SetColour(s_, s_.NORMAL);
+  return true;
+}
+
+bool ChequeBooks::VCHK1(int first) {
+  if (first < 0) {
+    ERRLST(s_, "Invalid " + s_.CHK_ID + " number");
+    return false;
+  }
+  return true;
+}
+
+bool ChequeBooks::VCHK2(int last) {
+  const std::string& word = s_.CHK_ID;
+  const int first = FIRSTCH_QU;
+  if (last < 0) {
+    ERRLST(s_, "Invalid " + word + " number");
+    return false;
+  }
+  if (first > last) {
+    ERRLST(s_, "Negative number of " + word + "s");
+    return false;
+  }
+  if (last - first + 1 > kChequesPerBook) {
+    ERRLST(s_, "Maximum of 250 " + word + "s per book exceeded");
+    return false;
+  }
+  const int bank = BANKNUMBER;
+  if (s_.OPT == "A") {
+    const bool shared = books_.Locate([bank, first, last](const Table& b) {
+      return BankOf(b) == bank && FirstOf(b) <= last && LastOf(b) >= first;
+    });
+    if (shared) {
+      ERRLST(s_, word + " numbers used with this bank already");
+      return false;
+    }
+    return true;
+  }
+  if (s_.OPT == "D") {
+    const bool found = books_.Locate([bank, first, last](const Table& b) {
+      const auto holds = [&b](int n) { return FirstOf(b) <= n && n <= LastOf(b); };
+      return BankOf(b) == bank && (holds(last) || holds(first));
+    });
+    if (!found) {
+      ERRLST(s_, word + " book not defined");
+      return false;
+    }
+    if (books_.Str("CHKMAP").find_first_not_of(' ') != std::string::npos) {
+      ERRLST(s_, word + " book has been used");
+      return false;
+    }
+    if (FirstOf(books_) > first || LastOf(books_) < last) {
+      ERRLST(s_, word + " numbers span more than one book");
+      return false;
+    }
+    book_ = books_.RecNo();
+  }
+  return true;
+}
+
+void ChequeBooks::AddBook() {
+  Transaction change(s_.dir);
+  books_.AppendBlank();
+  books_.SetInt("CHKBANK", BANKNUMBER);
+  books_.SetInt("CHKFIRST", FIRSTCH_QU);
+  books_.SetInt("CHKLAST", LASTCH_QUE);
+  books_.SetStr("CHKMAP", kBlankMap);
+  change.Commit();
+}
+
+void ChequeBooks::DeleteBook() {
+  if (book_ == 0 || book_ > books_.RecCount()) return;
+  Transaction change(s_.dir);
+  books_.Goto(book_);
+  books_.Delete();
+  books_.Pack();
+  change.Commit();
+  book_ = 0;
+}
+
+void ChequeBooks::Enquire() {
+  const int bank = BANKNUMBER;
+  const RecordPredicate of_bank = [bank](const Table& b) { return BankOf(b) == bank; };
+  for (bool more = books_.Locate(of_bank); more; more = books_.Continue()) {
+    SetColour(s_, s_.INFO);
+    SayPic(s_, 12, kValueCol, static_cast<double>(FirstOf(books_)), kNumberPicture);
+    SayPic(s_, 13, kValueCol, static_cast<double>(LastOf(books_)), kNumberPicture);
+    SetColour(s_, s_.NORMAL);
+    if (!GETYN(s_, "Continue")) break;
+  }
+  Say(s_, 21, 1, std::string(78, ' '));
+}
+
+// ---- The unused-numbers report ----------------------------------------------
+
+namespace {
+
+// Output goes back to the screen however the report ends.
+class PrinterOutput {
+ public:
+  explicit PrinterOutput(Session& s) : s_(s) { SetDevicePrinter(s_, true); }
+  ~PrinterOutput() {
+    try {
+      SetDevicePrinter(s_, false);
+    } catch (...) {
+    }
+  }
+  PrinterOutput(const PrinterOutput&) = delete;
+  PrinterOutput& operator=(const PrinterOutput&) = delete;
+
+ private:
+  Session& s_;
+};
+
+// A book as the report reads it: its map cut to the book's own numbers and
+// closed with the end mark "X".
+struct Book {
+  int bank = 0;
+  int first = 0;
+  std::string map;
+};
+
+Book ReadBook(const Table& t) {
+  Book b{BankOf(t), FirstOf(t), t.Str("CHKMAP")};
+  const int length = std::clamp(LastOf(t) - b.first + 1, 0, kChequesPerBook);
+  b.map.resize(static_cast<size_t>(length), ' ');
+  b.map += 'X';
+  return b;
+}
+
+struct Ranges {
+  int BANK1 = 0, BANK2 = 99;
+  int CHK1 = 0, CHK2 = 999999;
+};
+
+class UnusedReport {
+ public:
+  UnusedReport(Session& s, const Ranges& r) : s_(s), r_(r) {}
+  void Print(const std::vector<Book>& books);
+
+ private:
+  void Heading();
+  void BankLine(int bank);
+
+  Session& s_;
+  Ranges r_;
+  int L_ = 0;
+  int PAGE_ = 1;
+};
+
+void UnusedReport::Heading() {
+  const Session& s = s_;
+  const std::string word = Upper(s.CHK_ID);
+  const std::string CHKID = ChequeColumn(s);
+  PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
+  Say(s_, 5, 0,
+      "BANK " + s.PBLU + STR(r_.BANK1, 2) + s.PBLK + " to " + s.PBLU + STR(r_.BANK2, 2) + s.PBLK +
+          "     " + word + " " + s.PBLU + STR(r_.CHK1, 6) + s.PBLK + " to " + s.PBLU +
+          STR(r_.CHK2, 6) + s.PBLK);
+  Say(s_, 7, 0, "Bank information               " + CHKID + " to " + CHKID);
+  Say(s_, 8, 0, "------------------------------ ----------------");
+  L_ = 9;
+  ++PAGE_;
+}
+
+void UnusedReport::BankLine(int bank) {
+  Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
+  const bool found = banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
+  const std::string description = found ? banks.Str("BNKDESCRIP") : std::string(25, ' ');
+  Say(s_, L_, 0, s_.PRED + STR(bank, 2) + " " + s_.PGRN + description + s_.PBLK);
+  // Back to the start of the line, so that the control strings above take
+  // no column from the first run printed beside the bank.
+  Say(s_, L_, 0, " ");
+}
+
+// One step at a time, as many as it takes: a page heading when the page is
+// full, the bank's line before its first book, then the next run of unused
+// numbers of the book, or the move to the next book.
+void UnusedReport::Print(const std::vector<Book>& books) {
+  const int start = s_.PAGELEN + 20;
+  L_ = start;
+  PAGE_ = 1;
+  int LBANK = 200;
+  size_t pos = 0;
+  size_t b = 0;
+  while (b < books.size()) {
+    if (L_ > s_.PAGELEN - 4) Heading();
+    const Book& book = books[b];
+    if (book.bank != LBANK) {
+      L_ += 2;
+      LBANK = book.bank;
+      BankLine(book.bank);
+      pos = 0;
+    }
+    const size_t i = book.map.find(' ', pos);
+    if (i == std::string::npos) {
+      ++b;
+      pos = 0;
+      continue;
+    }
+    size_t j = i;
+    while (book.map[j + 1] == ' ') ++j;  // the end mark stops the run
+    Say(s_, L_, 31, STR(book.first + static_cast<int>(i), 6));
+    Say(s_, L_, 41, STR(book.first + static_cast<int>(j), 6));
+    ++L_;
+    pos = j + 1;
+  }
+  if (L_ != start) Eject(s_);
+}
+
+}  // namespace
+
+void CHKNUREP(Session& s) {
+  if (NOPRINTER(s)) return;
+  const std::string word = Upper(s.CHK_ID);
+  MENUT(s, "UNUSED " + word + " REPORT");
+  ESCQUIT(s);
+  SetColour(s, s.NORMAL);
+  Say(s, 9, 21, "Please enter the following information");
+  Say(s, 12, 34, "BANK");
+  Say(s, 12, 42, "to");
+  Say(s, 14, 28, Upper(ChequeColumn(s)));
+  Say(s, 14, 42, "to");
+
+  Ranges r;
+  Form form = NewForm(s);
+  form.Get(12, 39, r.BANK1, "99");
+  form.Get(12, 45, r.BANK2, "99");
+  form.Get(14, 35, r.CHK1, kNumberPicture);
+  form.Get(14, 45, r.CHK2, kNumberPicture);
+  const int key = form.Read();
+  Say(s, 21, 1, std::string(78, ' '));
+  if (key == kKeyEsc) return;
+
+  if (r.BANK1 > r.BANK2) std::swap(r.BANK1, r.BANK2);
+  if (r.CHK1 > r.CHK2) std::swap(r.CHK1, r.CHK2);
+  SetColour(s, s.INFO);
+  SayPic(s, 12, 39, static_cast<double>(r.BANK1), "99");
+  SayPic(s, 12, 45, static_cast<double>(r.BANK2), "99");
+  SayPic(s, 14, 35, static_cast<double>(r.CHK1), kNumberPicture);
+  SayPic(s, 14, 45, static_cast<double>(r.CHK2), kNumberPicture);
+  SetColour(s, s.NORMAL);
+
+  if (!GETYN(s, "Print Unused " + s.CHK_ID)) {
+    DELFILE(s, "temp.ntx");
+    return;
+  }
+  Say(s, 9, 21, "            Finding " + s.CHK_ID + "s             ");
+  std::vector<Book> books;
+  try {
+    Table chk = Table::Open(s.dir, s.files.CHKFILE);
+    chk.SetFilter([&r](const Table& t) {
+      const int bank = BankOf(t);
+      const int last = LastOf(t);
+      return bank >= r.BANK1 && bank <= r.BANK2 && last >= r.CHK1 && last <= r.CHK2 &&
+             t.Str("CHKMAP").find(' ') != std::string::npos;
+    });
+    chk.IndexOn("STR(chkbank,2,0)+STR(chkfirst,6,0)", "TEMP");
+    for (chk.GoTop(); !chk.Eof(); chk.Skip(1)) books.push_back(ReadBook(chk));
+  } catch (const KavError& e) {
+    DELFILE(s, "temp.ntx");
+    ERRLST(s, e.what());
+    return;
+  }
+
+  Say(s, 9, 21, "                Printing... ");
+  try {
+    PrinterOutput printing(s);
+    UnusedReport(s, r).Print(books);
+  } catch (const KavError& e) {
+    ERRLST(s, e.what());
+  }
+  DELFILE(s, "temp.ntx");
+}
+
+}  // namespace kav

@@ -1,0 +1,113 @@
+// Banks and cheque books put straight into a ledger's tables and read back as
+// plain values, for the tests of the banking screens and of the deposit and
+// cheque entry screens.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/dbf_table.h"
+#include "platform/money.h"
+#include "shell/session.h"
+
+namespace kav {
+
+inline std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// One bank record, text fields without their trailing blanks.
+struct BankRow {
+  int id = 0;
+  std::string description, ledger_account, own_account, sort;
+  int64_t unpresented_cheques = 0;
+  int64_t unpresented_deposits = 0;
+  bool operator==(const BankRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const BankRow& r) {
+  return os << "{" << r.id << ", '" << r.description << "', '" << r.ledger_account << "', '"
+            << r.own_account << "', '" << r.sort << "', " << r.unpresented_cheques << ", "
+            << r.unpresented_deposits << "}";
+}
+
+// One cheque book; `used` lists the map positions (1-based) that are not blank.
+struct BookRow {
+  int bank = 0, first = 0, last = 0;
+  std::vector<int> used;
+  bool operator==(const BookRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const BookRow& r) {
+  os << "{" << r.bank << ", " << r.first << "-" << r.last << ", used";
+  for (int u : r.used) os << " " << u;
+  return os << "}";
+}
+
+inline void PutBank(Session& s, const BankRow& b) {
+  Table t = Table::Open(s.dir, s.files.BNKFILE);
+  t.AppendBlank();
+  t.SetInt("BNKID", b.id);
+  t.SetStr("BNKDESCRIP", b.description);
+  t.SetStr("BNKACCINT", b.ledger_account);
+  t.SetStr("BNKACCEXT", b.own_account);
+  t.SetStr("BNKSORT", b.sort);
+  t.SetMoney("BNKUNPCHK", Money::FromCents(b.unpresented_cheques));
+  t.SetMoney("BNKUNPDEP", Money::FromCents(b.unpresented_deposits));
+}
+
+// A book whose map has "W" at the positions in `used`.
+inline void PutBook(Session& s, int bank, int first, int last, const std::vector<int>& used = {}) {
+  std::string map(250, ' ');
+  for (int u : used) map[static_cast<size_t>(u - 1)] = 'W';
+  Table t = Table::Open(s.dir, s.files.CHKFILE);
+  t.AppendBlank();
+  t.SetInt("CHKBANK", bank);
+  t.SetInt("CHKFIRST", first);
+  t.SetInt("CHKLAST", last);
+  t.SetStr("CHKMAP", map);
+}
+
+inline std::vector<BankRow> Banks(Session& s) {
+  std::vector<BankRow> rows;
+  Table t = Table::Open(s.dir, s.files.BNKFILE);
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    rows.push_back({static_cast<int>(t.Int("BNKID")), TrimRight(t.Str("BNKDESCRIP")),
+                    TrimRight(t.Str("BNKACCINT")), TrimRight(t.Str("BNKACCEXT")),
+                    TrimRight(t.Str("BNKSORT")), t.Cents("BNKUNPCHK").cents(),
+                    t.Cents("BNKUNPDEP").cents()});
+  }
+  return rows;
+}
+
+inline std::vector<BookRow> Books(Session& s) {
+  std::vector<BookRow> rows;
+  Table t = Table::Open(s.dir, s.files.CHKFILE);
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    BookRow r{static_cast<int>(t.Int("CHKBANK")),
+              static_cast<int>(t.Int("CHKFIRST")),
+              static_cast<int>(t.Int("CHKLAST")),
+              {}};
+    const std::string map = t.Str("CHKMAP");
+    for (size_t i = 0; i < map.size(); ++i) {
+      if (map[i] != ' ') r.used.push_back(static_cast<int>(i) + 1);
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The map of the book of `bank` holding `number`, as stored ("" when none).
+inline std::string MapOf(Session& s, int bank, int number) {
+  Table t = Table::Open(s.dir, s.files.CHKFILE);
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    if (t.Int("CHKBANK") == bank && t.Int("CHKFIRST") <= number && number <= t.Int("CHKLAST")) {
+      return t.Str("CHKMAP");
+    }
+  }
+  return "";
+}
+
+}  // namespace kav

@@ -1,0 +1,57 @@
+// A ledger for the banking screens' tests: a small chart with asset,
+// liability and expense accounts, and a screen run on a key script that may
+// stop it half-way.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "bank_records.h"
+#include "platform/dbf_table.h"
+#include "platform/headless_console.h"
+#include "support/ledger_fixture.h"
+
+namespace kav {
+
+class BankingTest : public ::testing::Test {
+ protected:
+  BankingTest() {
+    Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
+    auto add = [&chart](const char* code, const char* description, const char* type) {
+      chart.AppendBlank();
+      chart.SetStr("ACCNUMBER", code);
+      chart.SetStr("ACCDESCRIP", description);
+      chart.SetStr("ACCTYPE", type);
+    };
+    add("1000    ", "ASSETS", "E");
+    add("10001001", "Current account", "A");
+    add("10001002", "Savings account", "A");
+    add("2000    ", "LIABILITIES", "E");
+    add("20001001", "Overdraft", "L");
+    add("50001001", "Film stock", "E");
+  }
+
+  Session& s() { return fx_.s(); }
+
+  // Runs a screen on the keys typed so far. True when it returned; false when
+  // the keys ran out first, leaving the screen as it was at that moment.
+  bool Run(void (*screen)(Session&), std::string_view keys) {
+    fx_.Keys(keys);
+    try {
+      screen(s());
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+
+  // A stretch of the screen, trailing blanks removed.
+  std::string At(int row, int col, int len) { return TrimRight(fx_.Text(row, col, len)); }
+  std::string Message() { return TrimRight(fx_.Row(23)); }
+
+  LedgerFixture fx_;
+};
+
+}  // namespace kav

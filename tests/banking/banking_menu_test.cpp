@@ -1,0 +1,77 @@
+// The banking menu: its entries with the word for cheques, the access
+// positions 24 to 31, the screen id of the chosen function, and the letters
+// whose screens come later.
+#include "banking/banking_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "banking_fixture.h"
+
+namespace kav {
+namespace {
+
+class BankingMenuTest : public BankingTest {
+ protected:
+  BankingMenuTest() { s().SCNID = "K"; }
+  bool Run(std::string_view keys) { return BankingTest::Run(BANKINFO, keys); }
+};
+
+TEST_F(BankingMenuTest, DrawsItsEightEntriesWithTheWordForCheques) {
+  s().CHK_ID = "Cheque";
+  EXPECT_FALSE(Run(""));
+  EXPECT_NE(fx_.Row(3).find("BANK INFORMATION MENU"), std::string::npos);
+  const std::string p = "  ═»» ";
+  EXPECT_EQ(At(8, 6, 30), "A" + p + "Update list of Banks");
+  EXPECT_EQ(At(10, 6, 30), "B" + p + "Update Cheque Numbers");
+  EXPECT_EQ(At(12, 6, 30), "C" + p + "Print Unused Cheques");
+  EXPECT_EQ(At(14, 6, 30), "D" + p + "Print Used Cheques");
+  EXPECT_EQ(At(8, 40, 36), "E" + p + "Summary Bank Reconciliation");
+  EXPECT_EQ(At(10, 40, 36), "F" + p + "Detail Bank Reconciliation");
+  EXPECT_EQ(At(12, 40, 36), "G" + p + "Prepare Bank Reconciliation");
+  EXPECT_EQ(At(14, 40, 36), "H" + p + "Print Deposits Report");
+  EXPECT_EQ(At(20, 6, 31), "Enter your selection (A-H or Q)");
+  EXPECT_NE(fx_.Row(21).find("QUIT to return to SYSTEM MAIN menu"), std::string::npos);
+}
+
+TEST_F(BankingMenuTest, ALetterRunsItsScreenUnderItsOwnScreenId) {
+  EXPECT_FALSE(Run("B"));
+  EXPECT_NE(fx_.Row(3).find("BANK INFORMATION: CHECK ENTRY"), std::string::npos);
+  EXPECT_EQ(s().SCNID, "KB");
+  s().SCNID = "K";
+  ASSERT_TRUE(Run("AQQ"));  // the bank list, then back to the menu and out
+  EXPECT_EQ(s().SCNID, "K");
+}
+
+TEST_F(BankingMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
+  // Position 24 + n governs letter A + n.
+  s().ACCESS = std::string(34, 'W');
+  s().ACCESS[24 - 1] = ' ';
+  EXPECT_FALSE(Run("A"));
+  EXPECT_EQ(Message(), "No access allowed");
+  EXPECT_NE(fx_.Row(3).find("BANK INFORMATION MENU"), std::string::npos);
+
+  s().ACCESS = std::string(34, 'W');
+  s().ACCESS[25 - 1] = 'R';
+  EXPECT_FALSE(Run("B"));
+  EXPECT_EQ(s().ACTION, "R");
+  EXPECT_NE(fx_.Row(20).find("Enquire/Quit"), std::string::npos);
+  EXPECT_EQ(fx_.Row(20).find("Add"), std::string::npos);
+
+  // A read-only session date lowers write access to R.
+  s().ACCESS = std::string(34, 'W');
+  s().READONLY = true;
+  EXPECT_FALSE(Run("A"));
+  EXPECT_EQ(s().ACTION, "R");
+}
+
+TEST_F(BankingMenuTest, LettersOfScreensStillToComeSayItAndStayOnTheMenu) {
+  for (const char* letter : {"D", "E", "F", "G", "H"}) {
+    EXPECT_FALSE(Run(letter)) << letter;
+    EXPECT_NE(Message().find("is not available yet"), std::string::npos) << letter;
+    EXPECT_EQ(s().SCNID, "K") << letter;
+  }
+  EXPECT_EQ(BankingMenuEntries().size(), 8u);
+}
+
+}  // namespace
+}  // namespace kav
