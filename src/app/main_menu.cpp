@@ -3,6 +3,7 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "banking/banking_menu.h"
 #include "entry/end_of_period.h"
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
@@ -27,7 +28,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},         // PETTY
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP
-    {'K', 15, 38, "Banking Menu", 11, nullptr, false},                      // BANKINFO
+    {'K', 15, 38, "Banking Menu", 11, BANKINFO, false},                     // BANKINFO
     {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP
 };
 
