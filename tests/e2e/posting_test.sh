@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Posting and end of period as a user would, in a real terminal: a journal of
+# 250.00 from the bank to camera crew entered with menu E and closed; menu I
+# lists batch 1, posts it and prints the posting report into PRINTOUT; then,
+# started again with a session date in the next month, menu J asks its two
+# questions and closes the period. Afterwards the account, sub-heading and
+# heading balances have moved once each, the batch is posted, the period
+# balances hold every non-zero balance and the "----P&LA" row, and the open
+# period is next month.
+# Usage: posting_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+source "$2/tests/e2e/tmux_helpers.sh"
+kav="$build/kav"
+for program in "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"; do
+  [ -x "$program" ] || { echo "missing $program"; exit 1; }
+done
+
+"$build/kav-setup" "$work/ledger" >/dev/null
+"$build/tests/e2e_ledger" "$work/ledger" E2E
+
+# The tables read back as the DBF format defines them, for the checks below.
+cat >"$work/dbf.py" <<'PY'
+import os, struct
+
+def rows(folder, name):
+    path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == name)
+    data = open(path, "rb").read()
+    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
+    fields, at = [], 32
+    while data[at] != 0x0D:
+        fields.append((data[at:at + 11].split(b"\0")[0].decode(), chr(data[at + 11]),
+                       data[at + 16], data[at + 17]))
+        at += 32
+    out = []
+    for i in range(count):
+        rec = data[header_len + i * record_len:header_len + (i + 1) * record_len]
+        if rec[:1] == b"*":
+            continue
+        values, pos = {}, 1
+        for name, kind, width, decimals in fields:
+            values[name] = rec[pos:pos + width].decode("cp437")
+            pos += width
+        out.append(values)
+    return fields, out
+PY
+
+# The chart: a bank heading, sub-heading and account, and a cost heading,
+# sub-heading and account under sub-heading "00", appended to ACC001.DBF as
+# another program would write them (kav rebuilds the stale index on opening).
+python3 - "$work/ledger" "$work" <<'PY'
+import os, struct, sys
+sys.path.insert(0, sys.argv[2])
+from dbf import rows
+folder = sys.argv[1]
+path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == "ACC001.DBF")
+fields, _ = rows(folder, "ACC001.DBF")
+data = bytearray(open(path, "rb").read())
+count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
+chart = [("100000  ", "BANKS", "E"), ("100010  ", "CURRENT ACCOUNTS", "E"),
+         ("10001001", "Current account", "A"), ("500000  ", "PRODUCTION COSTS", "E"),
+         ("50000001", "Camera crew", "E")]
+records = b""
+for code, description, kind_of in chart:
+    values = {"ACCNUMBER": code, "ACCDESCRIP": description, "ACCTYPE": kind_of}
+    records += b" "
+    for name, kind, width, decimals in fields:
+        if kind == "N":
+            records += ("%*.*f" % (width, decimals, 0.0)).encode()
+        else:
+            records += values.get(name, "").ljust(width)[:width].encode("cp437")
+struct.pack_into("<I", data, 4, count + len(chart))
+end = header_len + count * record_len
+open(path, "wb").write(bytes(data[:end]) + records + b"\x1a")
+PY
+
+keys() { tmx send-keys -t kav "$@"; }
+# Starts kav; the session date is typed as DDMMYY, or today's is taken.
+start_kav() {
+  keys "clear; '$kav' '$work/ledger'; echo KAV_EXIT=\$?" Enter
+  wait_for "Press any key to continue"
+  keys Space
+  wait_for "KAV DATE SETTING"
+  if [ -n "${1:-}" ]; then keys "$1"; fi
+  keys Enter
+  wait_for "Please enter password"
+  keys E2E Enter
+  wait_for "Enter your selection (A-L or Q)"
+}
+
+start_pane kav
+start_kav
+
+# E: journal batch 1 with one reference of two lines, closed on leaving.
+keys e
+wait_for "Accept/Modify/Quit"
+keys m
+sleep 0.2
+keys 1 Enter
+wait_for "New batch"
+keys a
+wait_for "Reference:"
+keys JNL1 Enter
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+keys a
+wait_for "ESC To QUIT, PgUp To move BACK, PgDn To move FORWARD"
+keys 50000001 Enter
+wait_for "Camera crew"
+keys Enter "Day rates" Enter Enter 250 Enter
+wait_for "   2 5000-00-01"
+keys 10001001 Enter Enter Enter C Enter 250 Enter
+wait_for "   3 1000-10-01"
+keys Escape
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+keys q
+wait_for "ESC to QUIT"
+keys Escape
+wait_for "Accept/Modify/Quit"
+keys q
+wait_for "Close Batch (Y/N) ?"
+keys y Enter
+wait_for "Enter your selection (A-L or Q)"
+
+# I: the batch is listed as closed; posting it prints the report.
+keys i
+wait_for "POST TRANSACTIONS"
+wait_for "Enter batch number to post or Esc to Quit ?"
+snap
+[[ "$(row 7)" == *"Batches yet to be posted"* ]] || fail "legend"
+[[ "$(row 8)" == "    1 J"* ]] || fail "batch 1 in the list"
+keys 1 Enter
+sleep 0.5
+wait_for "Enter batch number to post or Esc to Quit ?"
+snap
+[[ "$(row 8)" != *"1 J"* ]] || fail "the posted batch is still listed"
+[[ -z "$(row 23 | tr -d ' ')" ]] || fail "a message after posting: $(row 23)"
+# A batch that is posted already is refused.
+keys 1 Enter
+wait_for "Batch has already been posted"
+keys Escape
+wait_for "Enter your selection (A-L or Q)"
+keys q
+wait_for "KAV_EXIT=0"
+
+report="$(ls "$work/ledger/PRINTOUT/"*.TXT)"
+[ "$(echo "$report" | wc -l)" = 1 ] || fail "expected one print job: $report"
+grep -qF "POSTING REPORT" "$report" || fail "no report title"
+grep -qF " Batch number        1" "$report" || fail "no batch number"
+grep -qE "^JNL1   5000-00-01 Camera crew +Day rates +D +250\.00" "$report" || fail "line 1 printed"
+grep -qE "^JNL1   1000-10-01 Current account +Day rates +C +-250\.00" "$report" ||
+  fail "line 2 printed"
+
+# J in the next month: both questions, then the period is closed.
+next="$(date -d "$(date +%Y-%m-01) +1 month +4 day" +%d%m%y)"
+start_kav "$next"
+[[ "$(screen_text)" == *"Date in next period"* ]] || fail "the session date is not in the next period"
+keys j
+wait_for "END-OF-PERIOD PROCESSING"
+wait_for "Do you want to continue? (Y/N)"
+snap
+[[ "$(row 10)" == *"Warning Once the End-of-Period processing"* ]] || fail "warning"
+keys y Enter
+wait_for "Are you sure? (Y/N)"
+keys y Enter
+wait_for "Enter your selection (A-L or Q)"
+snap
+period_start="$(date -d "$(date +%Y-%m-01) +1 month" +%d/%m/%y)"
+period_end="$(date -d "$(date +%Y-%m-01) +2 month -1 day" +%d/%m/%y)"
+[[ "$(row 24)" == *"Current Period - $period_start to $period_end"* ]] ||
+  fail "the open period did not move to next month"
+# A second run in the same month is refused: the date now lies in the open period.
+keys j
+wait_for "No access allowed"
+keys q
+wait_for "KAV_EXIT=0"
+
+python3 - "$work/ledger" "$work" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from dbf import rows
+folder = sys.argv[1]
+balances = {r["ACCNUMBER"]: r["ACCBAL"].strip() for r in rows(folder, "ACC001.DBF")[1]}
+want = {"100000  ": "-250.00", "100010  ": "-250.00", "10001001": "-250.00",
+        "500000  ": "250.00", "50000001": "250.00"}
+for code, value in want.items():
+    if balances.get(code) != value:
+        sys.exit("FAIL: balance of %r is %r, not %s" % (code, balances.get(code), value))
+batches = [(r["BATID"].strip(), r["BATCLOSED"], r["BATPOST"]) for r in rows(folder, "BAT001.DBF")[1]]
+if batches != [("1", "T", "T")]:
+    sys.exit("FAIL: batches %s" % batches)
+system = rows(folder, "SYSTEM.DBF")[1][0]
+if system["SYSUNPOST"].strip() != "0":
+    sys.exit("FAIL: SYSUNPOST %s" % system["SYSUNPOST"])
+period = {(r["ABLACC"], r["ABLPER"].strip()): r["ABLV"].strip() for r in rows(folder, "ABL001.DBF")[1]}
+want = {(code, "1"): value for code, value in want.items()}
+want[("----P&LA", "1")] = "250.00"  # the camera crew's cost: a loss
+if period != want:
+    sys.exit("FAIL: period balances %s" % sorted(period.items()))
+PY
+echo "posting: 1 passed, 0 failed"
