@@ -106,6 +106,32 @@ TEST_F(PostingTest, AnAccountUnderSubHeadingZeroZeroMovesItsHeadingOnce) {
   EXPECT_EQ(fx_.Balance("ABCD00  ") + fx_.Balance("WXYZ00  "), Money());
 }
 
+TEST_F(PostingTest, EveryHeadingHoldsTheSumOfTheAccountsBeneathIt) {
+  fx_.Account("ABCD0001", "A");
+  fx_.Account("ABCD0102", "E");
+  fx_.Account("WXYZ0001", "L");
+  const char* accounts[] = {"ABCD0001", "ABCD0101", "ABCD0102", "WXYZ0001", "WXYZ0201"};
+  fx_.Batch(1, "J", true);
+  fx_.Batch(2, "J", true);
+  for (int i = 0; i < 40; ++i) {
+    const std::string ref = "R" + std::to_string(i);
+    const Money amount = Money::FromCents(137 * (i + 1));
+    fx_.Line(Trn(1 + i % 2, "J", ref, accounts[i % 5], amount));
+    fx_.Line(Trn(1 + i % 2, "J", ref, accounts[(i * 3 + 1) % 5], -amount));
+  }
+  Post("1{Enter}2{Enter}{Esc}");
+  Money details;
+  for (const char* code : accounts) details += fx_.Balance(code);
+  EXPECT_EQ(details, Money());  // the trial balance balances
+  EXPECT_EQ(fx_.Balance("ABCD01  "), fx_.Balance("ABCD0101") + fx_.Balance("ABCD0102"));
+  EXPECT_EQ(fx_.Balance("ABCD00  "),
+            fx_.Balance("ABCD0001") + fx_.Balance("ABCD0101") + fx_.Balance("ABCD0102"));
+  EXPECT_EQ(fx_.Balance("WXYZ02  "), fx_.Balance("WXYZ0201"));
+  EXPECT_EQ(fx_.Balance("WXYZ00  "), fx_.Balance("WXYZ0001") + fx_.Balance("WXYZ0201"));
+  EXPECT_NE(fx_.Balance("ABCD00  "), Money());
+  EXPECT_EQ(fx_.System().SYSUNPOST, 0);
+}
+
 TEST_F(PostingTest, DepositAndChequeLinesFeedTheBankTotalsAndItems) {
   fx_.Account("BANK0101", "A");
   fx_.Account("BANK01  ", "E");
