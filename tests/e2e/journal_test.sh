@@ -31,8 +31,9 @@ while data[at] != 0x0D:
     fields.append((data[at:at + 11].split(b"\0")[0].decode(), chr(data[at + 11]),
                    data[at + 16], data[at + 17]))
     at += 32
-chart = [("1000    ", "BANKS"), ("10001001", "Current account"),
-         ("5000    ", "PRODUCTION COSTS"), ("50001001", "Camera crew"),
+chart = [("100000  ", "BANKS"), ("100010  ", "CURRENT ACCOUNTS"),
+         ("10001001", "Current account"),
+         ("500000  ", "PRODUCTION COSTS"), ("500010  ", "CREW"), ("50001001", "Camera crew"),
          ("50001002", "Sound crew")]
 records = b""
 for code, description in chart:

@@ -54,10 +54,14 @@ class EntryFixture : public LedgerFixture {
       chart.SetStr("ACCNUMBER", code);
       chart.SetStr("ACCDESCRIP", description);
     };
-    add("1000    ", "ASSETS");
+    // Headings and sub-headings in the chart's own form: heading + "00" or
+    // heading + sub-heading, then two blanks.
+    add("100000  ", "ASSETS");
+    add("100010  ", "CASH AT BANK AND IN HAND");
     add("10001001", "Bank current account");
     add("10001002", "Petty cash float");
-    add("5000    ", "EXPENSES");
+    add("500000  ", "EXPENSES");
+    add("500010  ", "PRODUCTION COSTS");
     add("50001001", "Film stock");
     add("50001002", "Catering");
   }
