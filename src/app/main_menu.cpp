@@ -4,6 +4,8 @@
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
 #include "banking/banking_menu.h"
+#include "entry/cheques.h"
+#include "entry/deposits.h"
 #include "entry/end_of_period.h"
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
@@ -23,8 +25,8 @@ constexpr MainMenuEntry kEntries[] = {
     {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
     {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
     {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},                      // JOURNAL
-    {'F', 17, 4, "Enter Bank Deposits", 6, nullptr, false},                 // DEPOSIT
-    {'G', 7, 38, "Enter CHK_ID Requisitions", 7, nullptr, false},           // CHECK
+    {'F', 17, 4, "Enter Bank Deposits", 6, DEPOSIT, false},                 // DEPOSIT
+    {'G', 7, 38, "Enter CHK_ID Requisitions", 7, CHECK, false},             // CHECK
     {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},         // PETTY
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP

@@ -175,6 +175,7 @@ bool BatchScreen::CHKBATCHID() {
       ERRLST(s, "Action to create a new batch not allowed");
       return true;
     }
+    if (hooks_.ready && !hooks_.ready(*this)) return true;
     return !CREATEBAT(MASTERTYPE);
   }
   if (t.batches.Str("BATTYPE") != Padded(MASTERTYPE, 1)) {
@@ -185,7 +186,7 @@ bool BatchScreen::CHKBATCHID() {
     ERRLST(s, "Batch closed");
     return true;
   }
-  return false;
+  return hooks_.ready && !hooks_.ready(*this);
 }
 
 bool BatchScreen::CREATEBAT(std::string_view BTYPE) {

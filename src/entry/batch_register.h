@@ -42,9 +42,13 @@ class BatchScreen {
   // What the types add to the common screen. `enter` runs the entry screen
   // of the type on the accepted batch (required). `after_modify` settles the
   // default bank once Modify has accepted a number (deposits and cheques).
+  // `ready`, when set, is asked on Accept once the batch number has passed
+  // its checks and before a new batch is created; false (after its own
+  // message) refuses the Accept with nothing written.
   struct Hooks {
     std::function<void(BatchScreen&)> enter;
     std::function<void(BatchScreen&)> after_modify;
+    std::function<bool(BatchScreen&)> ready;
   };
 
   // Opens the tables and loads the remembered batch of `type` (BATINIT).

@@ -1,0 +1,118 @@
+#include "entry/cheques.h"
+
+#include <utility>
+
+#include "platform/keys.h"
+#include "platform/picture.h"
+#include "platform/strval.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+
+namespace kav {
+namespace {
+
+std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
+
+bool HasLines(Table& lines, int batch) {
+  return lines.Locate([batch](const Table& l) { return l.Int("TRNBATCHID") == batch; });
+}
+
+}  // namespace
+
+void CHECK(Session& s) {
+  Table banks = Table::Open(s.dir, s.files.BNKFILE);
+  BatchScreen::Hooks hooks;
+  hooks.ready = [&banks](BatchScreen& b) { return BankDefined(b, banks); };
+  hooks.enter = [](BatchScreen& b) {
+    CHKENTRY(b.s, b.t, b.BATCHID, b.BATCHDATE, b.BANKID, b.BANKACC);
+  };
+  hooks.after_modify = [&banks](BatchScreen& b) {
+    // Once a batch holds a cheque its bank is the bank of its cheques.
+    if (!HasLines(b.t.lines, b.BATCHID)) {
+      GETBNKID(b, banks);
+      return;
+    }
+    b.BANKID = FirstLineBank(b);
+    SetColour(b.s, b.s.INFO);
+    SayPic(b.s, 14, 27, static_cast<double>(b.BANKID), "99");
+    SetColour(b.s, b.s.NORMAL);
+    VBANKID(b, banks, b.BANKID);
+  };
+  BatchScreen screen(s, "C", std::move(hooks));
+  screen.Run();
+}
+
+ChequeEntry::ChequeEntry(Session& s, BatchTables& t, int BATCHID, std::string DAT, int BANK,
+                         std::string BANKACC)
+    : BankLineEntry(s, t, BATCHID, std::move(DAT), BANK, std::move(BANKACC),
+                    Kind{Upper(s.CHK_ID) + " REQUISITIONS",
+                         Upper(s.CHK_ID) + " REQUISITION BATCH screen", "C", -1, STR(0, 6)}),
+      books_(Table::Open(s.dir, s.files.CHKFILE)) {}
+
+void CHKENTRY(Session& s, BatchTables& t, int BATCHID, const std::string& DAT, int BANK,
+              const std::string& BANKACC) {
+  ChequeEntry screen(s, t, BATCHID, DAT, BANK, BANKACC);
+  screen.Run();
+}
+
+bool ChequeEntry::ReadReference() {
+  CHKNUM = static_cast<int>(VAL(REF));
+  Form form = NewForm(s);
+  form.Get(7, 6, CHKNUM, "999999").Valid([this] { return VCHKREF(CHKNUM); });
+  const int key = form.Read();
+  REF = STR(CHKNUM, 6);
+  SetColour(s, s.INFO);
+  Say(s, 7, 6, REF);
+  SetColour(s, s.NORMAL);
+  if (key == kKeyEsc) {
+    work.reset();
+    return false;
+  }
+  return true;
+}
+
+bool ChequeEntry::FindBook(int number) {
+  const int bank = BANK;
+  return books_.Locate([bank, number](const Table& b) {
+    return b.Int("CHKBANK") == bank && b.Int("CHKFIRST") <= number && number <= b.Int("CHKLAST");
+  });
+}
+
+bool ChequeEntry::VCHKREF(int CHECKNUM) {
+  REF = STR(CHECKNUM, 6);
+  LoadReference(s, t.lines, BATCHID, REF, work);
+  if (work->RecCount() > 0) return true;
+  if (s.ACTION != "W") {
+    ERRLST(s, "Enquire only, cannot create");
+    return false;
+  }
+  const size_t place = FindBook(CHECKNUM) ? static_cast<size_t>(CHECKNUM - books_.Int("CHKFIRST"))
+                                          : std::string::npos;
+  const std::string map = books_.Str("CHKMAP");
+  if (place >= map.size()) {  // no book, or a damaged one longer than its map
+    ERRLST(s, "Ref not valid " + s.CHK_ID + " number");
+    return false;
+  }
+  if (map[place] != ' ') {
+    ERRLST(s, s.CHK_ID + " has been used");
+    return false;
+  }
+  SetColour(s, s.INFO);
+  Say(s, 24, 0, "New " + s.CHK_ID);
+  SetColour(s, s.NORMAL);
+  Say(s, 23, 0, std::string(79, ' '));
+  AppendBankLine();
+  return true;
+}
+
+void ChequeEntry::OnStore() {
+  const int number = static_cast<int>(VAL(REF));
+  if (!FindBook(number)) return;
+  std::string map = books_.Str("CHKMAP");
+  const size_t place = static_cast<size_t>(number - books_.Int("CHKFIRST"));
+  if (place >= map.size()) return;
+  map[place] = 'W';
+  books_.SetStr("CHKMAP", map);
+}
+
+}  // namespace kav

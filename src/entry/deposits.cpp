@@ -1,0 +1,263 @@
+#include "entry/deposits.h"
+
+#include <utility>
+
+#include "entry/entry_grid.h"
+#include "ledger/account_code.h"
+#include "ledger/formatting.h"
+#include "ledger/ui/work_files.h"
+#include "platform/keys.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+
+namespace kav {
+namespace {
+
+constexpr std::string_view kHeaderAmount = "99999999.99";
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+bool FindBank(Table& banks, int number) {
+  return banks.Locate([number](const Table& b) { return b.Int("BNKID") == number; });
+}
+
+}  // namespace
+
+void DEPOSIT(Session& s) {
+  Table banks = Table::Open(s.dir, s.files.BNKFILE);
+  BatchScreen::Hooks hooks;
+  hooks.ready = [&banks](BatchScreen& b) { return BankDefined(b, banks); };
+  hooks.enter = [](BatchScreen& b) {
+    DEPENTRY(b.s, b.t, b.BATCHID, b.BATCHDATE, b.BANKID, b.BANKACC);
+  };
+  hooks.after_modify = [&banks](BatchScreen& b) {
+    // An existing batch offers the bank of its first deposit.
+    if (b.t.batches.Seek(static_cast<double>(b.BATCHID))) b.BANKID = FirstLineBank(b);
+    GETBNKID(b, banks);
+  };
+  BatchScreen screen(s, "D", std::move(hooks));
+  screen.Run();
+}
+
+// ---- The default bank ----------------------------------------------------------
+
+bool VBANKID(BatchScreen& b, Table& banks, int XBNKID) {
+  if (!FindBank(banks, XBNKID)) {
+    ERRLST(b.s, "Bank not defined");
+    return false;
+  }
+  b.BANKACC = Padded(banks.Str("BNKACCINT"), 8);
+  b.BANKDESCRI = Padded(EXPACC(b.BANKACC) + " " + banks.Str("BNKDESCRIP"), 36);
+  SetColour(b.s, b.s.INFO);
+  Say(b.s, 14, 30, b.BANKDESCRI);
+  SetColour(b.s, b.s.NORMAL);
+  return true;
+}
+
+void GETBNKID(BatchScreen& b, Table& banks) {
+  Form form = NewForm(b.s);
+  form.Get(14, 27, b.BANKID, "99").Valid([&b, &banks] { return VBANKID(b, banks, b.BANKID); });
+  if (form.Read() == kKeyEsc) b.BANKID = 0;
+  SetColour(b.s, b.s.INFO);
+  SayPic(b.s, 14, 27, static_cast<double>(b.BANKID), "99");
+  SetColour(b.s, b.s.NORMAL);
+}
+
+bool BankDefined(BatchScreen& b, Table& banks) {
+  if (b.BANKID <= 0) {
+    ERRLST(b.s, "Bank not defined");
+    return false;
+  }
+  return VBANKID(b, banks, b.BANKID);
+}
+
+int FirstLineBank(BatchScreen& b) {
+  const int batch = b.BATCHID;
+  if (!b.t.lines.Locate([batch](const Table& l) { return l.Int("TRNBATCHID") == batch; })) {
+    return 0;
+  }
+  return static_cast<int>(b.t.lines.Int("TRNBANK"));
+}
+
+// ---- The entry screen with a bank line -----------------------------------------
+
+BankLineEntry::BankLineEntry(Session& s, BatchTables& t, int BATCHID, std::string DAT, int BANK,
+                             std::string BANKACC, Kind kind)
+    : s(s),
+      t(t),
+      BATCHID(BATCHID),
+      DAT(std::move(DAT)),
+      BANK(BANK),
+      BANKACC(Padded(BANKACC, 8)),
+      kind_(std::move(kind)),
+      REF(kind_.blank_ref) {}
+
+void BankLineEntry::Run() {
+  const std::string OLDSCNID = s.SCNID;
+  s.SCNID += "A";
+  MENUT(s, kind_.title);
+  Say(s, 5, 2, "Batch:");
+  Say(s, 5, 64, "Date:");
+  Say(s, 6, 53, "Total Amount:");
+  Say(s, 7, 1, "Ref:        Amt:");
+  SetColour(s, s.INFO);
+  SayPic(s, 5, 9, static_cast<double>(BATCHID), "9999");
+  Say(s, 5, 70, DAT);
+  SetColour(s, s.NORMAL);
+
+  const int batch = BATCHID;
+  t.lines.SetFilter([batch](const Table& line) { return line.Int("TRNBATCHID") == batch; });
+  t.lines.GoTop();
+  // However the screen is left, the work table and the batch restriction
+  // go: the batch screen searches the lines of other batches afterwards.
+  struct Cleanup {
+    BankLineEntry& e;
+    std::string scnid;
+    ~Cleanup() {
+      e.work.reset();
+      try {
+        e.t.lines.SetFilter(nullptr);
+        DELFILE(e.s, kWorkLinesFile);
+      } catch (...) {
+      }
+      e.s.SCNID = scnid;
+    }
+  } cleanup{*this, OLDSCNID};
+
+  for (;;) {
+    if (REF == kind_.blank_ref) {
+      t.lines.GoTop();
+      if (!t.lines.Eof()) REF = Padded(t.lines.Str("TRNREF"), 6);
+    }
+    ESCQUIT(s);
+    const bool chosen = ReadReference();
+    Say(s, 21, 1, std::string(78, ' '));
+    Say(s, 23, 0, std::string(79, ' '));
+    if (!chosen) break;
+    if (!work || work->RecCount() == 0) continue;
+
+    const bool edited = EditBankLine();
+    ShowBankLine();
+    if (!edited) {
+      work.reset();  // abandoned: nothing is stored
+      continue;
+    }
+    work->GoTop();
+    const std::string XNARR2 = Padded(work->Str("TRNNARR1"), 20);
+    CHANGED = false;
+    BLDTRN(s, *work, t.chart, kind_.RETSCN, 2, REF, XTOTALAMT, BATCHID, true, kind_.XTRNTYPE,
+           XNARR2, CHANGED);
+    SaveReference(s, t.lines, work, BATCHID, REF, XTOTALAMT, CHANGED, [this] { OnStore(); });
+    t.lines.GoTop();
+  }
+}
+
+// The header row: the bank line's amount and narrations, edited with write
+// access. False when the edit ended with Esc.
+bool BankLineEntry::EditBankLine() {
+  Table& line = *work;
+  line.GoTop();
+  NARR2 = Padded(line.Str("TRNNARR2"), 20);
+  XTOTALAMT = Money();
+  if (s.ACTION != "W") return true;
+
+  OLDAMT = line.Cents("TRNAMT");
+  AMT = kind_.sign < 0 ? -OLDAMT : OLDAMT;
+  NARR1 = Padded(line.Str("TRNNARR1"), 25);
+  Form form = NewForm(s);
+  // What is typed must fit the line's amount field once signed: a cheque's
+  // 8-digit amount would not.
+  const Money most = Money::FromCents(kind_.sign < 0 ? 999999999 : 9999999999);
+  form.Get(7, 18, AMT, kHeaderAmount).Range(Money::FromCents(-999999999), most);
+  form.Get(7, 30, NARR1);
+  form.Get(7, 55, NARR2);
+  if (form.Read() == kKeyEsc) return false;
+  line.SetStr("TRNNARR1", NARR1);
+  line.SetStr("TRNNARR2", NARR2);
+  line.SetMoney("TRNAMT", kind_.sign < 0 ? -AMT : AMT);
+  XTOTALAMT = line.Cents("TRNAMT") - OLDAMT;
+  return true;
+}
+
+void BankLineEntry::ShowBankLine() {
+  Table& line = *work;
+  line.GoTop();
+  REF = Padded(line.Str("TRNREF"), 6);
+  const Money amount = line.Cents("TRNAMT");
+  SetColour(s, s.INFO);
+  SayPic(s, 7, 6, REF, "XXXXXX");
+  SayPic(s, 7, 18, kind_.sign < 0 ? -amount : amount, kHeaderAmount);
+  Say(s, 7, 30, Padded(line.Str("TRNNARR1"), 25));
+  Say(s, 7, 55, NARR2);
+  SetColour(s, s.NORMAL);
+}
+
+void BankLineEntry::AppendBankLine() {
+  Table& line = *work;
+  line.AppendBlank();
+  line.SetStr("TRNLEDGER", "GL");
+  line.SetInt("TRNBATCHID", BATCHID);
+  line.SetStr("TRNTYPE", kind_.XTRNTYPE);
+  line.SetInt("TRNBANK", BANK);
+  line.SetStr("TRNREF", REF);
+  line.SetDate("TRNDATE", CTOD(s.TASKDATE, s.date_style));
+  line.SetStr("TRNNARR1", std::string(25, ' '));
+  line.SetStr("TRNNARR2", std::string(20, ' '));
+  line.SetStr("TRNACC", BANKACC);
+  line.SetMoney("TRNAMT", Money());
+}
+
+// ---- Deposits --------------------------------------------------------------------
+
+DepositEntry::DepositEntry(Session& s, BatchTables& t, int BATCHID, std::string DAT, int BANK,
+                           std::string BANKACC)
+    : BankLineEntry(
+          s, t, BATCHID, std::move(DAT), BANK, std::move(BANKACC),
+          Kind{"BANK DEPOSITS", "DEPOSIT ENTRY BATCH screen", "D", 1, std::string(6, ' ')}) {}
+
+void DEPENTRY(Session& s, BatchTables& t, int BATCHID, const std::string& DAT, int BANK,
+              const std::string& BANKACC) {
+  DepositEntry screen(s, t, BATCHID, DAT, BANK, BANKACC);
+  screen.Run();
+}
+
+bool DepositEntry::ReadReference() {
+  Form form = NewForm(s);
+  form.Get(7, 6, REF, "!!!!!!").Valid([this] { return VDEPREF(REF); });
+  const int key = form.Read();
+  REF = LJUST(REF, 6);
+  SetColour(s, s.INFO);
+  SayPic(s, 7, 6, REF, "XXXXXX");
+  SetColour(s, s.NORMAL);
+  if (key == kKeyEsc) {
+    work.reset();
+    return false;
+  }
+  return true;
+}
+
+bool DepositEntry::VDEPREF(std::string_view XDEPNUM) {
+  const std::string typed(XDEPNUM);  // XDEPNUM may be REF itself
+  REF = LJUST(typed, 6);
+  if (IsBlank(REF) || REF == "000000" || !VALCHAR(typed)) {
+    ERRLST(s, "Invalid format deposit reference");
+    return false;
+  }
+  LoadReference(s, t.lines, BATCHID, REF, work);
+  if (work->RecCount() == 0) {
+    if (s.ACTION != "W") {
+      ERRLST(s, "Enquire only, cannot create");
+      return false;
+    }
+    AppendBankLine();
+  }
+  return true;
+}
+
+}  // namespace kav
