@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Banking as a user would do it, in a real terminal: on a ledger whose chart
+# holds a bank account, menu K defines bank 1 and a cheque book 1001 to 1250;
+# menu G writes cheque 1001 for 250.00 in a new batch; menu K then prints the
+# unused cheques. Afterwards the requisition's lines are among the open lines
+# (the bank line -250.00 on bank 1), the book's map marks the first cheque,
+# and the readable copy in PRINTOUT lists 1002 to 1250 under the bank.
+# Usage: banking_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+source "$2/tests/e2e/tmux_helpers.sh"
+kav="$build/kav"
+for program in "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"; do
+  [ -x "$program" ] || { echo "missing $program"; exit 1; }
+done
+
+"$build/kav-setup" "$work/ledger" >/dev/null
+"$build/tests/e2e_ledger" "$work/ledger" E2E
+
+# The chart: records appended to ACC001.DBF as another program would write
+# them (kav rebuilds the account index when it opens the table).
+python3 - "$work/ledger" <<'PY'
+import os, struct, sys
+folder = sys.argv[1]
+path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == "ACC001.DBF")
+data = bytearray(open(path, "rb").read())
+count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
+fields, at = [], 32
+while data[at] != 0x0D:
+    fields.append((data[at:at + 11].split(b"\0")[0].decode(), chr(data[at + 11]),
+                   data[at + 16], data[at + 17]))
+    at += 32
+chart = [("100000  ", "BANKS", "E"), ("100010  ", "CURRENT ACCOUNTS", "E"),
+         ("10001001", "Current account", "A"),
+         ("500000  ", "PRODUCTION COSTS", "E"), ("500010  ", "PREMISES", "E"),
+         ("50001001", "Studio rent", "E")]
+records = b""
+for code, description, kind_of in chart:
+    values = {"ACCNUMBER": code, "ACCDESCRIP": description, "ACCTYPE": kind_of}
+    records += b" "
+    for name, kind, width, decimals in fields:
+        if kind == "N":
+            records += ("%*.*f" % (width, decimals, 0.0)).encode()
+        else:
+            records += values.get(name, "").ljust(width)[:width].encode("cp437")
+struct.pack_into("<I", data, 4, count + len(chart))
+end = header_len + count * record_len
+open(path, "wb").write(bytes(data[:end]) + records + b"\x1a")
+PY
+
+keys() { tmx send-keys -t kav "$@"; }
+
+start_pane kav
+keys "'$kav' '$work/ledger'; echo KAV_EXIT=\$?" Enter
+wait_for "Press any key to continue"
+keys Space
+wait_for "KAV DATE SETTING"
+keys Enter
+wait_for "Please enter password"
+keys E2E Enter
+wait_for "Enter your selection (A-L or Q)"
+
+# K, then A: bank 1 on the current account.
+keys k
+wait_for "BANK INFORMATION MENU"
+wait_for "Enter your selection (A-H or Q)"
+keys a
+wait_for "BANK INFORMATION: BANK ENTRY"
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+keys a
+wait_for "ESC to QUIT"
+keys 1 Enter "Main account" Enter 1234567 Enter 10001001 Enter 7654321 Enter
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+snap
+[[ "$(row 13)" == *"KAV account number 1000-10-01"* ]] || fail "bank's ledger account"
+keys q
+wait_for "Enter your selection (A-H or Q)"
+
+# B: the cheque book 1001 to 1250 of bank 1.
+keys b
+wait_for "BANK INFORMATION: CHECK ENTRY"
+wait_for "Add/Delete/Enquire/Quit"
+keys a
+wait_for "ESC to QUIT"
+keys 1 Enter
+wait_for "Main account"
+keys 1001 Enter 1250 Enter
+wait_for "Add/Delete/Enquire/Quit"
+keys q
+wait_for "Enter your selection (A-H or Q)"
+keys q
+wait_for "Enter your selection (A-L or Q)"
+
+# G: a new cheque batch 1 on bank 1, cheque 1001 for the studio rent.
+keys g
+wait_for "CHECK REQUISITION BATCHES"
+wait_for "Accept/Modify/Quit"
+keys m
+sleep 0.2
+keys 1 Enter
+wait_for "New batch"
+keys 1 Enter
+wait_for "1000-10-01 Main account"
+keys a
+wait_for "CHECK REQUISITIONS"
+wait_for "ESC to QUIT"
+keys 1001 Enter
+wait_for "New Check"
+keys 250 Enter "January rent" Enter Enter
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+keys a
+wait_for "ESC To QUIT, PgUp To move BACK, PgDn To move FORWARD"
+keys 50001001 Enter
+wait_for "Studio rent"
+keys Enter Enter Enter 250 Enter
+wait_for "   2 5000-10-01"
+keys Escape
+wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+snap
+[[ "$(row 6)" == *"Total Amount:        0.00"* ]] || fail "running total"
+[[ "$(row 10)" == "   1 5000-10-01 Studio rent"*"January rent"*"D      250.00"* ]] || fail "line 1"
+keys q
+wait_for "ESC to QUIT"
+keys Escape
+wait_for "Accept/Modify/Quit"
+keys q
+wait_for "Close Batch (Y/N) ?"
+keys n Enter
+wait_for "Enter your selection (A-L or Q)"
+
+# K, then C: the unused cheques, every bank and number.
+keys k
+wait_for "Enter your selection (A-H or Q)"
+keys c
+wait_for "UNUSED CHECK REPORT"
+wait_for "Please enter the following information"
+keys Enter Enter Enter Enter
+wait_for "Print Unused Check? (Y/N)"
+keys y Enter
+wait_for "Enter your selection (A-H or Q)"
+keys q
+wait_for "Enter your selection (A-L or Q)"
+keys q
+wait_for "KAV_EXIT=0"
+
+python3 - "$work/ledger" <<'PY'
+import glob, os, struct, sys
+
+def rows(folder, name):
+    path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == name)
+    data = open(path, "rb").read()
+    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
+    fields, at = [], 32
+    while data[at] != 0x0D:
+        fields.append((data[at:at + 11].split(b"\0")[0].decode(), data[at + 16]))
+        at += 32
+    out = []
+    for i in range(count):
+        rec = data[header_len + i * record_len:header_len + (i + 1) * record_len]
+        if rec[:1] == b"*":
+            continue
+        values, pos = {}, 1
+        for name, width in fields:
+            values[name] = rec[pos:pos + width].decode("cp437")
+            pos += width
+        out.append(values)
+    return out
+
+folder = sys.argv[1]
+banks = [(r["BNKID"].strip(), r["BNKDESCRIP"].strip(), r["BNKACCINT"]) for r in rows(folder, "BNK001.DBF")]
+if banks != [("1", "Main account", "10001001")]:
+    sys.exit("FAIL: banks %s" % banks)
+books = rows(folder, "CHK001.DBF")
+if len(books) != 1 or books[0]["CHKFIRST"].strip() != "1001" or books[0]["CHKLAST"].strip() != "1250":
+    sys.exit("FAIL: books %s" % books)
+if books[0]["CHKMAP"] != "W" + " " * 249:
+    sys.exit("FAIL: the map of the book: %r" % books[0]["CHKMAP"].rstrip())
+lines = [(r["TRNTYPE"], r["TRNREF"], r["TRNBANK"].strip(), r["TRNACC"], r["TRNAMT"].strip())
+         for r in rows(folder, "ATN001.DBF")]
+want = [("C", "  1001", "1", "10001001", "-250.00"), ("C", "  1001", "0", "50001001", "250.00")]
+if lines != want:
+    sys.exit("FAIL: open lines\n%s" % "\n".join(map(str, lines)))
+jobs = sorted(glob.glob(os.path.join(folder, "PRINTOUT", "*.TXT")))
+if not jobs:
+    sys.exit("FAIL: nothing in PRINTOUT")
+report = open(jobs[-1], encoding="utf-8", newline="").read().replace("\r\n", "\n")
+if "UNUSED CHECKS" not in report:
+    sys.exit("FAIL: report title\n" + report)
+found = [line for line in report.split("\n") if line.startswith(" 1 Main account")]
+if not found or not found[0].replace("\r", "").rstrip().endswith("1002      1250"):
+    sys.exit("FAIL: the bank's run of unused cheques\n" + report)
+if any(f.upper() in ("TEMPTRN.DBF", "TEMP.IDX") for f in os.listdir(folder)):
+    sys.exit("FAIL: a work file was left behind")
+PY
+echo "banking: 1 passed, 0 failed"
