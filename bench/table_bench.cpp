@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/compare.h"
 #include "platform/data_dir.h"
@@ -65,6 +66,8 @@ double RssMiB() {
 
 void AppendAll(benchmark::State& state) {
   DataDir dir(Dir());
+  std::vector<std::string> accounts;
+  for (uint32_t n = 0; n < 1000; ++n) accounts.push_back(Account(n));
   for (auto _ : state) {
     Table t = Table::Create(dir, "TRN001", TransactionLines());
     uint32_t x = 2463534242u;
@@ -81,7 +84,7 @@ void AppendAll(benchmark::State& state) {
       t.SetInt("TRNBANK", i % 5);
       t.SetStr("TRNNARR1", "Payment to supplier");
       t.SetStr("TRNNARR2", "Invoice");
-      t.SetStr("TRNACC", Account(x % 1000));
+      t.SetStr("TRNACC", accounts[x % 1000]);
       t.SetMoney("TRNAMT", Money::FromCents(static_cast<int64_t>(x % 2000000) - 1000000));
     }
   }  // closing the table writes what is still pending

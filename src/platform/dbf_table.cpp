@@ -173,7 +173,6 @@ struct Table::Impl {
     while (true) {
       uint32_t r = ix->RecNo(p);
       if (Visible(r) && accept(r)) {
-        // Filters and conditions may not change the index, but keep safe.
         SetAt(r, ix, p);
         return true;
       }

@@ -49,6 +49,19 @@ RecordLayout::RecordLayout(Layout fields) : fields_(std::move(fields)) {
 }
 
 int RecordLayout::Find(std::string_view name) const {
+  Recent& r = recent_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) & 15];
+  // The text is compared too: the same address may hold another name later.
+  if (r.data == name.data() && r.text == name) return r.index;
+  int index = Lookup(name);
+  if (index >= 0) {
+    r.data = name.data();
+    r.text.assign(name);
+    r.index = index;
+  }
+  return index;
+}
+
+int RecordLayout::Lookup(std::string_view name) const {
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;
   for (size_t s = NameHash(name) & mask;; s = (s + 1) & mask) {

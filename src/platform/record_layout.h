@@ -35,10 +35,20 @@ class RecordLayout {
   int Find(std::string_view name) const;
 
  private:
+  int Lookup(std::string_view name) const;
+
   Layout fields_;
   std::vector<size_t> offsets_;
   size_t record_length_ = 1;
   std::vector<int> slots_;  // open-addressing table of field indexes, -1 empty
+  // Names as the callers spell them, by where their text lies: a scan asks
+  // for the same few literals a million times, and a hit costs one compare.
+  struct Recent {
+    const char* data = nullptr;
+    std::string text;
+    int index = -1;
+  };
+  mutable Recent recent_[16];
 };
 
 // Upper-case (ASCII) copy of a field or file name.

@@ -290,6 +290,16 @@ void TableImage::WriteField(uint32_t recno, int field, const char* bytes) {
   char* dest =
       bytes_.data() + header_length_ + (recno - 1) * record_length_ + layout_.offset(field);
   if (std::memcmp(dest, bytes, width) == 0) return;
+  const size_t at = static_cast<size_t>(dest - bytes_.data());
+  if (indexes_.empty()) {
+    if (hash_valid_) hash_sum_ -= RecordTerm(recno);
+    std::memcpy(dest, bytes, width);
+    if (hash_valid_) hash_sum_ += RecordTerm(recno);
+    MarkDirty(at, at + width);
+    Modified();
+    MaybeSpill();
+    return;
+  }
 
   std::vector<IndexImage*> touched;
   for (IndexImage* ix : indexes_) {
@@ -313,7 +323,6 @@ void TableImage::WriteField(uint32_t recno, int field, const char* bytes) {
   if (hash_valid_) hash_sum_ -= RecordTerm(recno);
   std::memcpy(dest, bytes, width);
   if (hash_valid_) hash_sum_ += RecordTerm(recno);
-  const size_t at = static_cast<size_t>(dest - bytes_.data());
   MarkDirty(at, at + width);
   Modified();
   for (size_t i = 0; i < touched.size(); ++i) {
