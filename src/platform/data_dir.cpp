@@ -47,6 +47,10 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
 }
 
 fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {
+  // Names often come from fixed-width fields: their surrounding blanks are
+  // not part of the name, as DOS never kept them.
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string n(name);
   for (char& c : n) {
     if (c == '\\') c = '/';

@@ -30,6 +30,7 @@ TEST_F(DataDirTest, NamesAreFoundWhateverTheirCaseAndCreatedInUpperCase) {
       {"HELP\\PN.HLP", "", root() / "Help" / "Pn.hlp"},
       {"help/pn", ".HLP", root() / "Help" / "Pn.hlp"},
       {"temp", ".IDX", root() / "TEMP.IDX"},
+      {"ACC001  ", ".DBF", root() / "acc001.dbf"},  // blanks of a fixed-width name
       {"new\\sub\\file", ".txt", root() / "NEW" / "SUB" / "FILE.TXT"},
   };
   for (const Case& c : cases) {
