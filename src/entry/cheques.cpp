@@ -22,7 +22,11 @@ bool HasLines(Table& lines, int batch) {
 void CHECK(Session& s) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
   BatchScreen::Hooks hooks;
-  hooks.ready = [&banks](BatchScreen& b) { return BankDefined(b, banks); };
+  hooks.ready = [&banks](BatchScreen& b) {
+    // A batch that holds cheques keeps their bank, whatever was remembered.
+    if (HasLines(b.t.lines, b.BATCHID)) b.BANKID = FirstLineBank(b);
+    return BankDefined(b, banks);
+  };
   hooks.enter = [](BatchScreen& b) {
     CHKENTRY(b.s, b.t, b.BATCHID, b.BATCHDATE, b.BANKID, b.BANKACC);
   };

@@ -119,6 +119,24 @@ TEST_F(ChequeTest, ModifyDoesNotAskForTheBankOfABatchThatHoldsCheques) {
   EXPECT_EQ(s().screen.cursor_row(), 20);  // back at the option bar
 }
 
+TEST_F(ChequeTest, ABatchThatHoldsChequesKeepsTheirBankWhateverWasRemembered) {
+  ASSERT_TRUE(Check(Requisition(5, 1001, "250")));
+  {
+    Table keys = Table::Open(s().dir, s().files.BKYFILE);
+    keys.GoTop();
+    keys.SetInt("BKYBANKID", 2);
+    keys.SetStr("BKYBANKACC", "10001002");
+  }
+  // 1002 lies in bank 1's book: it is written on bank 1, not bank 2.
+  ASSERT_TRUE(Check("A1002{Enter}40{Enter}{Enter}{Enter}A" + GridLine("50001001", 'D', "40") +
+                    "{Esc}Q{Esc}QN{Enter}"));
+  const std::vector<LineRow> lines = Open();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].bank, 1);
+  EXPECT_EQ(lines[2].acc, "10001001");
+  EXPECT_EQ(Books(s())[0].used, (std::vector<int>{1, 2}));
+}
+
 TEST_F(ChequeTest, AcceptWithoutABankIsRefused) {
   EXPECT_FALSE(Check("M5{Enter}{Esc}A"));
   EXPECT_EQ(Message(), "Bank not defined");
