@@ -147,6 +147,15 @@ TEST_F(TableTest, SeekIsAPrefixSearchOnTheControllingIndex) {
   EXPECT_TRUE(t.Seek(""));
   EXPECT_EQ(t.RecNo(), 3u);
   EXPECT_FALSE(t.Seek("2000    X"));  // longer than the key
+  // A sub-heading code sorts before the accounts beneath it.
+  Table acc = Table::Create(dir(), "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0}});
+  for (const char* n : {"10001002", "100010", "10001001", "10000000"}) {
+    acc.AppendBlank();
+    acc.SetStr("ACCNUMBER", n);
+  }
+  acc.IndexOn("accnumber", "ACC001");
+  ASSERT_TRUE(acc.Seek("100010"));
+  EXPECT_EQ(acc.Str("ACCNUMBER"), "100010  ");
   // A deleted first match is passed over for the next one.
   t.Seek("1000");
   t.Delete();

@@ -97,6 +97,15 @@ TEST(KeyExprTest, EmptyAndBlankFieldsGiveSortableKeys) {
   EXPECT_EQ(Key("trndate", blank), std::string(8, ' '));
 }
 
+TEST(KeyExprTest, NarrationKeysSortWithAndWithoutRegardToCase) {
+  const std::string abc = Record("", "", "", "", "", "1", "", "abc");
+  const std::string abd = Record("", "", "", "", "", "1", "", "ABD");
+  // The creation key puts ABD first, the repair key abc.
+  EXPECT_LT(Key("STR(trnbank,2,0)+brfnarr", abd), Key("STR(trnbank,2,0)+brfnarr", abc));
+  EXPECT_LT(Key("STR(trnbank,2,0)+UPPER(brfnarr)", abc),
+            Key("STR(trnbank,2,0)+UPPER(brfnarr)", abd));
+}
+
 TEST(KeyExprTest, NumericKeysSortAsNumbers) {
   KeyExpr k = KeyExpr::Compile("trnamt", Fields(), "TEST.IDX");
   EXPECT_EQ(k.kind(), KeyKind::kNumeric);
