@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,10 +17,21 @@
 
 namespace {
 
+// The folder the input is written to; a plain array, so that it outlives
+// every static object and can still be removed at exit.
+char g_work_dir[4096];
+
+void RemoveWorkDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(g_work_dir), ec);
+}
+
 const std::filesystem::path& WorkDir() {
   static const std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "kav-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
+    if (pattern.size() >= sizeof g_work_dir || !::mkdtemp(pattern.data())) std::abort();
+    std::memcpy(g_work_dir, pattern.c_str(), pattern.size() + 1);
+    std::atexit(RemoveWorkDir);
     return std::filesystem::path(pattern);
   }();
   return dir;
