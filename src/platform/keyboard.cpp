@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include "platform/dbf_table.h"
+
 namespace kav {
 
 int Keyboard::Inkey(bool wait) {
@@ -9,9 +11,21 @@ int Keyboard::Inkey(bool wait) {
     pushed_.pop_front();
   } else {
     Refresh();
-    key = console_->ReadKey(wait);
+    key = console_->ReadKey(false);
+    if (key == 0) {
+      // The user is about to be kept waiting: what the screen shows as done
+      // goes to disk first, so a crash while the program waits loses nothing.
+      if (!idle_flushed_) {
+        FlushAllTables();
+        idle_flushed_ = true;
+      }
+      if (wait) key = console_->ReadKey(true);
+    }
   }
-  if (key != 0) last_key_ = key;
+  if (key != 0) {
+    last_key_ = key;
+    idle_flushed_ = false;
+  }
   return key;
 }
 

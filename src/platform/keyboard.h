@@ -1,7 +1,8 @@
 // The keyboard: keys pushed by the program come first (the type-ahead
 // buffer), then the console's; the last key read is remembered. Every read
 // first presents the screen when it changed, so what the user answers is
-// what they see.
+// what they see, and before the program waits for a key every open table is
+// written out (FlushAllTables), so what the user saw done is on disk.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ class Keyboard {
   std::deque<int> pushed_;
   int last_key_ = 0;
   uint64_t presented_version_ = 0;
+  bool idle_flushed_ = false;  // tables written out since the last key
 };
 
 }  // namespace kav
