@@ -1,10 +1,20 @@
 // kav-setup DIR [--demo] [--lines N]: lays down a new data directory with the
-// files delivered with the system. It never writes into a ledger.
+// files delivered with the system; --demo also makes the demo ledger in it
+// (--lines N sizing its history) and prints its manager password once. It
+// never writes into a directory that holds a ledger.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "app/demo_ledger.h"
 #include "ledger/delivered.h"
+#include "platform/data_dir.h"
+#include "platform/error.h"
+#include "shell/password_hash.h"
 
 namespace {
 
@@ -13,17 +23,28 @@ int Usage() {
   return 2;
 }
 
+bool ParseLines(std::string_view text, int64_t& lines) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lines);
+  return ec == std::errc() && end == text.data() + text.size() && lines <= kav::kMaxDemoLines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dir;
   bool demo = false;
+  kav::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--demo") {
       demo = true;
     } else if (arg == "--lines") {
-      if (++i >= argc) return Usage();
+      if (++i >= argc || !ParseLines(argv[i], options.lines)) {
+        std::fprintf(stderr, "kav-setup: --lines takes a number of lines from 0 to %lld\n",
+                     static_cast<long long>(kav::kMaxDemoLines));
+        return 2;
+      }
       demo = true;
     } else if (arg.starts_with("--") || !dir.empty()) {
       return Usage();
@@ -33,12 +54,34 @@ int main(int argc, char** argv) {
   }
   if (dir.empty()) return Usage();
 
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(dir, ec);
   kav::LayDownResult result = kav::LayDownDataDirectory(dir);
   if (!result.ok) {
     std::fprintf(stderr, "kav-setup: %s\n", result.message.c_str());
     return 1;
   }
   std::printf("kav-setup: laid down the data directory %s\n", dir.c_str());
-  if (demo) std::puts("kav-setup: --demo and --lines are not available yet; no demo ledger made");
+  if (!demo) return 0;
+
+  try {
+    options.manager_password = kav::RandomManagerPassword();
+  } catch (const kav::KavError& e) {
+    std::fprintf(stderr, "kav-setup: no demo ledger made: %s\n", e.what());
+    return 1;
+  }
+  const kav::DemoResult made = kav::MakeDemoLedger(kav::DataDir(dir), options);
+  if (!made.ok) {
+    kav::WipePassword(options.manager_password);
+    std::fprintf(stderr, "kav-setup: no demo ledger made: %s\n", made.message.c_str());
+    // A folder this run made holds nothing of anyone else's.
+    if (!existed) std::filesystem::remove_all(dir, ec);
+    return 1;
+  }
+  std::printf("kav-setup: made the demo ledger with %lld lines of history\n",
+              static_cast<long long>(options.lines));
+  std::printf("Manager password: %s\n", options.manager_password.c_str());
+  std::fflush(stdout);
+  kav::WipePassword(options.manager_password);
   return 0;
 }
