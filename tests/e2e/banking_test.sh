@@ -7,58 +7,25 @@
 # and the readable copy in PRINTOUT lists 1002 to 1250 under the bank.
 # Usage: banking_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build="$(cd "$1" && pwd)"
 source "$2/tests/e2e/tmux_helpers.sh"
-kav="$build/kav"
-for program in "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"; do
-  [ -x "$program" ] || { echo "missing $program"; exit 1; }
-done
+need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
 
-"$build/kav-setup" "$work/ledger" >/dev/null
-"$build/tests/e2e_ledger" "$work/ledger" E2E
+make_e2e_ledger
 
 # The chart: records appended to ACC001.DBF as another program would write
 # them (kav rebuilds the account index when it opens the table).
-python3 - "$work/ledger" <<'PY'
-import os, struct, sys
-folder = sys.argv[1]
-path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == "ACC001.DBF")
-data = bytearray(open(path, "rb").read())
-count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
-fields, at = [], 32
-while data[at] != 0x0D:
-    fields.append((data[at:at + 11].split(b"\0")[0].decode(), chr(data[at + 11]),
-                   data[at + 16], data[at + 17]))
-    at += 32
-chart = [("100000  ", "BANKS", "E"), ("100010  ", "CURRENT ACCOUNTS", "E"),
-         ("10001001", "Current account", "A"),
-         ("500000  ", "PRODUCTION COSTS", "E"), ("500010  ", "PREMISES", "E"),
-         ("50001001", "Studio rent", "E")]
-records = b""
-for code, description, kind_of in chart:
-    values = {"ACCNUMBER": code, "ACCDESCRIP": description, "ACCTYPE": kind_of}
-    records += b" "
-    for name, kind, width, decimals in fields:
-        if kind == "N":
-            records += ("%*.*f" % (width, decimals, 0.0)).encode()
-        else:
-            records += values.get(name, "").ljust(width)[:width].encode("cp437")
-struct.pack_into("<I", data, 4, count + len(chart))
-end = header_len + count * record_len
-open(path, "wb").write(bytes(data[:end]) + records + b"\x1a")
-PY
-
-keys() { tmx send-keys -t kav "$@"; }
+add_accounts <<'CHART'
+100000  |BANKS|E
+100010  |CURRENT ACCOUNTS|E
+10001001|Current account|A
+500000  |PRODUCTION COSTS|E
+500010  |PREMISES|E
+50001001|Studio rent|E
+CHART
 
 start_pane kav
-keys "'$kav' '$work/ledger'; echo KAV_EXIT=\$?" Enter
-wait_for "Press any key to continue"
-keys Space
-wait_for "KAV DATE SETTING"
-keys Enter
-wait_for "Please enter password"
-keys E2E Enter
-wait_for "Enter your selection (A-L or Q)"
+start_kav
+log_in E2E
 
 # K, then A: bank 1 on the current account.
 keys k
@@ -121,12 +88,7 @@ snap
 [[ "$(row 10)" == "   1 5000-10-01 Studio rent"*"January rent"*"D      250.00"* ]] || fail "line 1"
 keys q
 wait_for "ESC to QUIT"
-keys Escape
-wait_for "Accept/Modify/Quit"
-keys q
-wait_for "Close Batch (Y/N) ?"
-keys n Enter
-wait_for "Enter your selection (A-L or Q)"
+close_batch n
 
 # K, then C: the unused cheques, every bank and number.
 keys k
@@ -140,31 +102,11 @@ keys y Enter
 wait_for "Enter your selection (A-H or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
-keys q
-wait_for "KAV_EXIT=0"
+quit_kav
 
-python3 - "$work/ledger" <<'PY'
-import glob, os, struct, sys
-
-def rows(folder, name):
-    path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == name)
-    data = open(path, "rb").read()
-    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
-    fields, at = [], 32
-    while data[at] != 0x0D:
-        fields.append((data[at:at + 11].split(b"\0")[0].decode(), data[at + 16]))
-        at += 32
-    out = []
-    for i in range(count):
-        rec = data[header_len + i * record_len:header_len + (i + 1) * record_len]
-        if rec[:1] == b"*":
-            continue
-        values, pos = {}, 1
-        for name, width in fields:
-            values[name] = rec[pos:pos + width].decode("cp437")
-            pos += width
-        out.append(values)
-    return out
+python3 - "$ledger" <<'PY'
+import glob, os, sys
+from dbf_rows import rows
 
 folder = sys.argv[1]
 banks = [(r["BNKID"].strip(), r["BNKDESCRIP"].strip(), r["BNKACCINT"]) for r in rows(folder, "BNK001.DBF")]

@@ -6,24 +6,16 @@
 # budget chart on disk hold exactly what was typed.
 # Usage: chart_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build="$(cd "$1" && pwd)"
 source "$2/tests/e2e/tmux_helpers.sh"
-kav="$build/kav"
-[ -x "$kav" ] || { echo "missing $kav"; exit 1; }
+need "$kav" "$build/kav-setup"
 
-"$build/kav-setup" "$work/ledger" >/dev/null
+lay_down_data_dir
 period_end="$(date -d "$(date +%Y-%m-01) +1 month -1 day" +%d%m%y)"
 
-keys() { tmx send-keys -t kav "$@"; }
-
 start_pane kav
-keys "'$kav' '$work/ledger'; echo KAV_EXIT=\$?" Enter
 
 # First start: the introduction, the session date, then the new ledger.
-wait_for "Press any key to continue"
-keys Space
-wait_for "KAV DATE SETTING"
-keys Enter
+start_kav
 wait_for "Copy Budget from Ascii gate? (Y/N)"
 keys n Enter
 wait_for "Please enter the new Managers password"
@@ -47,9 +39,7 @@ wait_for "NEW LEDGER: ENTERING PASSWORD ACCESS"
 keys Escape
 wait_for "Do you wish to Quit? (Y/N)"
 keys y Enter
-wait_for "Please enter password"
-keys secret Enter
-wait_for "Enter your selection (A-L or Q)"
+log_in secret
 
 bar="Add/Change/Delete/Enquire/Next/Prev/Quit"
 
@@ -158,43 +148,20 @@ keys 500000 Enter
 wait_for "Header in use - cannot be deleted"
 keys Escape
 wait_for "Enter your selection (A-L or Q)"
-keys q
-wait_for "KAV_EXIT=0"
+quit_kav
 
 # The charts on disk, in code order.
-python3 - "$work/ledger" <<'PY'
-import os, struct, sys
+python3 - "$ledger" <<'PY'
+import sys
+from dbf_rows import rows
 
-def rows(path):
-    data = open(path, "rb").read()
-    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
-    fields, at = [], 32
-    while data[at] != 0x0D:
-        name = data[at:at + 11].split(b"\0")[0].decode()
-        fields.append((name, data[at + 16]))
-        at += 32
-    out = []
-    for i in range(count):
-        rec = data[header_len + i * record_len:header_len + (i + 1) * record_len]
-        if rec[:1] == b"*":
-            continue
-        values, pos = {}, 1
-        for name, width in fields:
-            values[name] = rec[pos:pos + width].decode("cp437").strip()
-            pos += width
-        out.append((values["ACCNUMBER"], values["ACCDESCRIP"], values["ACCREPLVL"],
-                    values["ACCTYPE"], values["ACCBUDACC"], float(values["ACCBAL"] or 0)))
-    return sorted(out)
-
-def find(folder, name):
-    for f in os.listdir(folder):
-        if f.upper() == name:
-            return os.path.join(folder, f)
-    sys.exit("FAIL: no " + name)
+def chart(folder, name):
+    return sorted((r["ACCNUMBER"], r["ACCDESCRIP"], r["ACCREPLVL"], r["ACCTYPE"], r["ACCBUDACC"],
+                   float(r["ACCBAL"] or 0)) for r in rows(folder, name, strip=True))
 
 folder = sys.argv[1]
-ledger = rows(find(folder, "ACC001.DBF"))
-budget = rows(find(folder, "BUD001.DBF"))
+ledger = chart(folder, "ACC001.DBF")
+budget = chart(folder, "BUD001.DBF")
 want_ledger = [
     ("100000", "Sales", "A", "E", "", 0.0),
     ("10000001", "Film sales", "A", "R", "10000001", 0.0),

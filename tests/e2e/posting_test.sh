@@ -9,87 +9,25 @@
 # period is next month.
 # Usage: posting_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build="$(cd "$1" && pwd)"
 source "$2/tests/e2e/tmux_helpers.sh"
-kav="$build/kav"
-for program in "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"; do
-  [ -x "$program" ] || { echo "missing $program"; exit 1; }
-done
+need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
 
-"$build/kav-setup" "$work/ledger" >/dev/null
-"$build/tests/e2e_ledger" "$work/ledger" E2E
-
-# The tables read back as the DBF format defines them, for the checks below.
-cat >"$work/dbf.py" <<'PY'
-import os, struct
-
-def rows(folder, name):
-    path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == name)
-    data = open(path, "rb").read()
-    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
-    fields, at = [], 32
-    while data[at] != 0x0D:
-        fields.append((data[at:at + 11].split(b"\0")[0].decode(), chr(data[at + 11]),
-                       data[at + 16], data[at + 17]))
-        at += 32
-    out = []
-    for i in range(count):
-        rec = data[header_len + i * record_len:header_len + (i + 1) * record_len]
-        if rec[:1] == b"*":
-            continue
-        values, pos = {}, 1
-        for name, kind, width, decimals in fields:
-            values[name] = rec[pos:pos + width].decode("cp437")
-            pos += width
-        out.append(values)
-    return fields, out
-PY
+make_e2e_ledger
 
 # The chart: a bank heading, sub-heading and account, and a cost heading,
 # sub-heading and account under sub-heading "00", appended to ACC001.DBF as
 # another program would write them (kav rebuilds the stale index on opening).
-python3 - "$work/ledger" "$work" <<'PY'
-import os, struct, sys
-sys.path.insert(0, sys.argv[2])
-from dbf import rows
-folder = sys.argv[1]
-path = next(os.path.join(folder, f) for f in os.listdir(folder) if f.upper() == "ACC001.DBF")
-fields, _ = rows(folder, "ACC001.DBF")
-data = bytearray(open(path, "rb").read())
-count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
-chart = [("100000  ", "BANKS", "E"), ("100010  ", "CURRENT ACCOUNTS", "E"),
-         ("10001001", "Current account", "A"), ("500000  ", "PRODUCTION COSTS", "E"),
-         ("50000001", "Camera crew", "E")]
-records = b""
-for code, description, kind_of in chart:
-    values = {"ACCNUMBER": code, "ACCDESCRIP": description, "ACCTYPE": kind_of}
-    records += b" "
-    for name, kind, width, decimals in fields:
-        if kind == "N":
-            records += ("%*.*f" % (width, decimals, 0.0)).encode()
-        else:
-            records += values.get(name, "").ljust(width)[:width].encode("cp437")
-struct.pack_into("<I", data, 4, count + len(chart))
-end = header_len + count * record_len
-open(path, "wb").write(bytes(data[:end]) + records + b"\x1a")
-PY
-
-keys() { tmx send-keys -t kav "$@"; }
-# Starts kav; the session date is typed as DDMMYY, or today's is taken.
-start_kav() {
-  keys "clear; '$kav' '$work/ledger'; echo KAV_EXIT=\$?" Enter
-  wait_for "Press any key to continue"
-  keys Space
-  wait_for "KAV DATE SETTING"
-  if [ -n "${1:-}" ]; then keys "$1"; fi
-  keys Enter
-  wait_for "Please enter password"
-  keys E2E Enter
-  wait_for "Enter your selection (A-L or Q)"
-}
+add_accounts <<'CHART'
+100000  |BANKS|E
+100010  |CURRENT ACCOUNTS|E
+10001001|Current account|A
+500000  |PRODUCTION COSTS|E
+50000001|Camera crew|E
+CHART
 
 start_pane kav
 start_kav
+log_in E2E
 
 # E: journal batch 1 with one reference of two lines, closed on leaving.
 keys e
@@ -114,12 +52,7 @@ keys Escape
 wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
 keys q
 wait_for "ESC to QUIT"
-keys Escape
-wait_for "Accept/Modify/Quit"
-keys q
-wait_for "Close Batch (Y/N) ?"
-keys y Enter
-wait_for "Enter your selection (A-L or Q)"
+close_batch y
 
 # I: the batch is listed as closed; posting it prints the report.
 keys i
@@ -139,10 +72,9 @@ keys 1 Enter
 wait_for "Batch has already been posted"
 keys Escape
 wait_for "Enter your selection (A-L or Q)"
-keys q
-wait_for "KAV_EXIT=0"
+quit_kav
 
-report="$(ls "$work/ledger/PRINTOUT/"*.TXT)"
+report="$(ls "$ledger/PRINTOUT/"*.TXT)"
 [ "$(echo "$report" | wc -l)" = 1 ] || fail "expected one print job: $report"
 grep -qF "POSTING REPORT" "$report" || fail "no report title"
 grep -qF " Batch number        1" "$report" || fail "no batch number"
@@ -153,6 +85,7 @@ grep -qE "^JNL1   1000-10-01 Current account +Day rates +C +-250\.00" "$report" 
 # J in the next month: both questions, then the period is closed.
 next="$(date -d "$(date +%Y-%m-01) +1 month +4 day" +%d%m%y)"
 start_kav "$next"
+log_in E2E
 [[ "$(screen_text)" == *"Date in next period"* ]] || fail "the session date is not in the next period"
 keys j
 wait_for "END-OF-PERIOD PROCESSING"
@@ -171,27 +104,25 @@ period_end="$(date -d "$(date +%Y-%m-01) +2 month -1 day" +%d/%m/%y)"
 # A second run in the same month is refused: the date now lies in the open period.
 keys j
 wait_for "No access allowed"
-keys q
-wait_for "KAV_EXIT=0"
+quit_kav
 
-python3 - "$work/ledger" "$work" <<'PY'
+python3 - "$ledger" <<'PY'
 import sys
-sys.path.insert(0, sys.argv[2])
-from dbf import rows
+from dbf_rows import rows
 folder = sys.argv[1]
-balances = {r["ACCNUMBER"]: r["ACCBAL"].strip() for r in rows(folder, "ACC001.DBF")[1]}
+balances = {r["ACCNUMBER"]: r["ACCBAL"].strip() for r in rows(folder, "ACC001.DBF")}
 want = {"100000  ": "-250.00", "100010  ": "-250.00", "10001001": "-250.00",
         "500000  ": "250.00", "50000001": "250.00"}
 for code, value in want.items():
     if balances.get(code) != value:
         sys.exit("FAIL: balance of %r is %r, not %s" % (code, balances.get(code), value))
-batches = [(r["BATID"].strip(), r["BATCLOSED"], r["BATPOST"]) for r in rows(folder, "BAT001.DBF")[1]]
+batches = [(r["BATID"].strip(), r["BATCLOSED"], r["BATPOST"]) for r in rows(folder, "BAT001.DBF")]
 if batches != [("1", "T", "T")]:
     sys.exit("FAIL: batches %s" % batches)
-system = rows(folder, "SYSTEM.DBF")[1][0]
+system = rows(folder, "SYSTEM.DBF")[0]
 if system["SYSUNPOST"].strip() != "0":
     sys.exit("FAIL: SYSUNPOST %s" % system["SYSUNPOST"])
-period = {(r["ABLACC"], r["ABLPER"].strip()): r["ABLV"].strip() for r in rows(folder, "ABL001.DBF")[1]}
+period = {(r["ABLACC"], r["ABLPER"].strip()): r["ABLV"].strip() for r in rows(folder, "ABL001.DBF")}
 want = {(code, "1"): value for code, value in want.items()}
 want[("----P&LA", "1")] = "250.00"  # the camera crew's cost: a loss
 if period != want:
