@@ -7,12 +7,9 @@
 # a number, and leaves no folder behind for the latter.
 # Usage: demo_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-source "$2/tests/e2e/tmux_helpers.sh" "$1" "$2"
-for program in "$build/kav" "$build/kav-setup"; do
-  [ -x "$program" ] || { echo "missing $program"; exit 1; }
-done
-demo="$work/demo"
+source "$2/tests/e2e/tmux_helpers.sh"
+need "$kav" "$build/kav-setup"
+demo="$ledger" # laid down by kav-setup --demo below, where start_kav runs kav
 
 out="$("$build/kav-setup" "$demo" --demo)"
 [ "$(grep -c "Manager password" <<<"$out")" -eq 1 ] || fail "the password line once: $out"
@@ -26,15 +23,8 @@ if "$build/kav-setup" "$work/other" --lines many 2>/dev/null; then fail "--lines
 [ ! -e "$work/other" ] || fail "a folder left by a refused --lines"
 
 start_pane kav
-tmx send-keys -t kav "clear; '$build/kav' '$demo'; echo KAV_EXIT=\$?" Enter
-wait_for "Press any key to continue"
-tmx send-keys -t kav Space
-wait_for "KAV DATE SETTING"
-tmx send-keys -t kav Enter
-wait_for "Please enter password"
-tmx send-keys -t kav "$password" Enter
-wait_for "SYSTEM MAIN MENU"
-wait_for "Enter your selection (A-L or Q)"
+start_kav
+log_in "$password"
 snap
 [[ "$(row 5)" == *'"Harbourside Pictures"'* ]] || fail "the demo's title on the main menu"
 [[ -z "$(row 23 | tr -d ' ')" ]] || fail "a date warning on a date inside the open period"
@@ -42,13 +32,12 @@ snap
   fail "this month is the open period"
 
 # The posting screen lists the closed deposit batch and the four open ones.
-tmx send-keys -t kav i
+keys i
 wait_for "POST TRANSACTIONS"
 wait_for "Enter batch number to post or Esc to Quit"
 snap
 [ "$(row 8 | grep -oE '[0-9]+ [JDCP]' | wc -l)" -eq 5 ] || fail "five batches waiting"
-tmx send-keys -t kav Escape
+keys Escape
 wait_for "Enter your selection (A-L or Q)"
-tmx send-keys -t kav q
-wait_for "KAV_EXIT=0"
+quit_kav
 echo "demo: 1 passed, 0 failed"
