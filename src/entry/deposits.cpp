@@ -74,7 +74,16 @@ bool BankDefined(BatchScreen& b, Table& banks) {
     ERRLST(b.s, "Bank not defined");
     return false;
   }
-  return VBANKID(b, banks, b.BANKID);
+  if (!VBANKID(b, banks, b.BANKID)) return false;
+  // The account may have been deleted since the bank was defined (no line
+  // used it then); a bank line on it would be posted to nothing while its
+  // other side is posted.
+  Table& chart = b.t.chart;
+  if (!chart.Seek(b.BANKACC) || chart.Str("ACCNUMBER") != b.BANKACC) {
+    ERRLST(b.s, "Bank account " + EXPACC(b.BANKACC) + " is not in the chart");
+    return false;
+  }
+  return true;
 }
 
 int FirstLineBank(BatchScreen& b) {

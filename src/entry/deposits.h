@@ -30,8 +30,10 @@ bool VBANKID(BatchScreen& b, Table& banks, int XBNKID);
 // leaves the account and text as they were.
 void GETBNKID(BatchScreen& b, Table& banks);
 // The check on Accept: true when BANKID names a bank of the list, whose
-// account and text are then taken afresh; otherwise false with "Bank not
-// defined", so that no bank line is written for bank 0 or a stale account.
+// account and text are then taken afresh, and that account is in the chart;
+// otherwise false with "Bank not defined" (or, for an account the chart
+// lacks, a line naming it), so that no bank line is written for bank 0, a
+// stale account or one posting could not reach.
 bool BankDefined(BatchScreen& b, Table& banks);
 // TRNBANK of the first line of batch BATCHID in ATNFILE; 0 without lines.
 int FirstLineBank(BatchScreen& b);
