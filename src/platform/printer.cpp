@@ -28,6 +28,40 @@ int NextJobNumber(const fs::path& dir) {
   return highest + 1;
 }
 
+// The rows as paper shows them: a carriage return that no line feed follows
+// brings the head back to the row's start, and what is printed after it goes
+// over that row (a blank leaves what is there).
+std::string StrikeOver(std::string_view bytes) {
+  std::string out;
+  std::string row;
+  size_t col = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      out += row;
+      out += "\r\n";
+      row.clear();
+      col = 0;
+      ++i;
+    } else if (c == '\r') {
+      col = 0;
+    } else if (c == '\n' || c == '\f') {
+      out += row;
+      out += c;
+      row.clear();
+      col = 0;
+    } else {
+      if (col == row.size()) {
+        row += c;
+      } else if (c != ' ') {
+        row[col] = c;
+      }
+      ++col;
+    }
+  }
+  return out + row;
+}
+
 }  // namespace
 
 Printer::~Printer() {
@@ -150,6 +184,7 @@ std::string ReadableCopy(std::string_view bytes, std::vector<std::string> contro
     }
     if (!removed) kept += bytes[i++];
   }
+  kept = StrikeOver(kept);
   std::string out;
   out.reserve(kept.size());
   for (char c : kept) {

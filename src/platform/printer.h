@@ -73,7 +73,8 @@ class Printer {
 };
 
 // `bytes` with every occurrence of the control strings removed (longest
-// first), as UTF-8. Form feeds, carriage returns and line feeds stay.
+// first), as UTF-8. Form feeds and line ends stay; a row struck over after a
+// bare carriage return reads as the one row the paper shows.
 std::string ReadableCopy(std::string_view bytes, std::vector<std::string> control_strings);
 
 }  // namespace kav

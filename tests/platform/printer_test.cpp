@@ -155,5 +155,27 @@ TEST(ReadableCopy, LongerControlStringsGoFirstAndLineEndsStay) {
             "12\r\n\f");
 }
 
+// A report that returns the head to the start of a row and prints further
+// along it (the unused-cheque runs beside their bank) must read as one row.
+TEST(ReadableCopy, ABareCarriageReturnStrikesOverTheRow) {
+  EXPECT_EQ(ReadableCopy(" 1 Main\r       1002   1250\r\n"
+                         "x\ry\f  a\r b\r",
+                         {}),
+            " 1 Main1002   1250\r\n"
+            "y\f ba");
+}
+
+TEST_F(PrinterTest, TheReadableCopyOfAStruckOverRowIsThatRowOnPaper) {
+  Printer printer(spool_);
+  printer.BeginJob({"\x1B[R"});
+  printer.Say(9, 0, "\x1B[R 1 First National");
+  printer.Say(9, 0, " ");
+  printer.Say(9, 31, "  1002");
+  printer.EndJob();
+  const std::string txt = Read(spool_ / "KAV00001.TXT");
+  // The control string takes no place on paper; the run stands at column 33.
+  EXPECT_EQ(txt.substr(txt.rfind('\n') + 1), " 1 First National" + std::string(16, ' ') + "1002");
+}
+
 }  // namespace
 }  // namespace kav
