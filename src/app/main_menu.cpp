@@ -85,10 +85,16 @@ std::string MainMenuLabel(const Session& s, const MainMenuEntry& entry) {
 
 void MainMenu(Session& s) {
   const std::string mask = Mask();
+  std::string left;  // the message the last choice left on the message line
   for (;;) {
     s.SCNID = "TOP";
     MENUT(s, "SYSTEM MAIN MENU");
     ACCESSWIND(s);
+    // Outside the current period every redraw shows the date warning; a
+    // refusal of the choice just made ("No access allowed", unposted batches
+    // at end of period) must not vanish under it. The warning comes back at
+    // the next redraw.
+    if (!left.empty()) ERRLST(s, left);
     DrawEntries(s);
     GETOPD(s, s.OPT, mask, 7, 4, 38, "G", " DOS");
     s.screen.Say(24, 0, kBlank79);
@@ -97,6 +103,8 @@ void MainMenu(Session& s) {
     s.SCNID = s.OPT;
     if (const MainMenuEntry* e = Find(s.OPT)) Run(s, *e);
     // The function's tables were its own locals: all are closed by now.
+    left = s.screen.Cp437Text(23, 0, 79);
+    left.erase(left.find_last_not_of(' ') + 1);
   }
 }
 

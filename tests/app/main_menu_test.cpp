@@ -134,5 +134,34 @@ TEST_F(MainMenuTest, ADateAfterTheCurrentPeriodIsReadOnlyWithEndOfPeriod) {
   EXPECT_TRUE(s().EOPOK);
 }
 
+// Outside the current period the redraw brings back the date warning; a
+// refusal of the letter just chosen must still be what the user reads.
+TEST_F(MainMenuTest, ARefusalOutsideTheCurrentPeriodIsNotHiddenByTheDateWarning) {
+  s().TASKDATE = "01/02/26";
+  {
+    Table batches = Table::Open(s().dir, s().files.BATFILE);
+    batches.AppendBlank();
+    batches.SetInt("BATID", 1);
+    batches.SetStr("BATTYPE", "J");
+    batches.SetBool("BATCLOSED", true);
+  }
+  fx_.Keys("J");
+  MenuUntilKeysRunOut();
+  EXPECT_EQ(fx_.Row(23), Pad("Cannot Continue as there are unposted batches", 80));
+  EXPECT_EQ(fx_.Text(20, 6, 20), "Enter your selection");
+
+  s().ACCESS[1] = ' ';  // B, reporting levels
+  fx_.Keys("B");
+  MenuUntilKeysRunOut();
+  EXPECT_EQ(fx_.Row(23), Pad("No access allowed", 80));
+
+  // The next choice that leaves no message shows the warning again.
+  fx_.Keys("B{Esc}");
+  s().ACCESS[1] = 'W';
+  MenuUntilKeysRunOut();
+  EXPECT_EQ(fx_.Row(23),
+            Pad("Date in next period - read access only except for end of period processing", 80));
+}
+
 }  // namespace
 }  // namespace kav
