@@ -58,7 +58,7 @@ class BatchScreen {
   // remembers it (BATEXIT).
   void Run();
 
-  // The spec's procedures on this screen's variables.
+  // The batch screen's named procedures, on its variables.
   void BATINIT();
   void BATEXIT();
   // Validation of the number typed under Modify: false (with the message) for
