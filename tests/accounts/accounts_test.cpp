@@ -25,7 +25,8 @@ class AccountsTest : public ChartTest {
   }
   // The heading, sub-heading and account rows as shown.
   std::string Shown() {
-    return At(7, 13, 4) + "-" + At(8, 15, 2) + "-" + At(9, 15, 2) + " " + At(9, 18, 25);
+    return fx_.At(7, 13, 4) + "-" + fx_.At(8, 15, 2) + "-" + fx_.At(9, 15, 2) + " " +
+           fx_.At(9, 18, 25);
   }
 };
 
@@ -46,10 +47,10 @@ TEST_F(AccountsTest, ABudgetAccountOfAnotherCodeMustExistInTheBudgetChart) {
   const std::vector<ChartRow> budget = Rows(Budget());
 
   EXPECT_FALSE(Run("A1000{Enter}10{Enter}03{Enter}Hire{Enter}{Enter}30000001{Enter}"));
-  EXPECT_EQ(Message(), "Budget account not defined");
+  EXPECT_EQ(fx_.Message(), "Budget account not defined");
   EXPECT_EQ(s().screen.cursor_row(), 10);
   EXPECT_FALSE(Run("A1000{Enter}10{Enter}03{Enter}Hire{Enter}{Enter}{CtrlY}{Enter}"));
-  EXPECT_EQ(Message(), "Illegal budget account");
+  EXPECT_EQ(fx_.Message(), "Illegal budget account");
   ASSERT_TRUE(Run("A1000{Enter}10{Enter}03{Enter}Hire{Enter}{Enter}30000001{Enter}{Esc}Q"));
   EXPECT_EQ(Rows(Ledger()).size(), 3u);
 
@@ -62,7 +63,7 @@ TEST_F(AccountsTest, ABudgetAccountOfAnotherCodeMustExistInTheBudgetChart) {
 TEST_F(AccountsTest, TheTypeIsOneOfAEOLR) {
   Headings();
   EXPECT_FALSE(Run("A2000{Enter}00{Enter}01{Enter}Rent{Enter}x{Enter}"));
-  EXPECT_EQ(Message(), "");
+  EXPECT_EQ(fx_.Message(), "");
   EXPECT_EQ(s().screen.cursor_row(), 8);  // refused without a word
   EXPECT_EQ(s().screen.cursor_col(), 74);
 
@@ -96,7 +97,7 @@ TEST_F(AccountsTest, RefusedCodesShowTheirMessage) {
   const std::vector<ChartRow> ledger = Rows(Ledger());
   for (const auto& [keys, message] : cases) {
     EXPECT_FALSE(Run(keys));
-    EXPECT_EQ(Message(), message) << keys;
+    EXPECT_EQ(fx_.Message(), message) << keys;
   }
   EXPECT_EQ(Rows(Ledger()), ledger);
 }
@@ -121,15 +122,15 @@ TEST_F(AccountsTest, NextAndPrevStepThroughAccountsOnly) {
   }
   // Sub-heading 00: the main heading's description on both rows.
   EXPECT_FALSE(Run("N"));
-  EXPECT_EQ(At(7, 18, 25), "Sales");
-  EXPECT_EQ(At(8, 18, 25), "Sales");
-  EXPECT_EQ(At(8, 74, 1), "R");
-  EXPECT_EQ(At(10, 67, 10), "1000-00-01");
-  EXPECT_EQ(At(13, 67, 11), "       0.00");
+  EXPECT_EQ(fx_.At(7, 18, 25), "Sales");
+  EXPECT_EQ(fx_.At(8, 18, 25), "Sales");
+  EXPECT_EQ(fx_.At(8, 74, 1), "R");
+  EXPECT_EQ(fx_.At(10, 67, 10), "1000-00-01");
+  EXPECT_EQ(fx_.At(13, 67, 11), "       0.00");
   EXPECT_FALSE(Run("NN"));
-  EXPECT_EQ(At(7, 18, 25), "Sales");
-  EXPECT_EQ(At(8, 18, 25), "Local sales");
-  EXPECT_EQ(At(13, 67, 11), "    1234.56");
+  EXPECT_EQ(fx_.At(7, 18, 25), "Sales");
+  EXPECT_EQ(fx_.At(8, 18, 25), "Local sales");
+  EXPECT_EQ(fx_.At(13, 67, 11), "    1234.56");
 }
 
 TEST_F(AccountsTest, ChangeWritesDescriptionTypeAndBudgetAccountButNotTheLevel) {
@@ -153,7 +154,7 @@ TEST_F(AccountsTest, OnlyAnAccountNoLineUsesIsDeleted) {
 
   for (const char* keys : {"D1000{Enter}10{Enter}01{Enter}", "D1000{Enter}10{Enter}02{Enter}"}) {
     EXPECT_FALSE(Run(keys));
-    EXPECT_EQ(Message(), "Account used - cannot be deleted") << keys;
+    EXPECT_EQ(fx_.Message(), "Account used - cannot be deleted") << keys;
   }
   // No line refers to it: deleted at once, whatever its balance.
   ASSERT_TRUE(Run("D1000{Enter}00{Enter}01{Enter}Q"));
@@ -170,7 +171,7 @@ TEST_F(AccountsTest, ReadAccessOffersOnlyEnquiryOnEveryChartScreen) {
   for (void (*screen)(Session&) : {HEADCODE, REPLEVEL, ACCMOD}) {
     // A, C and D are not offered and do nothing; E is.
     EXPECT_FALSE(ChartTest::Run(screen, "ACD"));
-    EXPECT_EQ(At(20, 1, 78), std::string(28, ' ') + "Enquire/Next/Prev/Quit");
+    EXPECT_EQ(fx_.At(20, 1, 78), std::string(28, ' ') + "Enquire/Next/Prev/Quit");
     EXPECT_NE(fx_.Row(21).find("QUIT to return to"), std::string::npos);
     EXPECT_FALSE(ChartTest::Run(screen, "E"));
     EXPECT_NE(fx_.Row(21).find("ESC to QUIT"), std::string::npos);

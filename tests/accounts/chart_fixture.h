@@ -98,17 +98,8 @@ class ChartTest : public ::testing::Test {
   // keys ran out first, leaving the screen as it was at that moment.
   bool Run(void (*screen)(Session&), std::string_view keys) {
     fx_.Keys(keys);
-    try {
-      screen(s());
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    return fx_.RunScreen([&] { screen(s()); });
   }
-
-  // A stretch of the screen, trailing blanks removed.
-  std::string At(int row, int col, int len) { return Trimmed(fx_.Text(row, col, len)); }
-  std::string Message() { return Trimmed(fx_.Row(23)); }
 
   LedgerFixture fx_;
 };

@@ -45,14 +45,14 @@ TEST_F(HeadingCodesTest, AddsAMainHeadingAndASubHeadingToBothCharts) {
 
 TEST_F(HeadingCodesTest, ASubHeadingNeedsItsMainHeadingAndTakesItsLevel) {
   EXPECT_FALSE(Run("A100010{Enter}"));
-  EXPECT_EQ(Message(), "Missing Header account");
+  EXPECT_EQ(fx_.Message(), "Missing Header account");
   EXPECT_EQ(s().screen.cursor_row(), 8);  // still in the code field
 
   // Once the main heading exists its level is offered at once.
   EXPECT_FALSE(
       Run("A100000{Enter}Sales{Enter}K{Enter}"
           "A100020{Enter}"));
-  EXPECT_EQ(At(17, 16, 1), "K");
+  EXPECT_EQ(fx_.At(17, 16, 1), "K");
   ASSERT_TRUE(Run("A100020{Enter}Export{Enter}{Enter}Q"));
   EXPECT_EQ(Rows(Ledger()), (std::vector<ChartRow>{{"100000", "Sales", "K", "E", "", 0},
                                                    {"100020", "Export", "K", "E", "", 0}}));
@@ -61,7 +61,7 @@ TEST_F(HeadingCodesTest, ASubHeadingNeedsItsMainHeadingAndTakesItsLevel) {
 TEST_F(HeadingCodesTest, ASubHeadingKeepsItsMainHeadingsLevelWithoutAMessage) {
   PutHeading("100000  ", "Sales", "A");
   EXPECT_FALSE(Run("A100010{Enter}Local{Enter}B{Enter}"));
-  EXPECT_EQ(Message(), "");
+  EXPECT_EQ(fx_.Message(), "");
   EXPECT_EQ(s().screen.cursor_row(), 17);  // the cursor stays in the level field
   EXPECT_EQ(s().screen.cursor_col(), 16);
   EXPECT_EQ(Rows(Budget()).size(), 1u);
@@ -113,9 +113,9 @@ TEST_F(HeadingCodesTest, NextAndPrevStepThroughHeadingsOnly) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(c.keys));
-    EXPECT_EQ(At(8, 16, 7), c.code) << c.keys;
-    EXPECT_EQ(At(11, 23, 25), c.description) << c.keys;
-    EXPECT_EQ(At(14, 42, 4), std::string(4 - strlen(c.count), ' ') + c.count) << c.keys;
+    EXPECT_EQ(fx_.At(8, 16, 7), c.code) << c.keys;
+    EXPECT_EQ(fx_.At(11, 23, 25), c.description) << c.keys;
+    EXPECT_EQ(fx_.At(14, 42, 4), std::string(4 - strlen(c.count), ' ') + c.count) << c.keys;
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(HeadingCodesTest, RefusedCodesShowTheirMessageAndWriteNothing) {
   const std::vector<ChartRow> budget = Rows(Budget());
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(c.keys));
-    EXPECT_EQ(Message(), c.message) << c.keys;
+    EXPECT_EQ(fx_.Message(), c.message) << c.keys;
     EXPECT_EQ(s().screen.cursor_row(), 8) << c.keys;
   }
   ASSERT_TRUE(Run("A300010{Enter}{Esc}Q"));
@@ -149,7 +149,7 @@ TEST_F(HeadingCodesTest, RefusedCodesShowTheirMessageAndWriteNothing) {
 TEST_F(HeadingCodesTest, AHeadingWithoutALevelCannotBeCarriedThroughEnquire) {
   PutHeading("300000  ", "No level", " ");
   EXPECT_FALSE(Run("E300000{Enter}"));
-  EXPECT_EQ(Message(), "Must enter a reporting level");
+  EXPECT_EQ(fx_.Message(), "Must enter a reporting level");
   EXPECT_TRUE(Run("E300000{Enter}{Esc}Q"));
 }
 
@@ -165,11 +165,11 @@ TEST_F(HeadingCodesTest, HeadingsInUseAreNotDeleted) {
 
   // A main heading with only a sub-heading under it counts it.
   EXPECT_FALSE(Run("E300000{Enter}"));
-  EXPECT_EQ(At(14, 42, 4), "   1");
+  EXPECT_EQ(fx_.At(14, 42, 4), "   1");
   for (const char* keys :
        {"D300000{Enter}", "D100000{Enter}", "D100010{Enter}", "D400000{Enter}"}) {
     EXPECT_FALSE(Run(keys));
-    EXPECT_EQ(Message(), "Header in use - cannot be deleted") << keys;
+    EXPECT_EQ(fx_.Message(), "Header in use - cannot be deleted") << keys;
   }
   EXPECT_EQ(Rows(Ledger()), ledger);
   EXPECT_EQ(Rows(Budget()), budget);
@@ -196,7 +196,7 @@ TEST_F(HeadingCodesTest, AFailureHalfWayLeavesBothChartsAsTheyWere) {
     damaged.IndexOn("accnumber", Ledger());
   }
   EXPECT_FALSE(Run("A100000{Enter}Sales{Enter}A{Enter}"));
-  EXPECT_NE(Message().find("ACCTYPE"), std::string::npos) << Message();
+  EXPECT_NE(fx_.Message().find("ACCTYPE"), std::string::npos) << fx_.Message();
   EXPECT_TRUE(Rows(Budget()).empty());
   Table ledger = Table::Open(s().dir, Ledger(), {Ledger()});
   EXPECT_TRUE(ledger.Eof());

@@ -34,7 +34,7 @@ class ReportingLevelsTest : public ChartTest {
     }
     return out;
   }
-  std::string Shown() { return At(10, 41, 1) + " " + At(11, 41, 30); }
+  std::string Shown() { return fx_.At(10, 41, 1) + " " + fx_.At(11, 41, 30); }
 };
 
 TEST_F(ReportingLevelsTest, AddsLevelsAndBrowsesThemInEntryOrder) {
@@ -67,7 +67,7 @@ TEST_F(ReportingLevelsTest, TheLevelFieldRefusesWithItsMessage) {
   };
   for (const auto& [keys, message] : cases) {
     EXPECT_FALSE(Run(keys));
-    EXPECT_EQ(Message(), message) << keys;
+    EXPECT_EQ(fx_.Message(), message) << keys;
     EXPECT_EQ(s().screen.cursor_row(), 10) << keys;
   }
   ASSERT_TRUE(Run("CZ{Enter}{Esc}Q"));
@@ -91,7 +91,7 @@ TEST_F(ReportingLevelsTest, ALevelTheBudgetChartCarriesIsNotDeleted) {
   Put(Ledger(), "200000  ", "Costs", "A");  // the ledger chart is not looked at
 
   EXPECT_FALSE(Run("DB{Enter}"));
-  EXPECT_EQ(Message(), "Reporting level used - cannot delete");
+  EXPECT_EQ(fx_.Message(), "Reporting level used - cannot delete");
   ASSERT_TRUE(Run("DA{Enter}Q"));
   EXPECT_EQ(Levels(), (std::vector<Level>{{"B", "Budget lines"}}));
 }

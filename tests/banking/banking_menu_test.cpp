@@ -21,15 +21,15 @@ TEST_F(BankingMenuTest, DrawsItsEightEntriesWithTheWordForCheques) {
   EXPECT_FALSE(Run(""));
   EXPECT_NE(fx_.Row(3).find("BANK INFORMATION MENU"), std::string::npos);
   const std::string p = "  ═»» ";
-  EXPECT_EQ(At(8, 6, 30), "A" + p + "Update list of Banks");
-  EXPECT_EQ(At(10, 6, 30), "B" + p + "Update Cheque Numbers");
-  EXPECT_EQ(At(12, 6, 30), "C" + p + "Print Unused Cheques");
-  EXPECT_EQ(At(14, 6, 30), "D" + p + "Print Used Cheques");
-  EXPECT_EQ(At(8, 40, 36), "E" + p + "Summary Bank Reconciliation");
-  EXPECT_EQ(At(10, 40, 36), "F" + p + "Detail Bank Reconciliation");
-  EXPECT_EQ(At(12, 40, 36), "G" + p + "Prepare Bank Reconciliation");
-  EXPECT_EQ(At(14, 40, 36), "H" + p + "Print Deposits Report");
-  EXPECT_EQ(At(20, 6, 31), "Enter your selection (A-H or Q)");
+  EXPECT_EQ(fx_.At(8, 6, 30), "A" + p + "Update list of Banks");
+  EXPECT_EQ(fx_.At(10, 6, 30), "B" + p + "Update Cheque Numbers");
+  EXPECT_EQ(fx_.At(12, 6, 30), "C" + p + "Print Unused Cheques");
+  EXPECT_EQ(fx_.At(14, 6, 30), "D" + p + "Print Used Cheques");
+  EXPECT_EQ(fx_.At(8, 40, 36), "E" + p + "Summary Bank Reconciliation");
+  EXPECT_EQ(fx_.At(10, 40, 36), "F" + p + "Detail Bank Reconciliation");
+  EXPECT_EQ(fx_.At(12, 40, 36), "G" + p + "Prepare Bank Reconciliation");
+  EXPECT_EQ(fx_.At(14, 40, 36), "H" + p + "Print Deposits Report");
+  EXPECT_EQ(fx_.At(20, 6, 31), "Enter your selection (A-H or Q)");
   EXPECT_NE(fx_.Row(21).find("QUIT to return to SYSTEM MAIN menu"), std::string::npos);
 }
 
@@ -47,7 +47,7 @@ TEST_F(BankingMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
   s().ACCESS = std::string(34, 'W');
   s().ACCESS[24 - 1] = ' ';
   EXPECT_FALSE(Run("A"));
-  EXPECT_EQ(Message(), "No access allowed");
+  EXPECT_EQ(fx_.Message(), "No access allowed");
   EXPECT_NE(fx_.Row(3).find("BANK INFORMATION MENU"), std::string::npos);
 
   s().ACCESS = std::string(34, 'W');
@@ -67,7 +67,7 @@ TEST_F(BankingMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
 TEST_F(BankingMenuTest, LettersOfScreensStillToComeSayItAndStayOnTheMenu) {
   for (const char* letter : {"D", "E", "F", "G", "H"}) {
     EXPECT_FALSE(Run(letter)) << letter;
-    EXPECT_NE(Message().find("is not available yet"), std::string::npos) << letter;
+    EXPECT_NE(fx_.Message().find("is not available yet"), std::string::npos) << letter;
     EXPECT_EQ(s().SCNID, "K") << letter;
   }
   EXPECT_EQ(BankingMenuEntries().size(), 8u);

@@ -32,8 +32,8 @@ TEST_F(BanksTest, AddsABankWithItsFieldsAndEmptyTotals) {
   EXPECT_EQ(Banks(s()),
             (std::vector<BankRow>{{3, "Main account", "10001001", "1234567", "7654321", 0, 0}}));
   EXPECT_NE(fx_.Row(3).find("BANK INFORMATION: BANK ENTRY"), std::string::npos);
-  EXPECT_EQ(At(13, 21, 18), "KAV account number");
-  EXPECT_EQ(At(13, 40, 10), "1000-10-01");
+  EXPECT_EQ(fx_.At(13, 21, 18), "KAV account number");
+  EXPECT_EQ(fx_.At(13, 40, 10), "1000-10-01");
 }
 
 TEST_F(BanksTest, ALiabilityAccountIsAcceptedAndOtherAccountsAreNot) {
@@ -50,7 +50,7 @@ TEST_F(BanksTest, ALiabilityAccountIsAcceptedAndOtherAccountsAreNot) {
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(std::string("A4{Enter}Loan{Enter}{Enter}") + c.account + "{Enter}"))
         << c.account;
-    EXPECT_EQ(Message(), c.message) << c.account;
+    EXPECT_EQ(fx_.Message(), c.message) << c.account;
     EXPECT_EQ(s().screen.cursor_row(), 13) << c.account;  // still in the account field
   }
   EXPECT_TRUE(Banks(s()).empty());
@@ -62,15 +62,15 @@ TEST_F(BanksTest, ALiabilityAccountIsAcceptedAndOtherAccountsAreNot) {
 TEST_F(BanksTest, NumbersAreCheckedForTheOption) {
   TwoBanks();
   EXPECT_FALSE(Run("A3{Enter}"));
-  EXPECT_EQ(Message(), "Bank exists already");
+  EXPECT_EQ(fx_.Message(), "Bank exists already");
   EXPECT_FALSE(Run("C5{Enter}"));
-  EXPECT_EQ(Message(), "Missing bank");
+  EXPECT_EQ(fx_.Message(), "Missing bank");
   EXPECT_FALSE(Run("E5{Enter}"));
-  EXPECT_EQ(Message(), "Missing bank");
+  EXPECT_EQ(fx_.Message(), "Missing bank");
   // Bank 0 is refused without a word, whatever the option.
   for (const char* opt : {"A", "C", "D", "E"}) {
     EXPECT_FALSE(Run(std::string(opt) + "0{Enter}")) << opt;
-    EXPECT_EQ(Message(), "") << opt;
+    EXPECT_EQ(fx_.Message(), "") << opt;
     EXPECT_EQ(s().screen.cursor_row(), 10) << opt;
   }
   ASSERT_TRUE(Run("A3{Enter}{Esc}Q"));
@@ -80,8 +80,8 @@ TEST_F(BanksTest, NumbersAreCheckedForTheOption) {
 TEST_F(BanksTest, ChangeShowsTheStoredFieldsAndRewritesThemButNotTheTotals) {
   TwoBanks();
   EXPECT_FALSE(Run("C3{Enter}"));
-  EXPECT_EQ(At(11, 40, 25), "Main account");
-  EXPECT_EQ(At(13, 40, 10), "1000-10-01");
+  EXPECT_EQ(fx_.At(11, 40, 25), "Main account");
+  EXPECT_EQ(fx_.At(13, 40, 10), "1000-10-01");
   ASSERT_TRUE(Run("C3{Enter}Head office{CtrlY}{Enter}{Enter}10001002{Enter}{Enter}Q"));
   EXPECT_EQ(Banks(s())[0],
             (BankRow{3, "Head office", "10001002", "1234567", "7654321", -25000, 50000}));
@@ -93,8 +93,8 @@ TEST_F(BanksTest, EscLeavesTheTableAndTheBankShownAsTheyWere) {
   ASSERT_TRUE(Run("E7{Enter}C7{Enter}Changed{Esc}A9{Enter}New{Esc}Q"));
   EXPECT_EQ(Banks(s())[1].description, "Overdraft");
   EXPECT_EQ(Banks(s()).size(), 2u);
-  EXPECT_EQ(At(10, 40, 2), " 7");
-  EXPECT_EQ(At(11, 40, 25), "Overdraft");
+  EXPECT_EQ(fx_.At(10, 40, 2), " 7");
+  EXPECT_EQ(fx_.At(11, 40, 25), "Overdraft");
 }
 
 TEST_F(BanksTest, ABankNamedByATransactionOrAnEmployeeIsNotDeleted) {
@@ -116,14 +116,14 @@ TEST_F(BanksTest, ABankNamedByATransactionOrAnEmployeeIsNotDeleted) {
       t.SetInt(c.table == s().files.EMPFILE ? "EMPBANK" : "TRNBANK", 7);
     }
     EXPECT_FALSE(Run("D7{Enter}")) << c.table;
-    EXPECT_EQ(Message(), c.message) << c.table;
+    EXPECT_EQ(fx_.Message(), c.message) << c.table;
     EXPECT_EQ(Banks(s()).size(), 2u) << c.table;
     Table(Table::Open(s().dir, c.table)).Zap();
   }
   PutLine(s().files.TRNFILE, 3);  // another bank's line does not keep bank 7
   EXPECT_FALSE(Run("D7{Enter}"));
-  EXPECT_EQ(Message(), "");
-  EXPECT_EQ(At(10, 40, 2), " 0");  // the deleted bank is gone from the screen
+  EXPECT_EQ(fx_.Message(), "");
+  EXPECT_EQ(fx_.At(10, 40, 2), " 0");  // the deleted bank is gone from the screen
   EXPECT_EQ(
       Banks(s()),
       (std::vector<BankRow>{{3, "Main account", "10001001", "1234567", "7654321", -25000, 50000}}));
@@ -147,8 +147,8 @@ TEST_F(BanksTest, NextAndPrevStayOnTheLastAndTheFirstBank) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(c.keys)) << c.keys;
-    EXPECT_EQ(At(10, 40, 2), c.number) << c.keys;
-    EXPECT_EQ(At(11, 40, 25), c.description) << c.keys;
+    EXPECT_EQ(fx_.At(10, 40, 2), c.number) << c.keys;
+    EXPECT_EQ(fx_.At(11, 40, 25), c.description) << c.keys;
     fx_.Keys("Q");
     ASSERT_TRUE(Run("")) << c.keys;
   }
@@ -160,7 +160,7 @@ TEST_F(BanksTest, AReadOnlyUserOnlyEnquiresAndBrowses) {
   EXPECT_FALSE(Run("ADCN"));  // A, D and C are not on the bar
   EXPECT_NE(fx_.Row(20).find("Enquire/Next/Prev/Quit"), std::string::npos);
   EXPECT_EQ(fx_.Row(20).find("Add"), std::string::npos);
-  EXPECT_EQ(At(11, 40, 25), "Main account");
+  EXPECT_EQ(fx_.At(11, 40, 25), "Main account");
   ASSERT_TRUE(Run("Q"));
   EXPECT_EQ(Banks(s()).size(), 2u);
 }
@@ -168,7 +168,7 @@ TEST_F(BanksTest, AReadOnlyUserOnlyEnquiresAndBrowses) {
 TEST_F(BanksTest, ABankWhoseAccountIsGoneIsShownOnlyAfterEsc) {
   PutBank(s(), {4, "Old bank", "90009001", "", "", 0, 0});
   EXPECT_FALSE(Run("E4{Enter}"));
-  EXPECT_EQ(Message(), "Missing KAV account");
+  EXPECT_EQ(fx_.Message(), "Missing KAV account");
   EXPECT_EQ(s().screen.cursor_row(), 10);  // the form is offered again
   // It can still be changed to a sound account, then deleted.
   ASSERT_TRUE(Run("E4{Enter}{Esc}C4{Enter}{Enter}{Enter}10001001{Enter}{Enter}D4{Enter}Q"));

@@ -26,7 +26,7 @@ class ChequeBooksTest : public BankingTest {
 
 TEST_F(ChequeBooksTest, ABookOf250IsAddedWithABlankMapAnd251IsRefused) {
   EXPECT_FALSE(Run(Book('A', 1, 1001, 1251)));
-  EXPECT_EQ(Message(), "Maximum of 250 Checks per book exceeded");
+  EXPECT_EQ(fx_.Message(), "Maximum of 250 Checks per book exceeded");
   EXPECT_EQ(s().screen.cursor_row(), 13);
   ASSERT_TRUE(Run(Book('A', 1, 1001, 1250) + "Q"));
   EXPECT_EQ(Books(s()), (std::vector<BookRow>{{1, 1001, 1250, {}}}));
@@ -38,10 +38,10 @@ TEST_F(ChequeBooksTest, ABookSharingANumberWithABookOfTheSameBankIsRefused) {
   for (const std::pair<int, int>& range : std::vector<std::pair<int, int>>{
            {1250, 1300}, {900, 1001}, {1100, 1110}, {1000, 1249} /* encloses all but one */}) {
     EXPECT_FALSE(Run(Book('A', 1, range.first, range.second))) << range.first;
-    EXPECT_EQ(Message(), "Check numbers used with this bank already") << range.first;
+    EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already") << range.first;
   }
   EXPECT_FALSE(Run(Book('A', 1, 951, 1200)));
-  EXPECT_EQ(Message(), "Check numbers used with this bank already");
+  EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already");
   // The same range for another bank, and the next range for this one.
   ASSERT_TRUE(Run(Book('A', 2, 1001, 1250) + Book('A', 1, 1251, 1500) + "Q"));
   EXPECT_EQ(Books(s()),
@@ -51,7 +51,7 @@ TEST_F(ChequeBooksTest, ABookSharingANumberWithABookOfTheSameBankIsRefused) {
 TEST_F(ChequeBooksTest, AnEnclosingBookIsRefusedToo) {
   PutBook(s(), 1, 1100, 1110);
   EXPECT_FALSE(Run(Book('A', 1, 1001, 1250)));
-  EXPECT_EQ(Message(), "Check numbers used with this bank already");
+  EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already");
 }
 
 TEST_F(ChequeBooksTest, BadRangesAndBanksAreRefusedWithTheirMessages) {
@@ -70,7 +70,7 @@ TEST_F(ChequeBooksTest, BadRangesAndBanksAreRefusedWithTheirMessages) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(c.keys)) << c.keys;
-    EXPECT_EQ(Message(), c.message) << c.keys;
+    EXPECT_EQ(fx_.Message(), c.message) << c.keys;
     EXPECT_EQ(s().screen.cursor_row(), c.row) << c.keys;
   }
   EXPECT_TRUE(Books(s()).empty());
@@ -90,12 +90,12 @@ TEST_F(ChequeBooksTest, AUsedBookOrARangeOverTwoBooksIsNotDeleted) {
   PutBook(s(), 1, 1001, 1250, {17});
   PutBook(s(), 1, 1251, 1500);
   EXPECT_FALSE(Run(Book('D', 1, 1001, 1250)));
-  EXPECT_EQ(Message(), "Check book has been used");
+  EXPECT_EQ(fx_.Message(), "Check book has been used");
   EXPECT_FALSE(Run(Book('D', 1, 1400, 1600)));
-  EXPECT_EQ(Message(), "Check numbers span more than one book");
+  EXPECT_EQ(fx_.Message(), "Check numbers span more than one book");
   // The first book holding either end is the one judged.
   EXPECT_FALSE(Run(Book('D', 1, 1300, 1200)));
-  EXPECT_EQ(Message(), "Negative number of Checks");
+  EXPECT_EQ(fx_.Message(), "Negative number of Checks");
   EXPECT_EQ(Books(s()).size(), 2u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ChequeBooksTest, PgDnPastTheRangeStillChecksIt) {
   // The form keeps the numbers of the last book; PgDn from the bank field
   // leaves them unchecked, so the form is offered again.
   EXPECT_FALSE(Run(Book('A', 2, 1001, 1250) + "A1{PgDn}"));
-  EXPECT_EQ(Message(), "Check numbers used with this bank already");
+  EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already");
   EXPECT_EQ(s().screen.cursor_row(), 10);
   EXPECT_EQ(Books(s()).size(), 2u);
 }
@@ -114,13 +114,13 @@ TEST_F(ChequeBooksTest, EnquireListsTheBooksOfTheBankOneByOne) {
   PutBook(s(), 2, 5001, 5100);
   PutBook(s(), 1, 3001, 3050);
   EXPECT_FALSE(Run("E1{Enter}"));
-  EXPECT_EQ(At(10, 43, 25), "Main account");
-  EXPECT_EQ(At(12, 40, 6), "  1001");
-  EXPECT_EQ(At(13, 40, 6), "  1250");
+  EXPECT_EQ(fx_.At(10, 43, 25), "Main account");
+  EXPECT_EQ(fx_.At(12, 40, 6), "  1001");
+  EXPECT_EQ(fx_.At(13, 40, 6), "  1250");
   EXPECT_NE(fx_.Row(21).find("Continue? (Y/N)"), std::string::npos);
   EXPECT_FALSE(Run("E1{Enter}Y{Enter}"));
-  EXPECT_EQ(At(12, 40, 6), "  3001");
-  EXPECT_EQ(At(13, 40, 6), "  3050");
+  EXPECT_EQ(fx_.At(12, 40, 6), "  3001");
+  EXPECT_EQ(fx_.At(13, 40, 6), "  3050");
   ASSERT_TRUE(Run("E1{Enter}Y{Enter}Y{Enter}Q"));  // after the last book the listing ends
   ASSERT_TRUE(Run("E1{Enter}{Esc}Q"));
   EXPECT_EQ(Books(s()).size(), 3u);
@@ -137,15 +137,15 @@ TEST_F(ChequeBooksTest, AReadOnlyUserCanOnlyEnquire) {
 TEST_F(ChequeBooksTest, EveryTextUsesTheWordOfTheCountry) {
   s().CHK_ID = "Cheque";
   EXPECT_FALSE(Run(Book('A', 1, 10, 9)));
-  EXPECT_EQ(Message(), "Negative number of Cheques");
+  EXPECT_EQ(fx_.Message(), "Negative number of Cheques");
   EXPECT_NE(fx_.Row(3).find("BANK INFORMATION: CHEQUE ENTRY"), std::string::npos);
-  EXPECT_EQ(At(12, 19, 20), "First Cheque Number");
-  EXPECT_EQ(At(13, 20, 19), "Last Cheque Number");
+  EXPECT_EQ(fx_.At(12, 19, 20), "First Cheque Number");
+  EXPECT_EQ(fx_.At(13, 20, 19), "Last Cheque Number");
   EXPECT_FALSE(Run(Book('A', 1, 1, 251)));
-  EXPECT_EQ(Message(), "Maximum of 250 Cheques per book exceeded");
+  EXPECT_EQ(fx_.Message(), "Maximum of 250 Cheques per book exceeded");
   PutBook(s(), 1, 1, 10, {1});
   EXPECT_FALSE(Run(Book('D', 1, 1, 10)));
-  EXPECT_EQ(Message(), "Cheque book has been used");
+  EXPECT_EQ(fx_.Message(), "Cheque book has been used");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(UnusedChequesTest, EndingWithoutPrintingLeavesNoJobAndNoWorkIndex) {
 TEST_F(UnusedChequesTest, APrinterThatIsNotReadyStopsTheReportBeforeAnyPrompt) {
   fx_.WriteFile("PRINTOUT", "a file where the spool folder should be");
   ASSERT_TRUE(Run(""));
-  EXPECT_EQ(Message(), "Printer not online or not connected");
+  EXPECT_EQ(fx_.Message(), "Printer not online or not connected");
 }
 
 TEST_F(UnusedChequesTest, ThePrintedPagesMatchTheGoldenCopyRowByRow) {
@@ -136,10 +136,10 @@ TEST_F(UnusedChequesTest, ThePrintedPagesMatchTheGoldenCopyRowByRow) {
   PutBook(s(), 1, 2001, 2003, {1, 2, 3});
   // The ranges typed backwards are swapped.
   ASSERT_TRUE(Run("4{Enter}1{Enter}3001{Enter}500{Enter}Y{Enter}"));
-  EXPECT_EQ(At(12, 39, 2), " 1");
-  EXPECT_EQ(At(12, 45, 2), " 4");
-  EXPECT_EQ(At(14, 35, 6), "   500");
-  EXPECT_EQ(At(14, 45, 6), "  3001");
+  EXPECT_EQ(fx_.At(12, 39, 2), " 1");
+  EXPECT_EQ(fx_.At(12, 45, 2), " 4");
+  EXPECT_EQ(fx_.At(14, 35, 6), "   500");
+  EXPECT_EQ(fx_.At(14, 45, 6), "  3001");
 
   const std::string golden_path = std::string(KAV_TEST_DIR) + "/golden/unused_cheques.txt";
   const std::string golden = ReadFile(golden_path);

@@ -14,7 +14,7 @@ class BatchScreenTest : public EntryFixture, public ::testing::Test {
  protected:
   // A batch screen of `type` whose entry screen only records that it ran.
   bool Screen(const std::string& type) {
-    return Drive([&] {
+    return RunScreen([&] {
       BatchScreen::Hooks hooks;
       hooks.enter = [this](BatchScreen& b) { entered_.push_back(b.BATCHID); };
       BatchScreen screen(s(), type, std::move(hooks));

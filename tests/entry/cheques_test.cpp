@@ -25,7 +25,7 @@ class ChequeTest : public EntryFixture, public ::testing::Test {
   }
   bool Check(const std::string& keys) {
     Keys(keys);
-    return Drive([&] { CHECK(s()); });
+    return RunScreen([&] { CHECK(s()); });
   }
   // Keys that open new batch `id` on bank 1 and write cheque `number` for
   // `amount`, paid to Film stock, and leave the batch open.

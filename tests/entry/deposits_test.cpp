@@ -25,7 +25,7 @@ class DepositTest : public EntryFixture, public ::testing::Test {
   }
   bool Deposit(const std::string& keys) {
     Keys(keys);
-    return Drive([&] { DEPOSIT(s()); });
+    return RunScreen([&] { DEPOSIT(s()); });
   }
   // The keys of a new deposit batch 5 on bank 1, accepted.
   static std::string NewBatch() { return "M5{Enter}1{Enter}A"; }

@@ -106,7 +106,7 @@ TEST_F(EndOfPeriodTest, TheWarningAndBothQuestionsComeBeforeAnyChange) {
   TradingLedger();
   const auto before = fx_.Snapshot();
   fx_.Keys("Y{Enter}");
-  EXPECT_FALSE(fx_.Drive([this] { ENDPERP(s()); }));
+  EXPECT_FALSE(fx_.RunScreen([this] { ENDPERP(s()); }));
   EXPECT_EQ(fx_.Text(3, 28, 24), "END-OF-PERIOD PROCESSING");
   EXPECT_EQ(fx_.Text(10, 20, 41), "Warning Once the End-of-Period processing");
   EXPECT_EQ(fx_.Text(15, 20, 24), "             Processing.");

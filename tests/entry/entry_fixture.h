@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,19 +64,6 @@ class EntryFixture : public LedgerFixture {
     add("50001001", "Film stock");
     add("50001002", "Catering");
   }
-
-  // Runs a screen procedure on the keys typed so far; true when it returned,
-  // false when the keys ran out first (the screen then shows where it waited).
-  bool Drive(const std::function<void()>& procedure) {
-    try {
-      procedure();
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
-  }
-
-  std::string Message() { return Trim(Row(23)); }
 
   void AddBatch(int id, const std::string& type, bool closed = false, bool posted = false) {
     Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});

@@ -30,7 +30,7 @@ class GridTest : public EntryFixture, public ::testing::Test {
 
   // Runs the grid; true when it returned, false when the keys ran out.
   bool Grid(int first = 1, const std::string& type = "J", const std::string& xnarr2 = "") {
-    return Drive([&] {
+    return RunScreen([&] {
       BLDTRN(s(), work_, chart_, "TEST ENTRY screen", first, "R1", total_, 7, true, type, xnarr2,
              changed_);
     });

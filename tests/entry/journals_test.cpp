@@ -31,7 +31,7 @@ TEST_F(JournalTest, ThreeLineEntryIsStoredBalancedAndTheBatchCreated) {
   Keys("{Esc}Q");     // leave the new line, quit the grid
   Keys("{Esc}");      // leave the entry screen
   Keys("QN{Enter}");  // quit the batch screen, keep it open
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
 
   const std::vector<LineRow> lines = Open();
   ASSERT_EQ(lines.size(), 3u);
@@ -86,13 +86,13 @@ TEST_F(OpenBatchTest, ALowerCaseReferenceIsPackedAndCapitalisedAndReopensLater) 
   Keys("Aa 1{Enter}A");
   Keys(NewLine("50001001", "", 'D', "10") + NewLine("10001001", "", 'C', "10"));
   Keys("{Esc}Q{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   const std::vector<LineRow> lines = Open();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].ref, "A1    ");
 
   Keys("AA1{Enter}");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Text(7, 13, 6), "A1    ");
   EXPECT_EQ(Text(10, 5, 10), "5000-10-01");
   EXPECT_EQ(Text(11, 5, 10), "1000-10-01");
@@ -101,21 +101,21 @@ TEST_F(OpenBatchTest, ALowerCaseReferenceIsPackedAndCapitalisedAndReopensLater) 
 
 TEST_F(OpenBatchTest, SixZerosAreRefusedAndASingleZeroIsAReference) {
   Keys("A000000{Enter}");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Message(), "Invalid format reference");
   EXPECT_EQ(s().screen.cursor_row(), 7);
 
   for (const char* bad : {"{CtrlY}{Enter}", "AB*{Enter}", "A.1{Enter}"}) {
     SCOPED_TRACE(bad);
     Keys(std::string("A") + bad);
-    EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+    EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
     EXPECT_EQ(Message(), "Invalid format reference");
   }
 
   Keys("A0{Enter}A");
   Keys(NewLine("50001001", "", 'D', "5") + NewLine("10001001", "", 'C', "5"));
   Keys("{Esc}Q{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   ASSERT_EQ(Open().size(), 2u);
   EXPECT_EQ(Open()[0].ref, "0     ");
 }
@@ -126,7 +126,7 @@ TEST_F(OpenBatchTest, TheFirstPromptOffersTheBatchsFirstReference) {
   Entry("XY2", "50001002", 100);
   Entry("XY2", "10001001", -100);
   Keys("A{Enter}");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Text(7, 13, 6), "XY1   ");
   EXPECT_EQ(Text(10, 66, 10), "     25.00");
   EXPECT_EQ(Trim(Row(12)), "");  // only the two lines of XY1
@@ -134,7 +134,7 @@ TEST_F(OpenBatchTest, TheFirstPromptOffersTheBatchsFirstReference) {
 
   // After an entry the prompt offers the reference just edited.
   Keys("A{CtrlY}XY2{Enter}Q");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Text(7, 13, 6), "XY2   ");
   EXPECT_EQ(s().screen.cursor_row(), 7);
 }
@@ -143,13 +143,13 @@ TEST_F(OpenBatchTest, AnUnbalancedEntryIsNeverStored) {
   Keys("AU1{Enter}A");
   Keys(NewLine("50001001", "", 'D', "100") + NewLine("10001001", "", 'C', "60"));
   Keys("{Esc}Q");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Message(), "Total amount not zero");
 
   Keys("AU1{Enter}A");
   Keys(NewLine("50001001", "", 'D', "100") + NewLine("10001001", "", 'C', "60"));
   Keys("{Esc}QY{Enter}{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_TRUE(Open().empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(OpenBatchTest, APennyOffAfterEditingKeepsTheStoredEntry) {
   const auto before = Snapshot();
   Keys("AP1{Enter}C2{Enter}{Enter}{Enter}{Enter}{Enter}99.99{Enter}{Esc}QY{Enter}");
   Keys("{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Open()[1].amount, Cents(-10000));
   EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
@@ -175,7 +175,7 @@ TEST_F(OpenBatchTest, AnEntryIsRewrittenOnlyWhenChangedAndThenWhole) {
   for (int i = 0; i < 10; ++i) Keys("{Enter}");
   Keys("{Esc}Q");
   Keys("{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   std::vector<LineRow> lines = Open();
   ASSERT_EQ(lines.size(), 5u);
   for (const LineRow& l : lines) EXPECT_EQ(l.date, Date::FromYmd(2026, 1, 10));
@@ -185,7 +185,7 @@ TEST_F(OpenBatchTest, AnEntryIsRewrittenOnlyWhenChangedAndThenWhole) {
   Keys("AK1{Enter}C1{Enter}{Enter}{Enter}{Enter}{Enter}25{Enter}");
   Keys("{Esc}A" + NewLine("50001002", "", 'D', "15") + "{Esc}Q");
   Keys("{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   lines = Open();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].ref, "K2    ");
@@ -210,7 +210,7 @@ TEST_F(OpenBatchTest, DeletingEveryLineRemovesTheEntry) {
   Entry("G1", "50001001", 300);
   Entry("G1", "10001001", -300);
   Keys("AG1{Enter}D1{Enter}D1{Enter}Q{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_TRUE(Open().empty());
 }
 
@@ -219,18 +219,18 @@ TEST_F(OpenBatchTest, ReadAccessLooksAtEntriesButCreatesNone) {
   Entry("V1", "50001001", 300);
   Entry("V1", "10001001", -300);
   Keys("A{CtrlY}NEW{Enter}");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(Message(), "Enquire only, cannot create");
 
   Keys("A{CtrlY}V1{Enter}");
-  EXPECT_FALSE(Drive([&] { JOURNAL(s()); }));
+  EXPECT_FALSE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_NE(Row(20).find("Enquire/Next/Prev/Quit"), std::string::npos);
   EXPECT_EQ(Row(20).find("Add"), std::string::npos);
   EXPECT_EQ(Text(10, 5, 10), "5000-10-01");
 
   const auto before = Snapshot();
   Keys("A{CtrlY}V1{Enter}E1{Enter}Q{Esc}Q");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
 
@@ -238,7 +238,7 @@ TEST_F(OpenBatchTest, TheWorkTableIsGoneWhenTheEntryScreenIsLeft) {
   Entry("W1", "50001001", 300);
   Entry("W1", "10001001", -300);
   Keys("A{Enter}Q{Esc}QN{Enter}");
-  ASSERT_TRUE(Drive([&] { JOURNAL(s()); }));
+  ASSERT_TRUE(RunScreen([&] { JOURNAL(s()); }));
   EXPECT_FALSE(s().dir.Exists("temptrn.dbf"));
 }
 

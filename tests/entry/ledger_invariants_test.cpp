@@ -72,7 +72,7 @@ class LedgerInvariantsTest : public PostingFixture, public ::testing::Test {
   // Runs a screen procedure on `keys`, which it must use up.
   void Run(const std::string& keys, void (*procedure)(Session&)) {
     Keys(keys);
-    ASSERT_TRUE(Drive([&] { procedure(s()); })) << "the keys ran out; row 23: " << Row(23);
+    ASSERT_TRUE(RunScreen([&] { procedure(s()); })) << "the keys ran out; row 23: " << Row(23);
     EXPECT_EQ(console().pending(), 0u);
   }
 

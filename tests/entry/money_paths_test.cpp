@@ -24,7 +24,7 @@ TEST_F(MoneyPathsTest, ABankWhoseLedgerAccountIsNotInTheChartTakesNoDepositOrChe
   PutBank(s(), {1, "Main account", "10001001", "", "", 0, 0});
   PutBook(s(), 1, 1001, 1250);
   Keys("D1000{Enter}10{Enter}01{Enter}Q");
-  ASSERT_TRUE(Drive([&] { ACCMOD(s()); }));
+  ASSERT_TRUE(RunScreen([&] { ACCMOD(s()); }));
   {
     Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
     ASSERT_FALSE(chart.Seek("10001001"));
@@ -37,7 +37,7 @@ TEST_F(MoneyPathsTest, ABankWhoseLedgerAccountIsNotInTheChartTakesNoDepositOrChe
   for (const Case& c : {Case{"D", DEPOSIT}, Case{"C", CHECK}}) {
     SCOPED_TRACE(c.type);
     Keys("M5{Enter}1{Enter}A");
-    EXPECT_FALSE(Drive([&] { c.screen(s()); }));  // still on the batch screen
+    EXPECT_FALSE(RunScreen([&] { c.screen(s()); }));  // still on the batch screen
     EXPECT_EQ(Message(), "Bank account 1000-10-01 is not in the chart");
     EXPECT_TRUE(Batches().empty());
     EXPECT_TRUE(Open().empty());

@@ -32,7 +32,7 @@ TEST_F(PettyCashTest, VoucherNumbersBecomePCReferences) {
     SCOPED_TRACE(c.typed);
     for (const LineRow& l : Open()) ASSERT_NE(l.ref, c.ref);
     Voucher(c.typed, "12.50");
-    ASSERT_TRUE(Drive([&] { PETTY(s()); }));
+    ASSERT_TRUE(RunScreen([&] { PETTY(s()); }));
     const std::vector<LineRow> lines = Open();
     ASSERT_GE(lines.size(), 2u);
     const LineRow& debit = lines[lines.size() - 2];
@@ -52,7 +52,7 @@ TEST_F(PettyCashTest, TheScreenShowsTheVoucherPromptAndOffersTheFirstVoucher) {
   AddLine(s().files.ATNFILE, 2, "P", "PC0042", "50001002", Cents(300));
   AddLine(s().files.ATNFILE, 2, "P", "PC0042", "10001002", Cents(-300));
   Keys("A");
-  EXPECT_FALSE(Drive([&] { PETTY(s()); }));
+  EXPECT_FALSE(RunScreen([&] { PETTY(s()); }));
   EXPECT_EQ(Trim(Row(3)), "PETTY CASH REQUISITIONS");
   EXPECT_EQ(Text(7, 1, 22), "Petty Cash voucher No:");
   EXPECT_EQ(Text(7, 24, 4), "0042");
@@ -60,7 +60,7 @@ TEST_F(PettyCashTest, TheScreenShowsTheVoucherPromptAndOffersTheFirstVoucher) {
   EXPECT_EQ(s().screen.cursor_col(), 24);
 
   Keys("A{Enter}");
-  EXPECT_FALSE(Drive([&] { PETTY(s()); }));
+  EXPECT_FALSE(RunScreen([&] { PETTY(s()); }));
   EXPECT_EQ(Text(10, 5, 10), "5000-10-02");
   EXPECT_NE(Row(21).find("QUIT to return to PETTY CASH REQUISITION screen"), std::string::npos);
 }
@@ -68,10 +68,10 @@ TEST_F(PettyCashTest, TheScreenShowsTheVoucherPromptAndOffersTheFirstVoucher) {
 TEST_F(PettyCashTest, AJournalBatchIsNotAPettyCashBatch) {
   AddBatch(3, "J");
   Keys("M3{Enter}");
-  EXPECT_FALSE(Drive([&] { PETTY(s()); }));
+  EXPECT_FALSE(RunScreen([&] { PETTY(s()); }));
   EXPECT_EQ(Message(), "Not a petty cash batch");
   Keys("M2{Enter}A{Esc}QY{Enter}");
-  ASSERT_TRUE(Drive([&] { PETTY(s()); }));
+  ASSERT_TRUE(RunScreen([&] { PETTY(s()); }));
   EXPECT_TRUE(Batches()[0].closed);
 }
 

@@ -66,7 +66,7 @@ class PostingTest : public ::testing::Test {
   // can be read as the user sees it there.
   void PostAndStop(std::string_view keys) {
     fx_.Keys(keys);
-    EXPECT_FALSE(fx_.Drive([this] { POSTTRN(s()); }));
+    EXPECT_FALSE(fx_.RunScreen([this] { POSTTRN(s()); }));
   }
 
   PostingFixture fx_;

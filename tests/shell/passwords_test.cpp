@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -70,14 +71,8 @@ class PasswordsTest : public ::testing::Test {
 
   // Runs `procedure` until the key script runs out, leaving the screen as
   // the user would see it at that moment; false when it ended by itself.
-  template <typename F>
-  bool RunUntilKeysRunOut(F procedure) {
-    try {
-      procedure();
-    } catch (const ScriptExhausted&) {
-      return true;
-    }
-    return false;
+  bool RunUntilKeysRunOut(const std::function<void()>& procedure) {
+    return !fx_.RunScreen(procedure);
   }
 
   LedgerFixture fx_;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,21 @@ class SessionFixture {
   // A row of the screen, or `len` cells from (row, col), as UTF-8.
   std::string Row(int row) const { return session_->screen.RowText(row); }
   std::string Text(int row, int col, int len) const { return session_->screen.Text(row, col, len); }
+  // A stretch of the screen and the message line, trailing blanks removed.
+  std::string At(int row, int col, int len) const { return TrimmedRight(Text(row, col, len)); }
+  std::string Message() const { return TrimmedRight(Row(23)); }
+
+  // Runs a screen on the keys typed so far. True when it returned; false when
+  // the keys ran out first, leaving the screen as it was at that moment.
+  bool RunScreen(const std::function<void()>& screen) {
+    try {
+      screen();
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+
   // Writes a file under the data directory (folders made as needed).
   void WriteFile(const std::filesystem::path& relative, std::string_view bytes) const {
     const std::filesystem::path path = dir_ / relative;
@@ -59,6 +75,11 @@ class SessionFixture {
   }
 
  private:
+  static std::string TrimmedRight(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   std::filesystem::path dir_;
   HeadlessConsole* console_ = nullptr;
   std::unique_ptr<Session> session_;
