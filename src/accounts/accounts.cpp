@@ -8,6 +8,7 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -61,23 +62,11 @@ void AccountModifications::Run() {
   Say(s_, 8, 56, "Type (A/E/O/L/R):");
   Say(s_, 10, 58, "Budget:");
   Say(s_, 13, 59, "Total:");
-  for (;;) {
-    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
-    if (s_.OPT == "Q") break;
-    bool escaped = false;
-    if (IsOneOf(s_.OPT, "ACDE")) {
-      escaped = !EnterAccount();
-    } else if (IsOneOf(s_.OPT, "NP")) {
-      Browse(s_.OPT == "N" ? 1 : -1);
-    }
-    Show();
-    if (escaped) continue;
-    try {
-      CarryOut();
-    } catch (const KavError& e) {
-      ERRLST(s_, e.what());
-    }
-  }
+  RunMaintenanceLoop(s_, MENUTITLE + " MAIN MENU",
+                     {.enter = [this] { return EnterAccount(); },
+                      .browse = [this](int direction) { Browse(direction); },
+                      .show = [this](bool) { Show(); },
+                      .carry_out = [this] { CarryOut(); }});
   SetColour(s_, s_.NORMAL);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 
 // Invariants of the two charts, kept by the functions named:
@@ -61,24 +62,12 @@ void HeadingCodes::Run() {
   Say(s_, 11, 2, "Heading Description:");
   Say(s_, 14, 2, "Number of accounts within this heading:");
   Say(s_, 17, 2, "Report Level:");
-  for (;;) {
-    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
-    if (s_.OPT == "Q") break;
-    bool escaped = false;
-    if (IsOneOf(s_.OPT, "ACDE")) {
-      escaped = !EnterCode();
-    } else if (IsOneOf(s_.OPT, "NP")) {
-      Browse(s_.OPT == "N" ? 1 : -1);
-    }
-    // Change showed its count while the code was checked.
-    Show(escaped || s_.OPT != "C");
-    if (escaped) continue;
-    try {
-      CarryOut();
-    } catch (const KavError& e) {
-      ERRLST(s_, e.what());
-    }
-  }
+  RunMaintenanceLoop(s_, MENUTITLE + " MAIN MENU",
+                     {.enter = [this] { return EnterCode(); },
+                      .browse = [this](int direction) { Browse(direction); },
+                      // Change showed its count while the code was checked.
+                      .show = [this](bool escaped) { Show(escaped || s_.OPT != "C"); },
+                      .carry_out = [this] { CarryOut(); }});
   SetColour(s_, s_.NORMAL);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -34,26 +35,17 @@ void ReportingLevels::Run() {
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 28, "Report level");
   Say(s_, 11, 29, "Description");
-  for (;;) {
-    GETOPT8(s_, s_.OPT, MENUTITLE + " MAIN MENU");
-    if (s_.OPT == "Q") break;
-    bool escaped = false;
-    if (IsOneOf(s_.OPT, "ACDE")) {
-      escaped = !EnterLevel();
-    } else if (IsOneOf(s_.OPT, "NP")) {
-      Browse(s_.OPT == "N" ? 1 : -1);
-    }
+  const auto show = [this](bool) {
     SetColour(s_, s_.INFO);
     Say(s_, 10, 41, REPLEVEL);
     Say(s_, 11, 41, DESCRIP);
     SetColour(s_, s_.NORMAL);
-    if (escaped) continue;
-    try {
-      CarryOut();
-    } catch (const KavError& e) {
-      ERRLST(s_, e.what());
-    }
-  }
+  };
+  RunMaintenanceLoop(s_, MENUTITLE + " MAIN MENU",
+                     {.enter = [this] { return EnterLevel(); },
+                      .browse = [this](int direction) { Browse(direction); },
+                      .show = show,
+                      .carry_out = [this] { CarryOut(); }});
   SetColour(s_, s_.NORMAL);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -50,31 +51,22 @@ void BankList::Run() {
   Say(s_, 12, 20, "Bank account number");
   Say(s_, 13, 21, s_.TASKID + " account number");
   Say(s_, 14, 22, "Bank Sorting Code");
-  for (;;) {
-    GETOPT8(s_, s_.OPT, "BANK INFORMATION MENU");
-    if (s_.OPT == "Q") break;
-    bool escaped = false;
-    if (IsOneOf(s_.OPT, "ACDE")) {
-      escaped = !EnterBank();
-    } else if (IsOneOf(s_.OPT, "NP")) {
-      Browse(s_.OPT == "N" ? 1 : -1);
+  const auto carry_out = [this] {
+    if (s_.OPT == "A") {
+      AddBank();
+    } else if (s_.OPT == "C") {
+      ChangeBank();
+    } else if (s_.OPT == "D" && DeleteBank()) {
+      Restore(Shown{0, std::string(25, ' '), std::string(7, ' '), std::string(8, ' '),
+                    std::string(8, ' '), EXPACC(std::string(8, ' '))});
+      Show();
     }
-    Show();
-    if (escaped) continue;
-    try {
-      if (s_.OPT == "A") {
-        AddBank();
-      } else if (s_.OPT == "C") {
-        ChangeBank();
-      } else if (s_.OPT == "D" && DeleteBank()) {
-        Restore(Shown{0, std::string(25, ' '), std::string(7, ' '), std::string(8, ' '),
-                      std::string(8, ' '), EXPACC(std::string(8, ' '))});
-        Show();
-      }
-    } catch (const KavError& e) {
-      ERRLST(s_, e.what());
-    }
-  }
+  };
+  RunMaintenanceLoop(s_, "BANK INFORMATION MENU",
+                     {.enter = [this] { return EnterBank(); },
+                      .browse = [this](int direction) { Browse(direction); },
+                      .show = [this](bool) { Show(); },
+                      .carry_out = carry_out});
   SetColour(s_, s_.NORMAL);
 }
 

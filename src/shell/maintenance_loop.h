@@ -1,0 +1,25 @@
+// The option loop shared by the record-maintenance screens: the browsing bar,
+// Q to leave, A/C/D/E through the screen's entry form, N/P to browse, the
+// record shown, and the option carried out unless its form was left with Esc.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "shell/session.h"
+
+namespace kav {
+
+// What a maintenance screen does at each step of its loop.
+struct MaintenanceSteps {
+  std::function<bool()> enter;      // the form of A/C/D/E; false on Esc
+  std::function<void(int)> browse;  // N (+1) or P (-1)
+  std::function<void(bool)> show;   // the record, told whether the form was escaped
+  std::function<void()> carry_out;  // acts on s.OPT once the form is complete
+};
+
+// Runs the option bar until Q, with quit_title naming the menu Q returns to.
+// A KavError from carry_out is shown by ERRLST and the loop goes on.
+void RunMaintenanceLoop(Session& s, std::string_view quit_title, const MaintenanceSteps& steps);
+
+}  // namespace kav
