@@ -129,6 +129,9 @@ void BatchScreen::BATINIT() {
 }
 
 void BatchScreen::BATEXIT() {
+  // Remembering the batch is a convenience: a ledger that cannot be written
+  // is looked at without it rather than ended by it.
+  if (!s.dir.CanWrite(s.files.BKYFILE, ".DBF")) return;
   Table keys = Table::Open(s.dir, s.files.BKYFILE);
   const std::string type = MASTERTYPE;
   if (!keys.Locate([&type](const Table& k) { return k.Str("BKYTRNTYPE") == type; })) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
@@ -94,6 +95,13 @@ fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {
 
 bool DataDir::Exists(std::string_view name, std::string_view ext) const {
   return PathExists(Resolve(name, ext));
+}
+
+bool DataDir::CanWrite(std::string_view name, std::string_view ext) const {
+  if (access(root_.c_str(), W_OK) != 0) return false;
+  if (name.empty()) return true;
+  const fs::path path = Resolve(name, ext);
+  return !PathExists(path) || access(path.c_str(), W_OK) == 0;
 }
 
 bool DataDir::Erase(std::string_view name, std::string_view ext) const {

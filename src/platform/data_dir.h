@@ -24,6 +24,10 @@ class DataDir {
   std::filesystem::path Resolve(std::string_view name, std::string_view ext = "") const;
 
   bool Exists(std::string_view name, std::string_view ext = "") const;
+  // True when this program may write in the directory and, when `name` is
+  // given and exists, to that file: false on a read-only folder, file or
+  // file system, so the program can say so before its first write.
+  bool CanWrite(std::string_view name = "", std::string_view ext = "") const;
   // Erases the file; a missing file is ignored. Returns true when one was erased.
   bool Erase(std::string_view name, std::string_view ext = "") const;
 

@@ -22,7 +22,15 @@ void ACCESSWIND(Session& s) {
   s.READONLY = c.READONLY;
   s.EOPOK = c.EOPOK;
   s.WINDOW = WindowLine(s.cal, rec.SYSUPDATE, rec.SYSLPDATE, s.date_style);
-  if (!c.message.empty()) ERRLST(s, c.message);
+  if (!s.dir.CanWrite(s.SYSFILE, ".DBF")) {
+    // Nothing could be stored: say so before the first write is tried, and
+    // let the session look and print only.
+    s.READONLY = true;
+    s.EOPOK = false;
+    ERRLST(s, kReadOnlyDataMessage);
+  } else if (!c.message.empty()) {
+    ERRLST(s, c.message);
+  }
   s.screen.SetColour(s.INFO);
   s.screen.Say(24, 0, s.WINDOW);
   s.screen.SetColour(s.NORMAL);

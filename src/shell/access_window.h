@@ -8,10 +8,16 @@
 
 namespace kav {
 
+// Shown, and the session made read-only, when the data directory or its
+// system table cannot be written.
+inline constexpr const char* kReadOnlyDataMessage =
+    "Data directory is read-only - read access only";
+
 // Classifies the session date against the system record's current period
 // (SYSUPDATE + 1 to SYSLPDATE): sets CURPERIOD, READONLY, EOPOK and WINDOW,
 // shows the warning of a date outside the current period on the message line
-// and WINDOW on row 24 in INFO.
+// and WINDOW on row 24 in INFO. A data directory that cannot be written makes
+// the session read-only as well (no end of period) with kReadOnlyDataMessage.
 void ACCESSWIND(Session& s);
 
 // ACTION becomes the character of ACCESS at position (OPT - "A" + OFFSET),

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A ledger in a data directory that cannot be written: kav says so on the main
+# menu before any write is tried, every function opens for enquiry only, and
+# no file of the ledger changes. Run as root, kav runs as the user nobody so
+# that the folder's missing write bits hold for it.
+# Usage: read_only_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+source "$2/tests/e2e/tmux_helpers.sh"
+need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+
+make_e2e_ledger
+chmod 755 "$work"
+chmod -R a+rX,a-w "$ledger"
+before="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv >/dev/null || { echo "setpriv is needed to run kav as another user"; exit 1; }
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+start_pane kav
+run_program "${as_user[@]}" "$kav" "$ledger"
+wait_for "Press any key to continue"
+keys Space
+wait_for "KAV DATE SETTING"
+keys Enter
+log_in E2E
+
+wait_for "Data directory is read-only - read access only"
+
+# The manager's write rights are lowered to enquiry: no Add on the heading codes.
+keys a
+wait_for "BUDGETING:  ENTER  HEADING  CODES"
+snap
+[[ "$(screen_text)" != *"Add/Change/Delete"* ]] || fail "the heading codes offer changes"
+[[ "$(screen_text)" == *"Enquire/Next/Prev/Quit"* ]] || fail "no enquiry bar"
+keys q
+wait_for "Enter your selection (A-L or Q)"
+
+# A journal batch cannot be created either.
+keys e
+wait_for "JOURNAL ENTRY BATCHES"
+keys q
+wait_for "Enter your selection (A-L or Q)"
+quit_kav
+terminal_restored "after a read-only session"
+
+chmod -R u+w "$ledger"
+after="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
+[ "$before" = "$after" ] || fail "files of the read-only ledger changed"
+echo "read-only data directory: ok"
