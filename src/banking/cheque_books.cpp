@@ -381,7 +381,7 @@ void CHKNUREP(Session& s) {
       return bank >= r.BANK1 && bank <= r.BANK2 && last >= r.CHK1 && last <= r.CHK2 &&
              t.Str("CHKMAP").find(' ') != std::string::npos;
     });
-    chk.IndexOn("STR(chkbank,2,0)+STR(chkfirst,6,0)", "TEMP");
+    chk.IndexOn("STR(chkbank,2,0)+STR(chkfirst,6,0)", WorkFileName(s, "TEMP"));
     for (chk.GoTop(); !chk.Eof(); chk.Skip(1)) books.push_back(ReadBook(chk));
   } catch (const KavError& e) {
     DELFILE(s, "temp.ntx");

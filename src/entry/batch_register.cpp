@@ -274,10 +274,10 @@ void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
                    std::optional<Table>& work) {
   work.reset();
   const std::string key = Padded(ref, 6);
-  lines.CopyTo(s.dir, kWorkLines, [BATCHID, &key](const Table& t) {
+  lines.CopyTo(s.work_dir, kWorkLines, [BATCHID, &key](const Table& t) {
     return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
   });
-  work.emplace(Table::Open(s.dir, kWorkLines));
+  work.emplace(Table::Open(s.work_dir, kWorkLines));
 }
 
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,

@@ -27,6 +27,7 @@ void ACCESSWIND(Session& s) {
     // let the session look and print only.
     s.READONLY = true;
     s.EOPOK = false;
+    UsePrivateWorkDir(s);
     ERRLST(s, kReadOnlyDataMessage);
   } else if (!c.message.empty()) {
     ERRLST(s, c.message);

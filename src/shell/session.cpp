@@ -1,5 +1,9 @@
 #include "shell/session.h"
 
+#include "platform/error.h"
+
+#include <stdlib.h>
+
 #include <system_error>
 #include <utility>
 
@@ -8,6 +12,7 @@ namespace kav {
 Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
                  std::unique_ptr<Clock> clock_in)
     : dir(std::move(data_dir)),
+      work_dir(dir.root()),
       console(std::move(console_in)),
       clock(std::move(clock_in)),
       keyboard(screen, *console),
@@ -21,6 +26,22 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   files = FALIASES(PROJID);
   accfmt = ACCFMT();
   screen.SetColour(NORMAL);
+}
+
+Session::~Session() {
+  if (work_dir.root() != dir.root()) {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir.root(), ec);
+  }
+}
+
+void UsePrivateWorkDir(Session& s) {
+  if (s.work_dir.root() != s.dir.root()) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / "kav-work-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw KavError(ErrorKind::kDos, pattern, "cannot make a folder for work files");
+  }
+  s.work_dir = DataDir(pattern);
 }
 
 std::vector<std::string> PrinterControlStrings(const Session& s) {

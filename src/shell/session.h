@@ -27,11 +27,16 @@ struct Session {
   // ledger's folder (the printer spools into its "PRINTOUT").
   Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
           std::unique_ptr<Clock> clock_in);
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // ---- Services ----------------------------------------------------------
   DataDir dir;
+  // Where work tables and work indexes are made: the data directory, or a
+  // private temporary folder while the data directory cannot be written
+  // (UsePrivateWorkDir), so that looking at the ledger still works there.
+  DataDir work_dir;
   std::unique_ptr<Console> console;
   std::unique_ptr<Clock> clock;
   Screen screen;
@@ -104,5 +109,9 @@ struct Session {
 // The control strings of the chosen printer (PBLK ... XPBOLD), the ones the
 // readable copy of a print job leaves out. PDOLLAR is printable text and stays.
 std::vector<std::string> PrinterControlStrings(const Session& s);
+
+// Makes work_dir a private temporary folder, removed with the session; does
+// nothing when it is one already. Throws KavError when none can be made.
+void UsePrivateWorkDir(Session& s);
 
 }  // namespace kav

@@ -4,6 +4,7 @@
 
 #include "entry/batch_register.h"
 #include "entry_fixture.h"
+#include "ledger/ui/work_files.h"
 #include "platform/file_store.h"
 
 namespace kav {
@@ -279,6 +280,25 @@ TEST_F(OpenBatchTest, SavingAReferenceIsAllOrNothing) {
     ASSERT_EQ(ChangedSince(before), std::vector<std::string>{});
   }
   FAIL() << "the save never succeeded";
+}
+
+// While the data directory cannot be written, the work table of a reference
+// is made in the session's private folder of work files, and removed there.
+TEST_F(OpenBatchTest, TheWorkTableGoesToThePrivateWorkFolderWhenOneIsSet) {
+  Entry("S1", "50001001", 4000);
+  Entry("S1", "10001001", -4000);
+  UsePrivateWorkDir(s());
+  ASSERT_NE(s().work_dir.root(), s().dir.root());
+  {
+    BatchTables t = BatchTables::Open(s());
+    std::optional<Table> work;
+    LoadReference(s(), t.lines, 1, "S1", work);
+    EXPECT_EQ(work->RecCount(), 2u);
+  }
+  EXPECT_TRUE(s().work_dir.Exists("temptrn.dbf"));
+  EXPECT_FALSE(s().dir.Exists("temptrn.dbf"));
+  DELFILE(s(), kWorkLinesFile);
+  EXPECT_FALSE(s().work_dir.Exists("temptrn.dbf"));
 }
 
 TEST_F(OpenBatchTest, TheSaveRuleWritesNothingUnlessChangedAndBalanced) {

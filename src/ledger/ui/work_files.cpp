@@ -27,7 +27,12 @@ void DELFILE(Session& s, std::string_view name) {
   }
   std::string file(name);
   if (EndsWithNoCase(file, ".ntx")) file.replace(file.size() - 4, 4, ".IDX");
-  s.dir.Erase(file);
+  s.work_dir.Erase(file);
+}
+
+std::string WorkFileName(const Session& s, std::string_view name) {
+  if (s.work_dir.root() == s.dir.root()) return std::string(name);
+  return (s.work_dir.root() / std::string(name)).string();
 }
 
 }  // namespace kav
