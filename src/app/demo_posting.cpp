@@ -7,6 +7,7 @@
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
 #include "ledger/ledger_tables.h"
+#include "ledger/transaction_line.h"
 #include "platform/error.h"
 #include "platform/transaction.h"
 
@@ -20,17 +21,17 @@ KavError DemoError(const std::string& file, const std::string& detail) {
 }
 
 void PutLine(Table& t, const DemoBatch& b, const DemoReference& r, const DemoLine& l) {
-  t.AppendBlank();
-  t.SetStr("TRNLEDGER", "GL");
-  t.SetInt("TRNBATCHID", b.BATID);
-  t.SetStr("TRNTYPE", b.BATTYPE);
-  t.SetDate("TRNDATE", b.BATDATE);
-  t.SetStr("TRNREF", r.TRNREF);
-  t.SetInt("TRNBANK", l.TRNBANK);
-  t.SetStr("TRNNARR1", l.TRNNARR1);
-  t.SetStr("TRNNARR2", l.TRNNARR2);
-  t.SetStr("TRNACC", l.TRNACC);
-  t.SetMoney("TRNAMT", l.TRNAMT);
+  TransactionLine line;
+  line.TRNBATCHID = b.BATID;
+  line.TRNTYPE = b.BATTYPE;
+  line.TRNDATE = b.BATDATE;
+  line.TRNREF = r.TRNREF;
+  line.TRNBANK = l.TRNBANK;
+  line.TRNNARR1 = l.TRNNARR1;
+  line.TRNNARR2 = l.TRNNARR2;
+  line.TRNACC = l.TRNACC;
+  line.TRNAMT = l.TRNAMT;
+  line.AppendTo(t);
 }
 
 // The book of `bank` holding cheque `number`, searched from the top as the

@@ -5,6 +5,7 @@
 #include "entry/entry_grid.h"
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
+#include "ledger/transaction_line.h"
 #include "ledger/ui/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -208,18 +209,14 @@ void BankLineEntry::ShowBankLine() {
 }
 
 void BankLineEntry::AppendBankLine() {
-  Table& line = *work;
-  line.AppendBlank();
-  line.SetStr("TRNLEDGER", "GL");
-  line.SetInt("TRNBATCHID", BATCHID);
-  line.SetStr("TRNTYPE", kind_.XTRNTYPE);
-  line.SetInt("TRNBANK", BANK);
-  line.SetStr("TRNREF", REF);
-  line.SetDate("TRNDATE", CTOD(s.TASKDATE, s.date_style));
-  line.SetStr("TRNNARR1", std::string(25, ' '));
-  line.SetStr("TRNNARR2", std::string(20, ' '));
-  line.SetStr("TRNACC", BANKACC);
-  line.SetMoney("TRNAMT", Money());
+  TransactionLine line;
+  line.TRNBATCHID = BATCHID;
+  line.TRNTYPE = kind_.XTRNTYPE;
+  line.TRNBANK = BANK;
+  line.TRNREF = REF;
+  line.TRNDATE = CTOD(s.TASKDATE, s.date_style);
+  line.TRNACC = BANKACC;
+  line.AppendTo(*work);
 }
 
 // ---- Deposits --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
+#include "ledger/transaction_line.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "shell/console_io.h"
@@ -362,16 +363,16 @@ void EntryGrid::UPDATE_FIL() {
   } else {
     temptrn_.Goto(static_cast<uint32_t>(RECNUM));
   }
-  temptrn_.SetStr("TRNLEDGER", "GL");
-  temptrn_.SetInt("TRNBATCHID", BATCHID);
-  temptrn_.SetStr("TRNTYPE", XTRNTYPE);
-  temptrn_.SetDate("TRNDATE", CTOD(s.TASKDATE, s.date_style));
-  temptrn_.SetStr("TRNREF", REF);
-  temptrn_.SetInt("TRNBANK", 0);
-  temptrn_.SetStr("TRNNARR1", NARR1);
-  temptrn_.SetStr("TRNNARR2", NARR2);
-  temptrn_.SetStr("TRNACC", COMACC(TACC));
-  temptrn_.SetMoney("TRNAMT", AMT);
+  TransactionLine line;
+  line.TRNBATCHID = BATCHID;
+  line.TRNTYPE = XTRNTYPE;
+  line.TRNDATE = CTOD(s.TASKDATE, s.date_style);
+  line.TRNREF = REF;
+  line.TRNNARR1 = NARR1;
+  line.TRNNARR2 = NARR2;
+  line.TRNACC = COMACC(TACC);
+  line.TRNAMT = AMT;
+  line.WriteTo(temptrn_);
   OLDAMT = AMT;
 }
 

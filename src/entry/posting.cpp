@@ -166,15 +166,7 @@ std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
   for (history.GoTop(); !history.Eof(); history.Skip()) {
     if (history.Int("TRNBATCHID") != BATCHID) continue;
     PostedLine line;
-    line.TRNLEDGER = history.Str("TRNLEDGER");
-    line.TRNTYPE = history.Str("TRNTYPE");
-    line.TRNDATE = history.DateOf("TRNDATE");
-    line.TRNREF = history.Str("TRNREF");
-    line.TRNBANK = static_cast<int>(history.Int("TRNBANK"));
-    line.TRNNARR1 = history.Str("TRNNARR1");
-    line.TRNNARR2 = history.Str("TRNNARR2");
-    line.TRNACC = history.Str("TRNACC");
-    line.TRNAMT = history.Cents("TRNAMT");
+    static_cast<TransactionLine&>(line) = TransactionLine::Read(history);
     lines.push_back(std::move(line));
   }
   return lines;

@@ -19,6 +19,7 @@
 #include "platform/date.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "ledger/transaction_line.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -37,16 +38,7 @@ struct PostingTables {
 };
 
 // One line of a batch as posted.
-struct PostedLine {
-  std::string TRNLEDGER;
-  std::string TRNTYPE;
-  Date TRNDATE;
-  std::string TRNREF;
-  int TRNBANK = 0;
-  std::string TRNNARR1;
-  std::string TRNNARR2;
-  std::string TRNACC;
-  Money TRNAMT;
+struct PostedLine : TransactionLine {
   // The first chart record of the line that was not there (its account,
   // sub-heading or heading); the balance updates from it on were skipped.
   // Empty when every record was found.

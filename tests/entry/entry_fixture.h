@@ -17,6 +17,7 @@
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
 #include "platform/money.h"
+#include "ledger/transaction_line.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -87,17 +88,18 @@ class EntryFixture : public LedgerFixture {
   }
   void AddLine(const std::string& table, const LineRow& l) {
     Table t = Table::Open(s().dir, table);
-    t.AppendBlank();
-    t.SetStr("TRNLEDGER", l.ledger);
-    t.SetInt("TRNBATCHID", l.batch);
-    t.SetStr("TRNTYPE", l.type);
-    t.SetDate("TRNDATE", l.date.IsEmpty() ? Date::FromYmd(2026, 1, 10) : l.date);
-    t.SetStr("TRNREF", l.ref);
-    t.SetInt("TRNBANK", l.bank);
-    t.SetStr("TRNNARR1", l.narr1);
-    t.SetStr("TRNNARR2", l.narr2);
-    t.SetStr("TRNACC", l.acc);
-    t.SetMoney("TRNAMT", l.amount);
+    TransactionLine line;
+    line.TRNLEDGER = l.ledger;
+    line.TRNBATCHID = l.batch;
+    line.TRNTYPE = l.type;
+    line.TRNDATE = l.date.IsEmpty() ? Date::FromYmd(2026, 1, 10) : l.date;
+    line.TRNREF = l.ref;
+    line.TRNBANK = l.bank;
+    line.TRNNARR1 = l.narr1;
+    line.TRNNARR2 = l.narr2;
+    line.TRNACC = l.acc;
+    line.TRNAMT = l.amount;
+    line.AppendTo(t);
   }
 
   // A remembered batch of a type, as BATEXIT writes it.
