@@ -6,6 +6,8 @@
 //
 //   build/bench/posting_bench
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,11 +47,7 @@ std::string AccountCode(int n) {
 }
 
 const fs::path& Dir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "kav-posting-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern) / "ledger";
-  }();
+  static const fs::path dir = bench::ScratchDir() / "ledger";
   return dir;
 }
 
@@ -198,16 +196,4 @@ BENCHMARK(EndOfPeriod)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 }  // namespace kav
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  const std::filesystem::path root = kav::Dir().parent_path();
-  if (!std::getenv("KAV_BENCH_KEEP")) {
-    std::filesystem::remove_all(root, ec);
-  } else {
-    std::printf("kept %s\n", root.c_str());
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return kav::bench::RunAndCleanUp(argc, argv); }

@@ -5,6 +5,8 @@
 //
 //   build/bench/table_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,14 +48,7 @@ std::string Account(uint32_t n) {
   return buf;
 }
 
-const fs::path& Dir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "kav-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
-  return dir;
-}
+const fs::path& Dir() { return bench::ScratchDir(); }
 
 double RssMiB() {
   std::ifstream status("/proc/self/status");
@@ -141,14 +136,4 @@ BENCHMARK(OpenTableAndIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 }  // namespace kav
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  if (!std::getenv("KAV_BENCH_KEEP"))
-    std::filesystem::remove_all(kav::Dir(), ec);
-  else
-    std::printf("kept %s\n", kav::Dir().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return kav::bench::RunAndCleanUp(argc, argv); }
