@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/demo_ledger.h"
+#include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "platform/data_dir.h"
 #include "platform/error.h"

@@ -6,7 +6,7 @@
 #include "ledger/account_code.h"
 #include "ledger/file_set.h"
 #include "ledger/periods.h"
-#include "ledger/ui/new_ledger.h"
+#include "app/new_ledger.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
 #include "shell/help.h"

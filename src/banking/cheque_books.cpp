@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ledger/ui/report_page.h"
-#include "ledger/ui/work_files.h"
+#include "shell/report_page.h"
+#include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/picture.h"

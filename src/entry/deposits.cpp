@@ -6,7 +6,7 @@
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"

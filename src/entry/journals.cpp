@@ -4,7 +4,7 @@
 
 #include "entry/entry_grid.h"
 #include "ledger/formatting.h"
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"

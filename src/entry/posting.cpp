@@ -7,7 +7,7 @@
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
 #include "ledger/system_record.h"
-#include "ledger/ui/report_page.h"
+#include "shell/report_page.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/picture.h"

@@ -4,7 +4,7 @@
 
 #include "entry/batch_register.h"
 #include "entry_fixture.h"
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 #include "platform/file_store.h"
 
 namespace kav {

@@ -1,6 +1,6 @@
 // The report page helpers: the page heading byte by byte, the printer test,
 // the paged-or-continuous question and MACEXT.
-#include "ledger/ui/report_page.h"
+#include "shell/report_page.h"
 
 #include <gtest/gtest.h>
 

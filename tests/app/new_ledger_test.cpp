@@ -10,7 +10,7 @@
 #include "ledger/delivered.h"
 #include "ledger/layouts.h"
 #include "ledger/system_record.h"
-#include "ledger/ui/new_ledger.h"
+#include "app/new_ledger.h"
 #include "platform/dbf_table.h"
 #include "shell/password_hash.h"
 #include "shell/session_fixture.h"

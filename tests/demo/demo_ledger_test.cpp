@@ -4,7 +4,7 @@
 // every screen finds something to show; --lines sizes the history exactly;
 // the bulk history leaves the same tables as posting batch by batch; and a
 // refused or failed demo leaves the directory as it was.
-#include "app/demo_ledger.h"
+#include "demo/demo_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_history.h"
+#include "demo/demo_history.h"
 #include "app/startup.h"
 #include "ledger/account_code.h"
 #include "ledger/delivered.h"

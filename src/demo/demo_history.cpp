@@ -1,4 +1,4 @@
-#include "app/demo_history.h"
+#include "demo/demo_history.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/demo_ledger.h"
+#include "demo/demo_ledger.h"
 
 #include <sodium.h>
 
@@ -8,8 +8,8 @@
 
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
-#include "app/demo_history.h"
-#include "app/demo_posting.h"
+#include "demo/demo_history.h"
+#include "demo/demo_posting.h"
 #include "banking/banks.h"
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
@@ -17,7 +17,7 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 #include "platform/clock.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"

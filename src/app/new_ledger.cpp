@@ -7,7 +7,7 @@
 //     Transaction (NewLedger::Commit). The record is what makes the ledger
 //     exist, so a run that stops before it, or fails inside it, leaves the
 //     directory without a ledger and the next start asks again.
-#include "ledger/ui/new_ledger.h"
+#include "app/new_ledger.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 // How the demo's batches reach the ledger: one batch at a time through the
 // functions the entry, posting and end-of-period screens use, or, for a long
 // history, appended in bulk with the balances posting would give them. Both
-// leave the same tables (tests/app/demo_ledger_test.cpp holds them to that).
+// leave the same tables (tests/demo/demo_ledger_test.cpp holds them to that).
 #pragma once
 
 #include <memory>
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/demo_history.h"
+#include "demo/demo_history.h"
 #include "entry/batch_register.h"
 #include "entry/posting.h"
 #include "platform/dbf_table.h"

@@ -1,4 +1,4 @@
-#include "ledger/ui/report_page.h"
+#include "shell/report_page.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/demo_posting.h"
+#include "demo/demo_posting.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 
 #include <cctype>
 #include <string>

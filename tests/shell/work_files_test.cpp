@@ -1,6 +1,6 @@
 // DELFILE: work files erased in the data directory whatever the case of their
 // name, ".ntx" standing for this system's index files, and nothing else.
-#include "ledger/ui/work_files.h"
+#include "shell/work_files.h"
 
 #include <gtest/gtest.h>
 
