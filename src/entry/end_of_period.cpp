@@ -7,6 +7,7 @@
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
+#include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
@@ -38,13 +39,6 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
 bool HasUnpostedBatch(Session& s) {
   Table batches = Table::Open(s.dir, s.files.BATFILE);
   return batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); });
-}
-
-// Whether a chart record counts in the profit and loss: detail accounts only
-// (headings and sub-headings hold the roll-up of what lies beneath them), of
-// the types revenue, expense and other.
-bool CountsInProfit(const std::string& code, const std::string& type) {
-  return !IFSHED(code) && (type == "R" || type == "E" || type == "O");
 }
 
 // Sum of BRFAMT over the items not presented, per bank, reading the whole

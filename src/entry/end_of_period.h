@@ -18,6 +18,7 @@
 #include <functional>
 #include <string_view>
 
+#include "ledger/profit_and_loss.h"
 #include "platform/money.h"
 #include "shell/session.h"
 
@@ -25,9 +26,6 @@ namespace kav {
 
 // Told the record being processed (an account code, a bank, a supplier).
 using PeriodProgress = std::function<void(std::string_view item)>;
-
-// The profit-and-loss key of the period-balance table.
-inline constexpr std::string_view kProfitAndLossCode = "----P&LA";
 
 // What ClosePeriod did.
 struct ClosedPeriod {
