@@ -16,22 +16,13 @@
 #include "shell/delete_ledger.h"
 #include "shell/password_hash.h"
 #include "shell/terminate.h"
+#include "support/dir_files.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> FilesOf(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
 
 // Runs the program on `s` (built on `dir`); true when it stopped because the
 // key script ran out.

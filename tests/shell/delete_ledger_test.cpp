@@ -21,6 +21,7 @@
 #include "shell/passwords_manager.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
+#include "support/dir_files.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -30,16 +31,6 @@ namespace fs = std::filesystem;
 
 // The backup the fixture's clock (15/01/26 10:30:00) names.
 constexpr const char* kBackup = "2026-01-15-103000-delete-ledger";
-
-std::map<std::string, std::string> FilesOf(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
 
 class DeleteLedgerTest : public ::testing::Test {
  protected:
