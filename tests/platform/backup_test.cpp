@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/dbf_table.h"
-#include "support/dir_files.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -22,6 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TempDirTest;
+
+// Every file under `root` by its path relative to it, with its bytes.
+std::map<std::string, std::string> FilesOf(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[fs::relative(e.path(), root).string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
 
 const FixedClock kClock(Date::FromYmd(2026, 12, 24), "15:12:00");
 constexpr const char* kName = "2026-12-24-151200-delete-ledger";
@@ -49,7 +60,7 @@ TEST(BackupFolderNameTest, DateTimeToTheSecondAndReason) {
 }
 
 TEST_F(BackupTest, CopiesEveryFileButTheSpoolAndTheBackups) {
-  const auto before = FilesOf(root(), true);
+  const auto before = FilesOf(root());
   const BackupResult b = BackUpDataDirectory(dir(), kClock, "delete-ledger");
   ASSERT_TRUE(b.ok) << b.message;
   EXPECT_EQ(b.folder, root() / "BACKUP" / kName);
@@ -57,9 +68,9 @@ TEST_F(BackupTest, CopiesEveryFileButTheSpoolAndTheBackups) {
   auto expected = before;
   expected.erase("PRINTOUT/KAV00001.PRN");
   expected.erase("BACKUP/older/ACC001.DBF");
-  EXPECT_EQ(FilesOf(b.folder, true), expected);
+  EXPECT_EQ(FilesOf(b.folder), expected);
   // The data directory is as it was, apart from the new backup.
-  auto after = FilesOf(root(), true);
+  auto after = FilesOf(root());
   for (const auto& [name, bytes] : expected) after.erase("BACKUP/" + std::string(kName) + "/" + name);
   EXPECT_EQ(after, before);
 }
@@ -85,7 +96,7 @@ TEST_F(BackupTest, ANameTakenAlreadyGetsASuffix) {
   EXPECT_EQ(second.folder.filename(), std::string(kName) + "-2");
   EXPECT_EQ(third.folder.filename(), std::string(kName) + "-3");
   // Each is whole: a later backup never writes into an earlier one.
-  EXPECT_EQ(FilesOf(first.folder, true), FilesOf(third.folder, true));
+  EXPECT_EQ(FilesOf(first.folder), FilesOf(third.folder));
 }
 
 TEST_F(BackupTest, AFailureSaysWhyAndLeavesNoBackup) {
