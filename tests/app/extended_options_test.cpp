@@ -63,9 +63,11 @@ TEST_F(ExtendedOptionsTest, EToHAskForTheManagerPasswordOnRow20) {
   EXPECT_EQ(fx_.At(20, 1, 78), std::string(11, ' ') + "Please enter Manager password");
 }
 
-// A wrong manager password for E, F or G runs nothing (H is not built yet).
+// A wrong manager password for E, F, G or H runs nothing.
 TEST_F(ExtendedOptionsTest, AWrongManagerPasswordRunsNothing) {
-  for (const char letter : {'E', 'F', 'G'}) {
+  for (const ExtendedOption& o : ExtendedOptions()) {
+    if (!o.manager_only || o.run == nullptr) continue;
+    const char letter = o.letter;
     s().SCNID = "L";
     EXPECT_FALSE(Run(std::string(1, letter) + "wrong{Enter}")) << letter;
     EXPECT_EQ(fx_.Message(), "Invalid password") << letter;
@@ -100,8 +102,18 @@ TEST_F(ExtendedOptionsTest, OptionsAToDNeverAskForThePassword) {
   }
 }
 
-TEST_F(ExtendedOptionsTest, TheRepairMenuIsNotThereYet) {
-  EXPECT_FALSE(Run("H"));
+TEST_F(ExtendedOptionsTest, OnlyEToHNeedTheManagerPassword) {
+  for (const ExtendedOption& o : ExtendedOptions()) EXPECT_EQ(o.manager_only, o.letter >= 'E');
+}
+
+TEST_F(ExtendedOptionsTest, ALetterWhoseFunctionIsNotBuiltSaysSo) {
+  const ExtendedOption* missing = nullptr;
+  for (const ExtendedOption& o : ExtendedOptions()) {
+    if (o.run == nullptr) missing = &o;
+  }
+  if (missing == nullptr) GTEST_SKIP() << "every option is built";
+  EXPECT_FALSE(Run(std::string(1, missing->letter)));
+  EXPECT_EQ(fx_.Message(), ExtendedOptionLabel(s(), *missing) + " is not available yet");
   EXPECT_EQ(fx_.Message(), "Repair Menu is not available yet");
 }
 
