@@ -133,7 +133,7 @@ TEST_F(NewLedgerTest, CreatesEveryTableTheSystemRecordAndTheManagerPassword) {
     const std::string& name = s().files.ByCode(t.code);
     const bool expected = !t.template_name.empty() && t.country.empty();
     EXPECT_EQ(s().dir.Exists(name, ".DBF"), expected) << name;
-    if (expected && !t.create_key.empty()) {
+    if (expected && !t.index_key.empty()) {
       EXPECT_TRUE(s().dir.Exists(name, ".IDX")) << name;
     }
   }
