@@ -1,6 +1,5 @@
 #include "app/printer_list.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

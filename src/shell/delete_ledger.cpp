@@ -5,6 +5,7 @@
 #include "ledger/file_set.h"
 #include "platform/backup.h"
 #include "platform/dbf_table.h"
+#include "platform/error.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -31,12 +32,16 @@ void DELEDGER(Session& s) {
   ERRLST(s, "Ledger backed up in " + where);
   s.keyboard.Refresh();  // seen while the files go
 
-  {
+  try {
     Table system = Table::Open(s.dir, s.SYSFILE);
     system.Zap();
     system.Flush();
+    DELPROJ(s);
+  } catch (const KavError& e) {
+    // Whatever stopped the erasing, the user learns where the ledger is kept.
+    TerminateWithMessage(s, std::string(e.what()) + " - the ledger's backup is in " +
+                                backup.folder.string());
   }
-  DELPROJ(s);
   TerminateNoting(s, "The ledger was deleted. Its backup is in " + backup.folder.string());
 }
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view kDeleteLedgerReason = "delete-ledger";
 // Asks "Delete Ledger" and "Are you sure"; any no blanks row 21 and returns.
 // Two yes answers: backs the data directory up (saying where on the message
 // line), empties the system table, erases the ledger (DELPROJ) and ends the
-// program, naming the backup once the screen is gone. When the directory
+// program, naming the backup once the screen is gone (also when an erasure
+// fails part-way, which ends the program with the error). When the directory
 // cannot be written or the backup fails, says so and deletes nothing.
 void DELEDGER(Session& s);
 

@@ -16,6 +16,7 @@
 #include "ledger/file_set.h"
 #include "ledger/system_record.h"
 #include "platform/dbf_table.h"
+#include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "shell/password_hash.h"
 #include "shell/passwords_manager.h"
@@ -127,6 +128,21 @@ TEST_F(DeleteLedgerTest, AFailedBackupDeletesNothing) {
   EXPECT_EQ(fx_.Message().rfind("Backup failed - nothing deleted: ", 0), 0u) << fx_.Message();
   EXPECT_EQ(FilesOf(fx_.dir()), before);
   EXPECT_TRUE(HasSystemRecord(s()));
+}
+
+TEST_F(DeleteLedgerTest, AnErasureThatFailsStillNamesTheWholeBackup) {
+  const auto before = FilesOf(fx_.dir());
+  WriteFaults::FailNthWrite(6);  // after the system table, among the erasures
+  const auto end = Delete("Y{Enter}Y{Enter}");
+  WriteFaults::Clear();
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->exit_code, 1);
+  const fs::path backup = fx_.dir() / "BACKUP" / kBackup;
+  EXPECT_NE(end->message.find(" - the ledger's backup is in " + backup.string()),
+            std::string::npos)
+      << end->message;
+  EXPECT_EQ(FilesOf(backup), before);
+  EXPECT_FALSE(HasSystemRecord(s()));  // the next start makes a new ledger
 }
 
 TEST_F(DeleteLedgerTest, ASecondDeletionTheSameSecondKeepsTheFirstBackup) {
