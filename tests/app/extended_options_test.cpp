@@ -86,6 +86,14 @@ TEST_F(ExtendedOptionsTest, TheManagerPasswordOpensTheManagerMenu) {
   EXPECT_EQ(s().SCNID, "L");
 }
 
+TEST_F(ExtendedOptionsTest, TheManagerPasswordRunsTheCurrencySymbolAndTheCompanyName) {
+  EXPECT_TRUE(Run("Eboss{Enter}156{Enter}Y{Enter}Fboss{Enter}Film Co{Enter}Q"));
+  EXPECT_EQ(s().SDOLLAR, "\x9C");  // the pound sign of code page 437
+  EXPECT_EQ(Environ().Str("ENVDOLLAR"), "\x9C");
+  EXPECT_EQ(s().COMNAME, "Film Co");
+  EXPECT_EQ(Environ().Str("ENVCONAME").substr(0, 8), "Film Co ");
+}
+
 TEST_F(ExtendedOptionsTest, OptionsAToDNeverAskForThePassword) {
   const std::pair<char, std::string> cases[] = {
       {'A', "KAV DATE SETTING"},
