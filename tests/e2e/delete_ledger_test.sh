@@ -19,15 +19,8 @@ keys g
 wait_for "Please enter Manager password"
 keys WRONG Enter
 wait_for "Invalid password"
-keys g
-wait_for "Please enter Manager password"
-keys E2E Enter
-wait_for "MANAGER MENU"
-keys d
-wait_for "Delete Ledger? (Y/N)"
-keys y Enter
-wait_for "Are you sure? (Y/N)"
-keys y Enter
+manager_menu E2E
+delete_ledger_yes
 wait_exit 0
 terminal_restored "after the deletion"
 wait_for "The ledger was deleted. Its backup is in $ledger/BACKUP/"

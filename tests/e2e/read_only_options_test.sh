@@ -41,15 +41,8 @@ job="$home/.local/share/kav/PRINTOUT/ledger/KAV00001.PRN"
 grep -qF "MONEY SYMBOL" "$job" || fail "the test print's lines"
 
 # G, D: nothing can be deleted from a read-only folder.
-keys g
-wait_for "Please enter Manager password"
-keys E2E Enter
-wait_for "MANAGER MENU"
-keys d
-wait_for "Delete Ledger? (Y/N)"
-keys y Enter
-wait_for "Are you sure? (Y/N)"
-keys y Enter
+manager_menu E2E
+delete_ledger_yes
 wait_for "Data directory is read-only - read access only"
 keys q
 wait_for "EXTENDED OPTIONS MENU"
