@@ -10,7 +10,7 @@ need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
 
 make_e2e_ledger
 read_only_ledger
-before="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
+before="$(ledger_sums)"
 home="$work/home"
 mkdir -m 777 "$home"
 
@@ -52,7 +52,6 @@ quit_kav
 terminal_restored "after the read-only options"
 
 chmod -R u+w "$ledger"
-after="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
-[ "$before" = "$after" ] || fail "files of the read-only ledger changed"
+[ "$before" = "$(ledger_sums)" ] || fail "files of the read-only ledger changed"
 [ ! -e "$ledger/BACKUP" ] || fail "a backup folder in the read-only ledger"
 echo "read-only extended options: ok"

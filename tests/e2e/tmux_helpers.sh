@@ -160,6 +160,9 @@ quit_kav() {
   keys q
   wait_exit 0
 }
+# ledger_sums: a checksum line for every file of $ledger, sorted, to compare
+# before and after.
+ledger_sums() { (cd "$ledger" && find . -type f -exec md5sum {} + | sort); }
 # manager_menu PASSWORD: from the extended options, G and the manager password;
 # waits for the manager menu.
 manager_menu() {
