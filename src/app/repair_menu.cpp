@@ -79,6 +79,12 @@ class Pacer {
   std::chrono::steady_clock::time_point shown_;
 };
 
+// The table being worked on, by its file-name variable ("ACCFILE").
+void ShowTable(Session& s, const std::string& table) {
+  s.screen.Say(11, 30, table.substr(0, 3) + "FILE");
+  s.keyboard.Refresh();
+}
+
 }  // namespace
 
 void KAVREPAI(Session& s) {
@@ -104,8 +110,7 @@ void KAVREPAI(Session& s) {
 
 ReindexedTable RINDEX(Session& s, const std::string& table, std::string_view key) {
   if (!s.dir.Exists(table, ".DBF")) return {};
-  s.screen.Say(11, 30, table.substr(0, 3) + "FILE");
-  s.keyboard.Refresh();
+  ShowTable(s, table);
   return ReindexTable(s.dir, table, key);
 }
 
@@ -114,13 +119,26 @@ void DOCIDX(Session& s, std::string_view name) {
   std::vector<std::string> findings;
   int mended_tables = 0;
   int unmended_tables = 0;
-  for (std::string_view code : ReindexOrder()) {
-    const std::string& table = s.files.ByCode(code);
-    const ReindexedTable done = RINDEX(s, table, FindLedgerTable(code)->rebuild_key);
+  auto add = [&](const std::string& table, const ReindexedTable& done) {
     for (const std::string& line : done.mended) findings.push_back(table + ": " + line);
     for (const std::string& line : done.unmended) findings.push_back(table + ": " + line);
     if (!done.mended.empty()) ++mended_tables;
     if (!done.unmended.empty()) ++unmended_tables;
+  };
+  for (std::string_view code : ReindexOrder()) {
+    const std::string& table = s.files.ByCode(code);
+    add(table, RINDEX(s, table, FindLedgerTable(code)->rebuild_key));
+  }
+  // The tables without an index are looked at too, so that a damaged one
+  // (the history, the system table) is mended here as well.
+  std::vector<std::string> unindexed = {s.files.SYSFILE};
+  for (const LedgerTable& t : LedgerTables()) {
+    if (t.rebuild_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
+  }
+  for (const std::string& table : unindexed) {
+    if (!s.dir.Exists(table, ".DBF")) continue;
+    ShowTable(s, table);
+    add(table, MendTable(s.dir, table));
   }
   s.screen.Say(11, 1, kBlank78);
   if (!findings.empty()) ShowFindings(s, findings, mended_tables, unmended_tables);

@@ -18,7 +18,8 @@ namespace kav {
 void KAVREPAI(Session& s);
 
 // Rebuilds the permanent index of every table that has one (missing tables
-// are passed over), mending damaged tables first; lists what was mended and
+// are passed over), mending damaged tables first, and mends the other tables
+// of the ledger and the system table the same way; lists what was mended and
 // what could not be, and waits for a key, when there is anything to say.
 void DOCIDX(Session& s, std::string_view name);
 // Rebuilds the index of the same name as `table` on `key`, showing the

@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 12> kOrder = {
 
 std::span<const std::string_view> ReindexOrder() { return kOrder; }
 
-ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key) {
+ReindexedTable MendTable(const DataDir& dir, const std::string& table) {
   ReindexedTable done;
   if (!dir.Exists(table, ".DBF")) return done;
   done.present = true;
@@ -33,13 +33,25 @@ ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::s
       change.Commit();
     }
     Table t = Table::Open(dir, table);
+    done.readable = true;
     done.unmended = t.CheckRecords();
+  } catch (const KavError& e) {
+    done.unmended.push_back(e.detail());
+  }
+  return done;
+}
+
+ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key) {
+  ReindexedTable done = MendTable(dir, table);
+  if (!done.readable) return done;
+  try {
+    Table t = Table::Open(dir, table);
     Transaction change(dir);
     t.IndexOn(key, table);
     change.Commit();
     done.indexed = true;
   } catch (const KavError& e) {
-    done.unmended.push_back(e.detail());
+    done.unmended.push_back("index not built: " + e.detail());
   }
   return done;
 }

@@ -18,18 +18,21 @@ std::span<const std::string_view> ReindexOrder();
 
 struct ReindexedTable {
   bool present = false;              // false: no such table, nothing done
+  bool readable = false;             // it opened as a table (after mending)
   bool indexed = false;              // the index was built
   std::vector<std::string> mended;   // damage put right, one line each
   std::vector<std::string> unmended; // what is still wrong, one line each
 };
 
-// Builds the index file of the same name as `table` on `key` from scratch.
-// A table whose file is damaged (a record count that disagrees with the
-// file, a torn last record, bad deletion flags) is mended first, in a change
-// of its own (Table::Repair); records whose values cannot be read are listed
-// as unmended, and so is a table that cannot be opened or indexed at all,
-// with the reason. A missing table is passed over. Never throws for a
-// table's damage.
+// Mends `table` when its file is damaged (a record count that disagrees with
+// the file, a torn last record, bad deletion flags), in a change of its own
+// (Table::Repair), and lists the records whose values cannot be read as
+// unmended, as it does a table that cannot be opened, with the reason. A
+// missing table is passed over. Never throws for a table's damage.
+ReindexedTable MendTable(const DataDir& dir, const std::string& table);
+
+// MendTable, then builds the index file of the same name as `table` on `key`
+// from scratch; an index that cannot be built is listed as unmended.
 ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key);
 
 }  // namespace kav

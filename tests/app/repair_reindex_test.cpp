@@ -85,6 +85,16 @@ TEST_F(RepairReindexTest, ADamagedIndexAndADamagedTableArePutRight) {
   EXPECT_TRUE(batches.Seek(1.0));
 }
 
+TEST_F(RepairReindexTest, ADamagedHistoryIsMendedThoughItHasNoIndex) {
+  PostedBatch(1, Trading(1, M("10.00"), Date::FromYmd(2026, 1, 10)));
+  SetHeaderCount(s().files.TRNFILE, 3);  // the batch's last line left out
+  ASSERT_FALSE(Open(s().files.TRNFILE).Problems().empty());
+  Run(DOCIDX, "x");
+  EXPECT_EQ(At(6, 1, 78), "TRN001: record count set from 3 to 4");
+  EXPECT_EQ(Open(s().files.TRNFILE).RecCount(), 4u);
+  EXPECT_TRUE(Open(s().files.TRNFILE).Problems().empty());
+}
+
 TEST_F(RepairReindexTest, ValuesThatCannotBeReadAreSaidAndTheIndexStillBuilt) {
   Item(s().files.BRCFILE, 1, "100200", M("5.00"), false);
   std::string bytes = FileBytes(s().files.BRCFILE + ".DBF");
