@@ -128,9 +128,14 @@ bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
 }  // namespace
 
 void DOCTRNFX(Session& s, std::string_view name) {
-  TransactionFix fix{s, std::string(name) + " - TRANSACTION FIX", Table::Open(s.dir, s.files.BATFILE),
-                     Table::Open(s.dir, s.files.TRNFILE), {}};
-  fix.Run();
+  try {
+    TransactionFix fix{s, std::string(name) + " - TRANSACTION FIX",
+                       Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE), {}};
+    fix.Run();
+  } catch (const KavError& e) {
+    // A table that cannot be read: said, so that re-indexing can mend it.
+    ReportFailure(s, "Fix stopped: ", e);
+  }
 }
 
 }  // namespace kav

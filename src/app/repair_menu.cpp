@@ -141,7 +141,11 @@ void DOCIDX(Session& s, std::string_view name) {
     add(table, MendTable(s.dir, table));
   }
   s.screen.Say(11, 1, kBlank78);
-  if (!findings.empty()) ShowFindings(s, findings, mended_tables, unmended_tables);
+  if (findings.empty()) {
+    ERRLST(s, "All indexes rebuilt");
+  } else {
+    ShowFindings(s, findings, mended_tables, unmended_tables);
+  }
 }
 
 void DOCACC(Session& s, std::string_view name) {

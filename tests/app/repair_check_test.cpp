@@ -97,6 +97,14 @@ TEST_F(RepairCheckTest, TheFixScreenRefusesUnknownAndBalancedBatches) {
   }
 }
 
+TEST_F(RepairCheckTest, AHistoryThatCannotBeOpenedIsSaidNotFatal) {
+  PutFileBytes(s().files.TRNFILE + ".DBF", "not a table at all");
+  Run(DOCTRNFX);
+  EXPECT_EQ(Message().rfind("Fix stopped: ", 0), 0u) << Message();
+  Run(DOCTRNCK, "Y{Enter}");
+  EXPECT_EQ(Message().rfind("Check not printed: ", 0), 0u) << Message();
+}
+
 TEST_F(RepairCheckTest, LineSixOfAFiveLineBatchIsOutOfRange) {
   Run(DOCTRNFX, "3{Enter}6{Enter}{Esc}{Esc}");
   EXPECT_EQ(Message(), "Record number out of range");

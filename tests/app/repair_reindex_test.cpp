@@ -44,7 +44,7 @@ TEST_F(RepairReindexTest, MissingPayrollTablesArePassedOverAndTheRestRebuilt) {
   EXPECT_FALSE(s().dir.Exists(s().files.TSWFILE, ".DBF"));
   EXPECT_FALSE(s().dir.Exists(s().files.TSWFILE, ".IDX"));
   EXPECT_TRUE(s().dir.Exists(s().files.ACCFILE, ".IDX"));
-  EXPECT_EQ(Message(), "");
+  EXPECT_EQ(Message(), "All indexes rebuilt");
   Table chart = Open(s().files.ACCFILE, true);
   ASSERT_TRUE(chart.Seek("5000"));
   EXPECT_EQ(chart.Str("ACCNUMBER"), "500000  ");
