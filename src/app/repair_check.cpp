@@ -56,9 +56,9 @@ void DOCTRNCK(Session& s, std::string_view name) {
       PrinterOutput output(s);
       int page = 1;
       for (const BatchTotal& batch : unbalanced) {
-        s.screen.SetColour(s.INFO);
+        SetColour(s, s.INFO);
         s.screen.Say(10, 35, "Batch id " + STR(static_cast<double>(batch.BATID), 5, 0));
-        s.screen.SetColour(s.NORMAL);
+        SetColour(s, s.NORMAL);
         PrintBatch(s, history, batch, page++);
       }
       Eject(s);

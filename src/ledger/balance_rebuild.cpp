@@ -117,6 +117,11 @@ RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, cons
     }
     SYSLPDATE = SystemRecord::Read(system).SYSLPDATE;
   }
+  // Without a calendar every period row would be lost: refuse rather than guess.
+  if (cal.FIRSTDATE.IsEmpty() || SYSLPDATE.IsEmpty() || SYSLPDATE < cal.FIRSTDATE) {
+    throw KavError(ErrorKind::kDatabase, files.SYSFILE,
+                   "the system record holds no open period inside the calendar");
+  }
   const std::vector<Date> ends = ClosedPeriodEnds(cal, SYSLPDATE);
   const int closed = static_cast<int>(ends.size());
   done.closed_periods = closed;

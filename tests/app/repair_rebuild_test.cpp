@@ -182,6 +182,19 @@ TEST_F(RepairRebuildTest, AFailedRebuildLeavesEveryTableAsItWas) {
   EXPECT_EQ(FileBytes(s().files.ABLFILE + ".DBF"), rows);
 }
 
+TEST_F(RepairRebuildTest, ASystemRecordWithoutAnOpenPeriodKeepsThePeriodRows) {
+  ThreeMonths();
+  const auto rows = PeriodRows();
+  {
+    Table system = Open(s().files.SYSFILE);
+    LocateSystemRecord(system, s().PROJID);
+    system.SetDate("SYSLPDATE", Date());
+  }
+  Run(DOCACC);
+  EXPECT_EQ(Message().rfind("Balances not rebuilt: ", 0), 0u) << Message();
+  EXPECT_EQ(PeriodRows(), rows);
+}
+
 // ---- Old ledgers: narrow balance fields -------------------------------------
 
 class RepairWidenTest : public RepairRebuildTest {
