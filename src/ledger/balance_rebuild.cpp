@@ -42,7 +42,7 @@ struct Chart {
   std::unordered_map<std::string, int> at;
 };
 
-Chart ReadChart(Table& chart) {
+Chart LoadChart(Table& chart) {
   Chart c;
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
     ChartRecord r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
@@ -53,7 +53,7 @@ Chart ReadChart(Table& chart) {
 }
 
 // Whether each batch number is posted; the first record of a number counts.
-std::unordered_map<int64_t, bool> ReadBatches(Table& batches) {
+std::unordered_map<int64_t, bool> LoadBatches(Table& batches) {
   std::unordered_map<int64_t, bool> posted;
   for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
     posted.emplace(batches.Int("BATID"), batches.Bool("BATPOST"));
@@ -88,167 +88,229 @@ bool SameBalance(const Table& chart, Money value) {
   }
 }
 
-std::vector<PeriodRow> ReadPeriodRows(Table& balances, bool& all_visible) {
-  std::vector<PeriodRow> rows;
-  for (balances.GoTop(); !balances.Eof(); balances.Skip()) {
-    rows.push_back({balances.Str("ABLACC"), static_cast<int>(balances.Int("ABLPER")),
-                    balances.Cents("ABLV")});
+// Whether the table holds exactly these rows, in this order, and no deleted
+// ones; a value that cannot be read makes it differ.
+bool HoldsPeriodRows(Table& balances, const std::vector<PeriodRow>& rows) {
+  if (balances.RecCount() != rows.size()) return false;
+  try {
+    size_t i = 0;
+    for (balances.GoTop(); !balances.Eof(); balances.Skip(), ++i) {
+      const PeriodRow held{balances.Str("ABLACC"), static_cast<int>(balances.Int("ABLPER")),
+                           balances.Cents("ABLV")};
+      if (i >= rows.size() || !(held == rows[i])) return false;
+    }
+    return i == rows.size();
+  } catch (const KavError&) {
+    return false;
   }
-  all_visible = rows.size() == balances.RecCount();
-  return rows;
+}
+
+// The records a line's account reaches, as indexes into the chart, and the
+// code of the first one missing, where the line stops ("" when none is).
+struct Reach {
+  std::vector<int> records;
+  std::string missing;
+};
+
+// One rebuild: the chart and batches read, the history read once into what
+// each period moves each chart record by, then the cumulative balances and
+// their snapshots at the end of each closed period.
+class Rebuild {
+ public:
+  Rebuild(const Calendar& cal, Date SYSLPDATE, DateStyle style, const RebuildProgress& progress,
+          RebuiltBalances& done)
+      : cal_(cal),
+        SYSLPDATE_(SYSLPDATE),
+        style_(style),
+        progress_(progress),
+        done_(done),
+        ends_(ClosedPeriodEnds(cal, SYSLPDATE)) {
+    done_.closed_periods = closed();
+  }
+
+  void ReadChart(Table& chart) { chart_ = LoadChart(chart); }
+  void ReadBatches(Table& batches) { posted_ = LoadBatches(batches); }
+
+  // Adds every line of a posted batch to the period it counts in.
+  void ReadHistory(Table& history) {
+    moved_.assign(static_cast<size_t>(closed()) + 2, {});
+    int since_progress = 0;
+    for (history.GoTop(); !history.Eof(); history.Skip()) {
+      const int64_t batch = history.Int("TRNBATCHID");
+      auto b = posted_.find(batch);
+      if (b == posted_.end()) {
+        Note("Transaction has invalid batch id" + STR(static_cast<double>(batch), 6, 0));
+        continue;
+      }
+      if (!b->second) continue;
+      const std::string acc = history.Str("TRNACC");
+      if (progress_.account && ++since_progress >= kProgressEvery) {
+        progress_.account(acc);
+        since_progress = 0;
+      }
+      const size_t p = PeriodOf(history.DateOf("TRNDATE"), history.RecNo(), batch);
+      const Money amount = history.Cents("TRNAMT");
+      const Reach& r = ReachOf(acc);
+      std::vector<Money>& into = Moved(p);
+      for (int i : r.records) into[static_cast<size_t>(i)] += amount;
+      if (!r.missing.empty()) Note("Missing account " + r.missing);
+      ++done_.lines_counted;
+    }
+  }
+
+  // The running balances through every period: the period rows of each
+  // closed one, as end of period writes them; the balances afterwards.
+  std::vector<PeriodRow> Balances() {
+    const size_t n = chart_.records.size();
+    balance_.assign(n, Money());
+    std::vector<PeriodRow> rows;
+    for (int p = 1; p <= closed() + 1; ++p) {
+      const std::vector<Money>& moved = moved_[static_cast<size_t>(p)];
+      for (size_t i = 0; i < moved.size(); ++i) balance_[i] += moved[i];
+      if (p > closed()) break;
+      if (progress_.period) {
+        progress_.period(p, PERBEGIN(cal_, p), ends_[static_cast<size_t>(p) - 1]);
+      }
+      Money PANDL;
+      for (size_t i = 0; i < n; ++i) {
+        if (balance_[i].IsZero()) continue;
+        const ChartRecord& r = chart_.records[i];
+        rows.push_back({r.code, p, balance_[i]});
+        if (CountsInProfit(r.code, r.type)) PANDL += balance_[i];
+      }
+      rows.push_back({std::string(kProfitAndLossCode), p, PANDL});
+    }
+    return rows;
+  }
+
+  // Writes the balances into the chart where they differ; true when any did.
+  bool WriteChart(Table& chart) {
+    bool changed = false;
+    for (size_t i = 0; i < chart_.records.size(); ++i) {
+      chart.Goto(chart_.records[i].recno);
+      if (SameBalance(chart, balance_[i])) continue;
+      if (progress_.account) progress_.account(chart_.records[i].code);
+      chart.SetMoney("ACCBAL", balance_[i]);
+      changed = true;
+    }
+    return changed;
+  }
+
+ private:
+  int closed() const { return static_cast<int>(ends_.size()); }
+
+  void Note(std::string text) {
+    if (progress_.note) progress_.note(text);
+    ++done_.notes_given;
+    if (done_.notes.size() < RebuiltBalances::kMaxKeptNotes) done_.notes.push_back(std::move(text));
+  }
+
+  // The first period a line counts in; closed() + 1 stands for the open
+  // period and anything after it, which only the balances hold.
+  size_t PeriodOf(Date date, uint32_t recno, int64_t batch) {
+    const size_t open = static_cast<size_t>(closed()) + 1;
+    if (date.IsEmpty() || date < cal_.FIRSTDATE) {
+      Note(LineName(recno, batch, date, style_) +
+           " is before the first period: counted from period 1");
+      return closed() >= 1 ? 1 : open;
+    }
+    if (date > SYSLPDATE_) {
+      Note(LineName(recno, batch, date, style_) +
+           " is after the open period: in the balances only");
+      return open;
+    }
+    return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), date) - ends_.begin()) +
+           1;
+  }
+
+  std::vector<Money>& Moved(size_t p) {
+    if (moved_[p].empty()) moved_[p].assign(chart_.records.size(), Money());
+    return moved_[p];
+  }
+
+  const Reach& ReachOf(const std::string& acc) {
+    auto it = reach_.find(acc);
+    if (it != reach_.end()) return it->second;
+    Reach r;
+    for (const std::string& code : BalanceCodes(acc)) {
+      auto found = chart_.at.find(code);
+      if (found == chart_.at.end()) {
+        r.missing = code;
+        break;
+      }
+      r.records.push_back(found->second);
+    }
+    return reach_.emplace(acc, std::move(r)).first->second;
+  }
+
+  const Calendar& cal_;
+  const Date SYSLPDATE_;
+  const DateStyle style_;
+  const RebuildProgress& progress_;
+  RebuiltBalances& done_;
+  const std::vector<Date> ends_;  // PEREND of each closed period
+  Chart chart_;
+  std::unordered_map<int64_t, bool> posted_;
+  std::unordered_map<std::string, Reach> reach_;
+  // moved_[p][i]: what the lines counted from period p move chart record i
+  // by (empty while none does); moved_[closed() + 1] is the open period.
+  std::vector<std::vector<Money>> moved_;
+  std::vector<Money> balance_;
+};
+
+// Replaces the period rows when they are not already these, appending
+// without the index and building it once at the end. True when replaced.
+bool WritePeriodRows(const DataDir& dir, const std::string& table,
+                     const std::vector<PeriodRow>& rows) {
+  Table balances = Table::Open(dir, table);
+  if (HoldsPeriodRows(balances, rows)) return false;
+  balances.Zap();
+  for (const PeriodRow& r : rows) {
+    balances.AppendBlank();
+    balances.SetStr("ABLACC", r.code);
+    balances.SetInt("ABLPER", r.period);
+    balances.SetMoney("ABLV", r.value);
+  }
+  balances.IndexOn(FindLedgerTable("ABL")->create_key, table);
+  return true;
+}
+
+SystemRecord ReadSystemRecord(const DataDir& dir, const FileNames& files, int PROJID) {
+  Table system = Table::Open(dir, files.SYSFILE);
+  if (!LocateSystemRecord(system, PROJID)) {
+    throw KavError(ErrorKind::kDatabase, files.SYSFILE, "no system record for the ledger");
+  }
+  return SystemRecord::Read(system);
 }
 
 }  // namespace
 
 RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, const Calendar& cal,
                                 int PROJID, DateStyle style, const RebuildProgress& progress) {
-  RebuiltBalances done;
-  auto note = [&](std::string text) {
-    if (progress.note) progress.note(text);
-    ++done.notes_given;
-    if (done.notes.size() < RebuiltBalances::kMaxKeptNotes) done.notes.push_back(std::move(text));
-  };
-
-  Date SYSLPDATE;
-  {
-    Table system = Table::Open(dir, files.SYSFILE);
-    if (!LocateSystemRecord(system, PROJID)) {
-      throw KavError(ErrorKind::kDatabase, files.SYSFILE, "no system record for the ledger");
-    }
-    SYSLPDATE = SystemRecord::Read(system).SYSLPDATE;
-  }
+  const Date SYSLPDATE = ReadSystemRecord(dir, files, PROJID).SYSLPDATE;
   // Without a calendar every period row would be lost: refuse rather than guess.
   if (cal.FIRSTDATE.IsEmpty() || SYSLPDATE.IsEmpty() || SYSLPDATE < cal.FIRSTDATE) {
     throw KavError(ErrorKind::kDatabase, files.SYSFILE,
                    "the system record holds no open period inside the calendar");
   }
-  const std::vector<Date> ends = ClosedPeriodEnds(cal, SYSLPDATE);
-  const int closed = static_cast<int>(ends.size());
-  done.closed_periods = closed;
+  RebuiltBalances done;
+  Rebuild rebuild(cal, SYSLPDATE, style, progress, done);
 
   Transaction change(dir);
   done.widened = WidenBalanceFields(dir, files);
-  Table chart_table = Table::Open(dir, files.ACCFILE, {files.ACCFILE});
-  const Chart chart = ReadChart(chart_table);
-  std::unordered_map<int64_t, bool> posted;
+  Table chart = Table::Open(dir, files.ACCFILE, {files.ACCFILE});
+  rebuild.ReadChart(chart);
   {
     Table batches = Table::Open(dir, files.BATFILE);
-    posted = ReadBatches(batches);
+    rebuild.ReadBatches(batches);
   }
-
-  // moved[p][i]: what the lines of closed period p (1..closed) move chart
-  // record i by; moved[closed + 1] holds the open period and anything later.
-  const size_t n = chart.records.size();
-  std::vector<std::vector<Money>> moved(static_cast<size_t>(closed) + 2);
-  auto bucket = [&moved, n](size_t p) -> std::vector<Money>& {
-    if (moved[p].empty()) moved[p].assign(n, Money());
-    return moved[p];
-  };
-  // The records a line's account reaches, worked out once per account:
-  // indexes into the chart, then -1 and the missing code when one is absent.
-  struct Reach {
-    std::vector<int> records;
-    std::string missing;
-  };
-  std::unordered_map<std::string, Reach> reach;
-  auto reach_of = [&](const std::string& acc) -> const Reach& {
-    auto it = reach.find(acc);
-    if (it != reach.end()) return it->second;
-    Reach r;
-    for (const std::string& code : BalanceCodes(acc)) {
-      auto found = chart.at.find(code);
-      if (found == chart.at.end()) {
-        r.missing = code;
-        break;
-      }
-      r.records.push_back(found->second);
-    }
-    return reach.emplace(acc, std::move(r)).first->second;
-  };
-
   {
     Table history = Table::Open(dir, files.TRNFILE);
-    const Date first = cal.FIRSTDATE;
-    int since_progress = 0;
-    for (history.GoTop(); !history.Eof(); history.Skip()) {
-      const int64_t batch = history.Int("TRNBATCHID");
-      auto b = posted.find(batch);
-      if (b == posted.end()) {
-        note("Transaction has invalid batch id" + STR(static_cast<double>(batch), 6, 0));
-        continue;
-      }
-      if (!b->second) continue;
-      const std::string acc = history.Str("TRNACC");
-      const Date date = history.DateOf("TRNDATE");
-      if (progress.account && ++since_progress >= kProgressEvery) {
-        progress.account(acc);
-        since_progress = 0;
-      }
-      size_t p;
-      if (date.IsEmpty() || date < first) {
-        p = closed >= 1 ? 1 : static_cast<size_t>(closed) + 1;
-        note(LineName(history.RecNo(), batch, date, style) +
-             " is before the first period: counted from period 1");
-      } else if (date > SYSLPDATE) {
-        p = static_cast<size_t>(closed) + 1;
-        note(LineName(history.RecNo(), batch, date, style) +
-             " is after the open period: in the balances only");
-      } else {
-        p = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), date) - ends.begin()) +
-            1;
-      }
-      const Money amount = history.Cents("TRNAMT");
-      const Reach& r = reach_of(acc);
-      std::vector<Money>& into = bucket(p);
-      for (int i : r.records) into[static_cast<size_t>(i)] += amount;
-      if (!r.missing.empty()) note("Missing account " + r.missing);
-      ++done.lines_counted;
-    }
+    rebuild.ReadHistory(history);
   }
-
-  // Cumulative balances, a snapshot of them at the end of each closed period.
-  std::vector<Money> balance(n);
-  std::vector<PeriodRow> rows;
-  for (int p = 1; p <= closed + 1; ++p) {
-    if (!moved[static_cast<size_t>(p)].empty()) {
-      for (size_t i = 0; i < n; ++i) balance[i] += moved[static_cast<size_t>(p)][i];
-    }
-    if (p > closed) break;
-    if (progress.period) progress.period(p, PERBEGIN(cal, p), ends[static_cast<size_t>(p) - 1]);
-    Money PANDL;
-    for (size_t i = 0; i < n; ++i) {
-      if (balance[i].IsZero()) continue;
-      const ChartRecord& r = chart.records[i];
-      rows.push_back({r.code, p, balance[i]});
-      if (CountsInProfit(r.code, r.type)) PANDL += balance[i];
-    }
-    rows.push_back({std::string(kProfitAndLossCode), p, PANDL});
-  }
-
-  for (size_t i = 0; i < n; ++i) {
-    chart_table.Goto(chart.records[i].recno);
-    if (SameBalance(chart_table, balance[i])) continue;
-    if (progress.account) progress.account(chart.records[i].code);
-    chart_table.SetMoney("ACCBAL", balance[i]);
-    done.chart_changed = true;
-  }
-
-  {
-    // Appended without the index, which is built once at the end.
-    Table balances = Table::Open(dir, files.ABLFILE);
-    bool all_visible = false;
-    if (ReadPeriodRows(balances, all_visible) != rows || !all_visible) {
-      balances.Zap();
-      for (const PeriodRow& r : rows) {
-        balances.AppendBlank();
-        balances.SetStr("ABLACC", r.code);
-        balances.SetInt("ABLPER", r.period);
-        balances.SetMoney("ABLV", r.value);
-      }
-      balances.IndexOn(FindLedgerTable("ABL")->create_key, files.ABLFILE);
-      done.periods_changed = true;
-    }
-  }
+  const std::vector<PeriodRow> rows = rebuild.Balances();
+  done.chart_changed = rebuild.WriteChart(chart);
+  done.periods_changed = WritePeriodRows(dir, files.ABLFILE, rows);
   change.Commit();
   return done;
 }
