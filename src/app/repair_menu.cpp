@@ -127,13 +127,13 @@ void DOCIDX(Session& s, std::string_view name) {
   };
   for (std::string_view code : ReindexOrder()) {
     const std::string& table = s.files.ByCode(code);
-    add(table, RINDEX(s, table, FindLedgerTable(code)->rebuild_key));
+    add(table, RINDEX(s, table, FindLedgerTable(code)->index_key));
   }
   // The tables without an index are looked at too, so that a damaged one
   // (the history, the system table) is mended here as well.
   std::vector<std::string> unindexed = {s.files.SYSFILE};
   for (const LedgerTable& t : LedgerTables()) {
-    if (t.rebuild_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
+    if (t.index_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
   }
   for (const std::string& table : unindexed) {
     if (!s.dir.Exists(table, ".DBF")) continue;

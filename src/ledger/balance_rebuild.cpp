@@ -271,7 +271,7 @@ bool WritePeriodRows(const DataDir& dir, const std::string& table,
     balances.SetInt("ABLPER", r.period);
     balances.SetMoney("ABLV", r.value);
   }
-  balances.IndexOn(FindLedgerTable("ABL")->create_key, table);
+  balances.IndexOn(FindLedgerTable("ABL")->index_key, table);
   return true;
 }
 

@@ -64,7 +64,7 @@ std::vector<std::string> WidenBalanceFields(const DataDir& dir, const FileNames&
     std::string_view template_name;
     std::string_view key;
   };
-  auto key_of = [](std::string_view code) { return FindLedgerTable(code)->create_key; };
+  auto key_of = [](std::string_view code) { return FindLedgerTable(code)->index_key; };
   const Target targets[] = {
       {files.ACCFILE, "ACCBAL", "ACCTMPLT", key_of("ACC")},
       {files.BUDFILE, "ACCBAL", "ACCTMPLT", key_of("BUD")},

@@ -26,7 +26,7 @@ class RepairReindexTest : public RepairFixture {
 TEST_F(RepairReindexTest, EveryTableWithAPermanentIndexIsInTheOrder) {
   std::set<std::string_view> indexed;
   for (const LedgerTable& t : LedgerTables()) {
-    if (!t.rebuild_key.empty()) indexed.insert(t.code);
+    if (!t.index_key.empty()) indexed.insert(t.code);
   }
   const auto order = ReindexOrder();
   EXPECT_EQ(std::set<std::string_view>(order.begin(), order.end()), indexed);
