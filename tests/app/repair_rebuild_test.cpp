@@ -46,9 +46,6 @@ TEST_F(RepairRebuildTest, OnALedgerThatIsRightNoByteOfTheBalancesChanges) {
   const std::vector<std::string> files = {
       s().files.ACCFILE + ".DBF", s().files.ACCFILE + ".IDX", s().files.ABLFILE + ".DBF",
       s().files.ABLFILE + ".IDX"};
-  // Posting changes balances only, which leaves the chart's index file with
-  // the stamp of the table before; its next open renews it. Settle it first.
-  { Table t = Open(s().files.ACCFILE, true); }
   std::vector<std::string> before;
   for (const std::string& f : files) before.push_back(FileBytes(f));
   Run(DOCACC);
