@@ -12,6 +12,7 @@
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
+#include "platform/error.h"
 
 namespace kav {
 namespace {
@@ -262,6 +263,26 @@ TEST_F(RepairWidenTest, AnOldWidthLedgerIsWidenedWithEveryBalanceKept) {
     EXPECT_EQ(budget.Cents("ACCBAL"), M("12345.67"));
     EXPECT_FALSE(s().dir.Exists("TEMP", ".DBF"));
   }
+}
+
+TEST_F(RepairWidenTest, ABatchRefusedForAnOldWidthPostsOnceTheRebuildHasWidened) {
+  Narrow(s().files.ACCFILE, "ACCBAL", 11);
+  IndexLedgerTable(s().dir, s().files, "ACC");
+  PostedBatch(1, {Trn(1, "J", "SALES", "40001001", M("-9999500.00")),
+                  Trn(1, "J", "SALES", "10001001", M("9999500.00"))});
+  Batch(2, "J", true);
+  Line(Trn(2, "J", "SALES", "40001001", M("-600.00")));
+  Line(Trn(2, "J", "SALES", "10001001", M("600.00")));
+  {
+    PostingTables t = PostingTables::Open(s());
+    EXPECT_THROW(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)), KavError);
+  }
+  Run(DOCACC);
+  EXPECT_EQ(Balance("40001001"), M("-9999500.00"));
+  PostingTables t = PostingTables::Open(s());
+  PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15));
+  EXPECT_EQ(Balance("40001001"), M("-10000100.00"));
+  EXPECT_EQ(Balance("400000  "), M("-10000100.00"));
 }
 
 }  // namespace
