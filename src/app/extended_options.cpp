@@ -1,6 +1,7 @@
 #include "app/extended_options.h"
 
 #include "app/printer_list.h"
+#include "app/repair_menu.h"
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -18,8 +19,7 @@ namespace {
 
 void ChangeSessionDate(Session& s) { DATE(s, false); }
 
-// Letter, row, column, label, procedure, manager password. Point an entry
-// at its procedure when the function is built.
+// Letter, row, column, label, procedure, manager password.
 constexpr ExtendedOption kOptions[] = {
     {'A', 8, 4, "Change TASKID Date", ChangeSessionDate, false},
     {'B', 10, 4, "Change Date Format", DATEFMT, false},
@@ -28,7 +28,7 @@ constexpr ExtendedOption kOptions[] = {
     {'E', 8, 38, "Change Screen Currency Symbol", CHGENV, true},
     {'F', 10, 38, "Change Company Name", CHGCNAME, true},
     {'G', 12, 38, "Manager Menu", MANAGER, true},
-    {'H', 14, 38, "Repair Menu", nullptr, true},  // KAVREPAI
+    {'H', 14, 38, "Repair Menu", KAVREPAI, true},
 };
 
 constexpr std::string_view kTaskWord = "TASKID";
@@ -101,10 +101,6 @@ void KAVEXTOP(Session& s) {
     s.SCNID = entered + s.OPT;
     const ExtendedOption* o = Find(s.OPT);
     if (o == nullptr) continue;
-    if (o->run == nullptr) {
-      ERRLST(s, ExtendedOptionLabel(s, *o) + " is not available yet");
-      continue;
-    }
     if (o->manager_only && !ManagerPasswordGiven(s)) continue;
     o->run(s);
   }

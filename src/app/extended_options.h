@@ -18,7 +18,7 @@ struct ExtendedOption {
   int row;
   int col;
   std::string_view label;  // "TASKID" in it stands for the product's id
-  void (*run)(Session&);   // nullptr while the function is not built
+  void (*run)(Session&);
   bool manager_only;       // asks for the manager password first
 };
 

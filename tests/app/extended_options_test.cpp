@@ -66,7 +66,7 @@ TEST_F(ExtendedOptionsTest, EToHAskForTheManagerPasswordOnRow20) {
 // A wrong manager password for E, F, G or H runs nothing.
 TEST_F(ExtendedOptionsTest, AWrongManagerPasswordRunsNothing) {
   for (const ExtendedOption& o : ExtendedOptions()) {
-    if (!o.manager_only || o.run == nullptr) continue;
+    if (!o.manager_only) continue;
     const char letter = o.letter;
     s().SCNID = "L";
     EXPECT_FALSE(Run(std::string(1, letter) + "wrong{Enter}")) << letter;
@@ -114,15 +114,10 @@ TEST_F(ExtendedOptionsTest, OnlyEToHNeedTheManagerPassword) {
   for (const ExtendedOption& o : ExtendedOptions()) EXPECT_EQ(o.manager_only, o.letter >= 'E');
 }
 
-TEST_F(ExtendedOptionsTest, ALetterWhoseFunctionIsNotBuiltSaysSo) {
-  const ExtendedOption* missing = nullptr;
-  for (const ExtendedOption& o : ExtendedOptions()) {
-    if (o.run == nullptr) missing = &o;
-  }
-  if (missing == nullptr) GTEST_SKIP() << "every option is built";
-  EXPECT_FALSE(Run(std::string(1, missing->letter)));
-  EXPECT_EQ(fx_.Message(), ExtendedOptionLabel(s(), *missing) + " is not available yet");
-  EXPECT_EQ(fx_.Message(), "Repair Menu is not available yet");
+TEST_F(ExtendedOptionsTest, TheManagerPasswordOpensTheRepairMenu) {
+  EXPECT_FALSE(Run("Hboss{Enter}"));
+  EXPECT_EQ(s().SCNID, "LH");
+  EXPECT_NE(fx_.Row(3).find("REPAIR MAIN MENU"), std::string::npos) << fx_.Row(3);
 }
 
 TEST_F(ExtendedOptionsTest, ChangingTheSessionDateKeepsEscAsTheOldDate) {
