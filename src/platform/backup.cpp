@@ -34,13 +34,20 @@ bool LeftOut(const fs::path& folder) {
 // Copies the files under `from` into `to` (made already), folder by folder;
 // `top` says whether BACKUP and PRINTOUT are to be passed over here.
 void CopyTree(const fs::path& from, const fs::path& to, bool top) {
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+  std::error_code listed;
+  fs::directory_iterator entries(from, listed);
+  if (listed) {
+    throw KavError(ErrorKind::kDos, from.filename().string(),
+                   "cannot read the folder: " + listed.message());
+  }
+  for (const fs::directory_entry& entry : entries) {
     const fs::path target = to / entry.path().filename();
+    std::error_code ec;
     if (entry.is_directory(ec)) {
-      if (top && LeftOut(entry.path())) continue;
+      // A linked folder is somebody else's (and may lead back here).
+      if ((top && LeftOut(entry.path())) || entry.is_symlink(ec)) continue;
       if (!fs::create_directory(target, ec) && ec) {
-        throw KavError(ErrorKind::kDos, target.string(), "cannot make the folder");
+        throw KavError(ErrorKind::kDos, target.filename().string(), "cannot make the folder");
       }
       CopyTree(entry.path(), target, false);
     } else if (entry.is_regular_file(ec)) {
@@ -50,8 +57,8 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
       }
       SyncPath(target);
     }
+    // Anything else (a link to nothing, a device, a pipe) holds no ledger data.
   }
-  if (ec) throw KavError(ErrorKind::kDos, from.string(), "cannot read the folder: " + ec.message());
   SyncPath(to);
 }
 
@@ -65,7 +72,10 @@ fs::path MakeOwnFolder(const fs::path& backups, const std::string& name) {
   for (int n = 1; n <= kMaxSuffix; ++n) {
     const fs::path folder = backups / (n == 1 ? name : name + "-" + std::to_string(n));
     if (fs::create_directory(folder, ec)) return folder;
-    if (ec) throw KavError(ErrorKind::kDos, folder.string(), "cannot make the folder: " + ec.message());
+    if (ec) {
+      throw KavError(ErrorKind::kDos, folder.filename().string(),
+                     "cannot make the folder: " + ec.message());
+    }
   }
   throw KavError(ErrorKind::kDos, name, "too many backups of that name");
 }

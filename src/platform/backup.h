@@ -33,11 +33,12 @@ struct [[nodiscard]] BackupResult {
 std::string BackupFolderName(Date today, std::string_view time_of_day, std::string_view reason);
 
 // Writes out the pending changes of the open tables, then copies every file
-// of `dir` (sub-folders too, except BACKUP and PRINTOUT) into
+// of `dir` (sub-folders too, except BACKUP, PRINTOUT and linked folders) into
 // BACKUP/BackupFolderName(...) — with "-2", "-3", ... added when a backup of
 // that name exists — and syncs each copy and each folder on the way. On any
 // failure the partial copy is removed and the result says why; the data
-// directory itself is never changed, apart from the folder BACKUP.
+// directory itself is never changed, apart from the folder BACKUP. Meant to
+// run outside a Transaction, when the files on disk are a whole ledger.
 BackupResult BackUpDataDirectory(const DataDir& dir, const Clock& clock, std::string_view reason);
 
 }  // namespace kav

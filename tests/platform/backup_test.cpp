@@ -75,6 +75,16 @@ TEST_F(BackupTest, CopiesEveryFileButTheSpoolAndTheBackups) {
   EXPECT_EQ(after, before);
 }
 
+TEST_F(BackupTest, LinksToNothingAndToFoldersArePassedOver) {
+  fs::create_symlink(root() / "GONE.DBF", root() / "LINK.DBF");
+  fs::create_directory_symlink(root(), root() / "LOOP");
+  const BackupResult b = BackUpDataDirectory(dir(), kClock, "delete-ledger");
+  ASSERT_TRUE(b.ok) << b.message;
+  EXPECT_TRUE(fs::exists(b.folder / "ACC001.DBF"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(b.folder / "LINK.DBF")));
+  EXPECT_FALSE(fs::exists(b.folder / "LOOP"));
+}
+
 TEST_F(BackupTest, ChangesStillInMemoryAreInTheCopy) {
   Table t = Table::Open(dir(), "ACC001", {"ACC001"});
   t.AppendBlank();
