@@ -13,6 +13,7 @@
 #include "ledger/layouts.h"
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
+#include "shell/environ.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -143,6 +144,17 @@ TEST_F(PrinterListTest, TheCodeFieldsShowAndStoreTheString) {
   EPLINE(s(), t, 14, "PRI_PBOLD", escaped);
   EXPECT_EQ(static_cast<uint8_t>(t.Str("PRI_PBOLD")[0]), 255);
   EXPECT_EQ(fx_.At(14, 17, 60), "255");
+}
+
+TEST_F(PrinterListTest, ACode32AtTheEndIsLostWhenTheStringIsLoaded) {
+  Table t = Printers();
+  t.Goto(1);  // the chosen printer
+  bool escaped = false;
+  fx_.Keys("69{Enter}32{CtrlW}");
+  EPLINE(s(), t, 14, "PRI_PBOLD", escaped);
+  t.Flush();
+  LoadPrinterStrings(s());
+  EXPECT_EQ(s().PBOLD, "E");
 }
 
 TEST_F(PrinterListTest, EscLeavesTheStringAsItWasAndEndsTheEditing) {
