@@ -151,9 +151,11 @@ class Statements {
       const Money balance = work_.Cents("ACCBAL");
       Say(s_, LINE_, 13, EXPACC(acc) + "  " + work_.Str("ACCDESCRIP"));
       SayPic(s_, LINE_, kAmountCol, balance, kAmountPicture);
-      SKIPLINE();
+      // Counted before the line advance, so that a total carried forward at
+      // the foot of the page includes the account printed just above it.
       TOTAL_ += balance;
       SUBTOTAL_ = true;
+      SKIPLINE();
     }
   }
 

@@ -154,16 +154,30 @@ class ReportFixture : public LedgerFixture {
     }
   }
 
-  // Every file of the data directory with its bytes, the print spool left out.
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir())) {
-      if (!entry.is_regular_file()) continue;
-      const std::string rel = std::filesystem::relative(entry.path(), dir()).string();
-      if (rel.rfind("PRINTOUT", 0) == 0) continue;
-      files[rel] = ReadBytes(entry.path());
+  // Every table of the data directory with its bytes: the ledger's data.
+  // (Index files are left out: the table layer may rebuild a stale one.)
+  using Tables = std::map<std::string, std::string>;
+  Tables Snapshot() const {
+    Tables files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file() || !name.ends_with(".DBF")) continue;
+      files[name] = ReadBytes(entry.path());
     }
     return files;
+  }
+  // The names of the tables that differ from `before`, or that came or went.
+  std::vector<std::string> ChangedSince(const Tables& before) const {
+    const Tables now = Snapshot();
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : before) {
+      const auto it = now.find(name);
+      if (it == now.end() || it->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : now) {
+      if (!before.contains(name)) changed.push_back(name);
+    }
+    return changed;
   }
 
  private:

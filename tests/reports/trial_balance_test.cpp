@@ -99,7 +99,7 @@ TEST_F(TrialBalanceTest, EscOrNoPrintsNothingAndLeavesTheLedgerAsItWas) {
   EXPECT_FALSE(fx_.PrintedSomething());
   ASSERT_TRUE(Run("{Enter}{Enter}Y{Enter}"));
   EXPECT_TRUE(fx_.PrintedSomething());
-  EXPECT_EQ(fx_.Snapshot(), before);
+  EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
 }
 
 // A ledger whose balances come from posting batches and closing a period
