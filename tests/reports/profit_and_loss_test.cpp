@@ -94,6 +94,23 @@ TEST_F(ProfitAndLossTest, WithoutRevenueTheExpensesOpenThePageWithTheTitle) {
   EXPECT_EQ(Figure(rows, "Gross Profit $"), "100.00");
 }
 
+TEST_F(ProfitAndLossTest, ABalanceSheetWithoutAccountsCarriesNoTotalOverFromTheProfitAndLoss) {
+  // Revenue to overheads only: the balance sheet has no section at all.
+  ASSERT_TRUE(fx_.Run(PLREP, "40000000{Enter}69999999{Enter}Y{Enter}C{Enter}A{Enter}"));
+  const std::vector<std::string> rows = fx_.Printed();
+  size_t sheet = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find("BALANCE SHEET") != std::string::npos) sheet = i;
+  }
+  ASSERT_GT(sheet, 0u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].find("Total Carried forward"), std::string::npos) << "row " << i;
+    EXPECT_EQ(rows[i].find("Total Brought forward"), std::string::npos) << "row " << i;
+  }
+  EXPECT_EQ(Figure(rows, "Net Profit $"), "-350.00");
+  EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
+}
+
 TEST_F(ProfitAndLossTest, EscAtTheStatementChoicePrintsOnlyAFormFeed) {
   const auto before = fx_.Snapshot();
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}{Esc}"));
