@@ -1,9 +1,6 @@
 #include "app/printer_list.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "ledger/layouts.h"
 #include "platform/form_table.h"
@@ -12,13 +9,12 @@
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
+#include "shell/printout_folder.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 
 namespace kav {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kFirstRow = 7;     // the first printer line of a page
 constexpr int kLastRow = 17;     // the last one
@@ -70,20 +66,6 @@ std::string NameOf(Table& printers, uint32_t recno) {
   if (recno < 1 || recno > printers.RecCount()) return "";
   printers.Goto(recno);
   return printers.IsDeleted() ? "" : printers.Str("PRI_NAME");
-}
-
-// While the data directory cannot be written, print jobs go to the user's
-// own folder ~/.local/share/kav/PRINTOUT/<data directory's name>.
-void SpoolWhereWritable(Session& s) {
-  if (s.dir.CanWrite()) return;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return;
-  std::error_code ec;
-  fs::path name;
-  for (const fs::path& part : fs::weakly_canonical(s.dir.root(), ec)) {
-    if (!part.empty() && part != "/") name = part;
-  }
-  s.printer.SetSpoolDir(fs::path(home) / ".local" / "share" / "kav" / "PRINTOUT" / name);
 }
 
 // One pass of the printer menu's page from `start` (an index into
@@ -289,7 +271,6 @@ void PRTTEST(Session& s, const Table& printers) {
   const std::string &blk = c[0], &red = c[1], &grn = c[2], &blu = c[3], &com = c[4],
                     &exp = c[5], &bold = c[6], &xcom = c[7], &xexp = c[8], &xbold = c[9],
                     &dollar = c[10];
-  SpoolWhereWritable(s);
   if (NOPRINTER(s)) return;
   s.printer.BeginJob(std::vector<std::string>(c.begin(), c.begin() + 10));
   for (const std::string& line :
@@ -301,6 +282,8 @@ void PRTTEST(Session& s, const Table& printers) {
     s.printer.Write(line);
   }
   s.printer.EndJob();
+  const std::string notice = PrintoutNotice(s);
+  if (!notice.empty()) ERRLST(s, notice);
 }
 
 }  // namespace kav

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iterator>
 #include <system_error>
-#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/error.h"
@@ -71,11 +70,6 @@ Printer::~Printer() {
   } catch (const KavError&) {
     // The spool could not be finished while unwinding; nothing more to do.
   }
-}
-
-void Printer::SetSpoolDir(fs::path spool_dir) {
-  EndJob();
-  spool_dir_ = std::move(spool_dir);
 }
 
 bool Printer::Ready() const {

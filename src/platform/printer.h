@@ -27,11 +27,6 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Later jobs go to `spool_dir` (a job running now is ended first): the
-  // user's own folder while the data directory cannot be written.
-  void SetSpoolDir(std::filesystem::path spool_dir);
-  const std::filesystem::path& spool_dir() const { return spool_dir_; }
-
   // True when the spool folder exists, or can be made, and a file can be
   // written in it.
   bool Ready() const;

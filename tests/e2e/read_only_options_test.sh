@@ -34,6 +34,7 @@ keys d
 wait_for "PRINTER MODIFICATIONS"
 keys t 2 Enter
 wait_for "Epson ESC/P dot matrix"
+wait_for "Printed to ~/.local/share/kav/PRINTOUT/ledger/KAV00001.TXT"
 keys q
 wait_for "EXTENDED OPTIONS MENU"
 job="$home/.local/share/kav/PRINTOUT/ledger/KAV00001.PRN"
