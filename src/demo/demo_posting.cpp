@@ -109,7 +109,9 @@ void PostingSink::Batch(const DemoBatch& b) {
     }
   }
   if (b.state == DemoState::kOpen) return;
-  CloseBatch(s_, batch_.batches, batch_.lines, b.BATID);
+  if (const Refusal why = CloseBatch(s_, batch_.batches, batch_.lines, b.BATID)) {
+    throw DemoError(s_.files.BATFILE, why.message);
+  }
   if (b.state != DemoState::kPosted) return;
   s_.TASKDATE = DTOC(b.BATDATEPST, s_.date_style);
   const PostOutcome posted = PostBatch(s_, post_, b.BATID, b.BATDATEPST);

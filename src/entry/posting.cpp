@@ -205,7 +205,7 @@ void PostingScreen::Run() {
   s.screen.Say(7, 10,
                ISCOLOR(s) ? "Batches yet to be posted (unclosed batches in Brown)"
                           : "Batches yet to be posted (closed batches underlined)");
-  RefuseDamaged(s, {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques,
+  ReportDamage(s, {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques,
                     &t.deposits});
   for (;;) {
     ListBatches();

@@ -43,7 +43,7 @@ Refusal DamageNotice(const std::vector<const Table*>& tables) {
   return {};
 }
 
-bool RefuseDamaged(Session& s, const std::vector<const Table*>& tables) {
+bool ReportDamage(Session& s, const std::vector<const Table*>& tables) {
   const Refusal damage = DamageNotice(tables);
   if (damage) ERRLST(s, damage.message);
   return static_cast<bool>(damage);

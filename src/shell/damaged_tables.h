@@ -19,8 +19,8 @@ namespace kav {
 // message-line text, at most 79 columns; no refusal when all are sound.
 Refusal DamageNotice(const std::vector<const Table*>& tables);
 
-// DamageNotice shown on the message line. True when a table is damaged: the
-// caller then changes nothing.
-bool RefuseDamaged(Session& s, const std::vector<const Table*>& tables);
+// DamageNotice shown on the message line. True when a table is damaged: a
+// change then goes no further; a screen that only shows the tables reads on.
+bool ReportDamage(Session& s, const std::vector<const Table*>& tables);
 
 }  // namespace kav

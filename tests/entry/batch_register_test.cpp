@@ -223,7 +223,7 @@ TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
       *this,
       [&] {
         BatchTables t = BatchTables::Open(s());
-        CloseBatch(s(), t.batches, t.lines, 3);
+        EXPECT_FALSE(CloseBatch(s(), t.batches, t.lines, 3));
       },
       [&] {
         EXPECT_EQ(Open().size(), 15u);
