@@ -8,6 +8,8 @@
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
 #include "chart_fixture.h"
+#include "platform/error.h"
+#include "platform/file_store.h"
 
 namespace kav {
 namespace {
@@ -178,6 +180,30 @@ TEST_F(AccountsTest, DeletingAnAccountTakesTheBudgetRecordItsAddingMadeAndFreesI
   EXPECT_EQ(fx_.Message(), "");
   EXPECT_TRUE(Rows(Ledger()).empty());
   EXPECT_TRUE(Rows(Budget()).empty());
+}
+
+TEST_F(AccountsTest, AFailureAtAnyWriteOfADeletionLeavesBothChartsAsTheyWere) {
+  PutHeading("300000  ", "Plant", "C");
+  Put(Budget(), "30000001", "Crane", "C", "A", "30000001");
+  Put(Ledger(), "30000001", "Crane", "C", "A", "30000001");
+  const std::vector<ChartRow> ledger = Rows(Ledger());
+  const std::vector<ChartRow> budget = Rows(Budget());
+  int failures = 0;
+  for (int n = 1; n < 200; ++n) {
+    WriteFaults::FailNthWrite(n);
+    try {
+      ASSERT_TRUE(Run("D3000{Enter}00{Enter}01{Enter}Q"));
+    } catch (const KavError&) {
+      // failed outside the screen's loop: the charts are checked the same
+    }
+    WriteFaults::Clear();
+    if (Find(Ledger(), "30000001").code.empty()) break;  // deleted at last
+    ++failures;
+    ASSERT_EQ(Rows(Ledger()), ledger) << "failure at write " << n;
+    ASSERT_EQ(Rows(Budget()), budget) << "failure at write " << n;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(Find(Budget(), "30000001"), ChartRow{});
 }
 
 TEST_F(AccountsTest, ABudgetRecordTheImportBroughtStaysWhenItsAccountIsDeleted) {
