@@ -233,6 +233,21 @@ TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
       });
 }
 
+TEST_F(BatchScreenTest, ABatchIsNotClosedIntoADamagedHistory) {
+  AddBatch(3, "J");
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  AddLine(s().files.TRNFILE, 2, "J", "OLD", "50001001", Cents(70));
+  AddLine(s().files.TRNFILE, 2, "J", "OLD", "10001001", Cents(-70));
+  SetHeaderCount(dir(), s().files.TRNFILE, 1);
+  Remember("J", 3);
+  const auto before = Snapshot();
+  Keys("QY{Enter}");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_EQ(Message(), "TRN001.DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+}
+
 TEST_F(BatchScreenTest, AFailedCloseIsReportedAndTheBatchStaysOpen) {
   AddBatch(3, "J");
   AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
