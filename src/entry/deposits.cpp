@@ -163,8 +163,8 @@ void BankLineEntry::Run() {
     CHANGED = false;
     BLDTRN(s, *work, t.chart, kind_.RETSCN, 2, REF, XTOTALAMT, BATCHID, true, kind_.XTRNTYPE,
            XNARR2, CHANGED);
-    SaveReference(s, t.lines, work, BATCHID, REF, XTOTALAMT, CHANGED, [this] { OnStore(); },
-                  AlsoReads());
+    SaveReference(
+        s, t.lines, work, BATCHID, REF, XTOTALAMT, CHANGED, [this] { OnStore(); }, AlsoReads());
     t.lines.GoTop();
   }
 }

@@ -41,15 +41,15 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
 // Every table end of period reads, open for as long as it runs: the checks
 // see what the change will work on, and BNKENDP and SUPENDP share them.
 struct PeriodTables {
-  Table system;      // SYSFILE
-  Table batches;     // BATFILE
-  Table chart;       // ACCFILE by account number
-  Table balances;    // ABLFILE by account and period
-  Table banks;       // BNKFILE
-  Table cheques;     // BRCFILE
-  Table debits;      // BRBFILE
-  Table deposits;    // BRDFILE
-  Table suppliers;   // SUPFILE
+  Table system;     // SYSFILE
+  Table batches;    // BATFILE
+  Table chart;      // ACCFILE by account number
+  Table balances;   // ABLFILE by account and period
+  Table banks;      // BNKFILE
+  Table cheques;    // BRCFILE
+  Table debits;     // BRBFILE
+  Table deposits;   // BRDFILE
+  Table suppliers;  // SUPFILE
 
   static PeriodTables Open(Session& s) {
     const FileNames& f = s.files;

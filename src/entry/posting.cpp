@@ -218,8 +218,7 @@ void PostingScreen::Run() {
   s.screen.Say(7, 10,
                ISCOLOR(s) ? "Batches yet to be posted (unclosed batches in Brown)"
                           : "Batches yet to be posted (closed batches underlined)");
-  ReportDamage(s, {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques,
-                    &t.deposits});
+  ReportDamage(s, {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques, &t.deposits});
   for (;;) {
     ListBatches();
     s.screen.Say(20, 15, "Enter batch number to post or Esc to Quit ? ");

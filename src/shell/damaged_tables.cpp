@@ -14,7 +14,8 @@ constexpr std::string_view kAdvice = " - use Repair";
 // The table layer's account of one kind of damage, put short enough to sit
 // between the table's name and the advice on the message line.
 std::string Short(const std::string& problem) {
-  static const std::regex beyond(R"(the file holds (\d+) records beyond the \d+ the header counts)");
+  static const std::regex beyond(
+      R"(the file holds (\d+) records beyond the \d+ the header counts)");
   static const std::regex missing(R"(the header counts (\d+) records but the file holds (\d+))");
   static const std::regex torn(R"((torn record at offset \d+) \(.*\))");
   static const std::regex flag(R"(record (\d+) has deletion flag .*)");
@@ -25,7 +26,9 @@ std::string Short(const std::string& problem) {
     return std::to_string(lacking) + " counted records missing";
   }
   if (std::regex_match(problem, m, torn)) return m[1].str();
-  if (std::regex_match(problem, m, flag)) return "record " + m[1].str() + " has a bad deletion flag";
+  if (std::regex_match(problem, m, flag)) {
+    return "record " + m[1].str() + " has a bad deletion flag";
+  }
   return problem;
 }
 

@@ -82,13 +82,12 @@ TEST_F(SecondSessionTest, EndOfPeriodLooksAgainAfterItsQuestions) {
   EXPECT_EQ(EndOfPeriodWhile([this] { ASSERT_FALSE(ClosePeriod(other_).refusal); }),
             "Cannot Close until date is in next period");
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));  // one period closed
-  EXPECT_EQ(fx_.Count(s().files.ABLFILE), 1);                   // one "----P&LA" row
+  EXPECT_EQ(fx_.Count(s().files.ABLFILE), 1);                     // one "----P&LA" row
 }
 
 TEST_F(SecondSessionTest, EndOfPeriodRefusesABatchMadeWhileItAsked) {
   EXPECT_EQ(EndOfPeriodWhile([this] {
-              Table batches =
-                  Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
+              Table batches = Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
               CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5));
             }),
             "Cannot Continue as there are unposted batches");
