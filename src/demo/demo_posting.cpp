@@ -77,7 +77,9 @@ PostingSink::PostingSink(Session& s)
 
 void PostingSink::Batch(const DemoBatch& b) {
   s_.TASKDATE = DTOC(b.BATDATE, s_.date_style);
-  CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE);
+  if (const Refusal why = CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE)) {
+    throw DemoError(s_.files.BATFILE, why.message);
+  }
   for (const DemoReference& r : b.refs) {
     std::function<void()> mark;
     if (b.BATTYPE == "C") {

@@ -212,7 +212,11 @@ bool BatchScreen::CHKBATCHID() {
 bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
   ERRLST(s, "New batch");
   try {
-    CreateBatch(s, t.batches, BATCHID, BTYPE, CTOD(BATCHDATE, s.date_style));
+    const Date BATDATE = CTOD(BATCHDATE, s.date_style);
+    if (const Refusal why = CreateBatch(s, t.batches, BATCHID, BTYPE, BATDATE)) {
+      ERRLST(s, why.message);
+      return false;
+    }
   } catch (const KavError& e) {
     ReportFailure(s, "Batch not created: ", e);
     return false;
@@ -255,9 +259,10 @@ void BatchScreen::BATQUIT() {
 
 // ---- Changes of several tables ----------------------------------------------
 
-void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
+Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
   Table system = Table::Open(s.dir, s.files.SYSFILE);
   Transaction change(s.dir);
+  if (Refusal damage = DamageNotice({&batches, &system})) return damage;
   if (!LocateSystemRecord(system, s.PROJID)) {
     throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
   }
@@ -269,6 +274,7 @@ void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE
   batches.SetBool("BATPOST", false);
   batches.SetBool("BATCLOSED", false);
   change.Commit();
+  return {};
 }
 
 Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {

@@ -11,8 +11,8 @@
 //    batch is still open when that change begins (CloseBatch);
 //  - a reference in ATNFILE always adds up to zero: its lines are replaced
 //    only from a changed, balanced TEMPTRN, in one change (SaveReference);
-//  - no line is moved or replaced in a damaged table (CloseBatch,
-//    SaveReference, through DamageNotice);
+//  - no batch is made and no line moved or replaced in a damaged table
+//    (CreateBatch, CloseBatch, SaveReference, through DamageNotice);
 //  - a line of ATNFILE that does not read is named by its own table and
 //    record, never by the work table it would be copied to (LoadReference).
 // Each change runs in a kav::Transaction: a failure half-way leaves every
@@ -105,8 +105,10 @@ class BatchScreen {
 
 // Appends batch BATCHID (type BTYPE, dated BATDATE, open and unposted) to
 // BATFILE and adds one to SYSUNPOST of the ledger's system record, as one
-// change. Throws KavError, with nothing changed, when it cannot be written.
-void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE);
+// change; a damaged table (DamageNotice) is refused with nothing written.
+// Throws KavError, with nothing changed, when it cannot be written.
+Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE,
+                    Date BATDATE);
 
 // Closes batch BATCHID: sets BATCLOSED and moves its lines from `lines`
 // (ATNFILE) to TRNFILE, as one change. Inside that change it first refuses,

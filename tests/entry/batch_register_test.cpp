@@ -201,7 +201,7 @@ TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
       *this,
       [&] {
         Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15));
+        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15)));
       },
       [&] {
         ASSERT_EQ(Batches().size(), 1u);
@@ -245,6 +245,22 @@ TEST_F(BatchScreenTest, ABatchIsNotClosedIntoADamagedHistory) {
   Keys("QY{Enter}");
   EXPECT_TRUE(Screen("J"));
   EXPECT_EQ(Message(), "TRN001.DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+}
+
+TEST_F(BatchScreenTest, NoBatchIsMadeBesideACountThatMayHideItsNumber) {
+  AddBatch(3, "J");
+  AddBatch(12, "J");
+  SetHeaderCount(dir(), s().files.BATFILE, 1);  // batch 12 beyond the count
+  const auto before = Snapshot();
+  const std::string notice = "BAT001.DBF is damaged: 1 records beyond the count - use Repair";
+  Keys("");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), notice);  // as the screen opens
+  Keys("M12{Enter}A");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), notice);
+  EXPECT_TRUE(entered_.empty());
   EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
 

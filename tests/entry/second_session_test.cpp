@@ -88,7 +88,7 @@ TEST_F(SecondSessionTest, EndOfPeriodLooksAgainAfterItsQuestions) {
 TEST_F(SecondSessionTest, EndOfPeriodRefusesABatchMadeWhileItAsked) {
   EXPECT_EQ(EndOfPeriodWhile([this] {
               Table batches = Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
-              CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5));
+              ASSERT_FALSE(CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5)));
             }),
             "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 1, 31));
