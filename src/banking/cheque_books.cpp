@@ -11,6 +11,7 @@
 #include "platform/strval.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
@@ -56,10 +57,13 @@ void ChequeBooks::Run() {
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
   Say(s_, 13, 20, "Last " + s_.CHK_ID + " Number");
+  ReportDamage(s_, {&books_, &banks_});
   for (;;) {
     GETOPT13(s_, s_.OPT, "BANK INFORMATION");
     if (s_.OPT == "Q") break;
     if (!IsOneOf(s_.OPT, "ADE")) continue;
+    // A count that hides a book would let a range be given twice.
+    if (IsOneOf(s_.OPT, "AD") && ReportDamage(s_, {&books_, &banks_})) continue;
     const bool entered = EnterBook();
     Show();
     if (!entered) continue;
