@@ -2,6 +2,7 @@
 
 #include "banking/banks.h"
 #include "banking/cheque_books.h"
+#include "banking/reconciliation_screen.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -20,7 +21,7 @@ constexpr BankingMenuEntry kEntries[] = {
     {'D', 14, 6, "Print Used CHK_IDs", nullptr},            // CHKUSREP
     {'E', 8, 40, "Summary Bank Reconciliation", nullptr},   // CHKRCSUM
     {'F', 10, 40, "Detail Bank Reconciliation", nullptr},   // CHKRCDET
-    {'G', 12, 40, "Prepare Bank Reconciliation", nullptr},  // CHKCHNG
+    {'G', 12, 40, "Prepare Bank Reconciliation", CHKCHNG},
     {'H', 14, 40, "Print Deposits Report", nullptr},        // DEPUSREP
 };
 
