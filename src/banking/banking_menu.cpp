@@ -3,6 +3,7 @@
 #include "banking/banks.h"
 #include "banking/cheque_books.h"
 #include "banking/reconciliation_screen.h"
+#include "banking/registers.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -18,11 +19,11 @@ constexpr BankingMenuEntry kEntries[] = {
     {'A', 8, 6, "Update list of Banks", BANK},
     {'B', 10, 6, "Update CHK_ID Numbers", ENTCHECK},
     {'C', 12, 6, "Print Unused CHK_IDs", CHKNUREP},
-    {'D', 14, 6, "Print Used CHK_IDs", nullptr},            // CHKUSREP
+    {'D', 14, 6, "Print Used CHK_IDs", CHKUSREP},
     {'E', 8, 40, "Summary Bank Reconciliation", nullptr},   // CHKRCSUM
     {'F', 10, 40, "Detail Bank Reconciliation", nullptr},   // CHKRCDET
     {'G', 12, 40, "Prepare Bank Reconciliation", CHKCHNG},
-    {'H', 14, 40, "Print Deposits Report", nullptr},        // DEPUSREP
+    {'H', 14, 40, "Print Deposits Report", DEPUSREP},
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";

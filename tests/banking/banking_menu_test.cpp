@@ -65,7 +65,7 @@ TEST_F(BankingMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
 }
 
 TEST_F(BankingMenuTest, LettersOfScreensStillToComeSayItAndStayOnTheMenu) {
-  for (const char* letter : {"D", "E", "F", "H"}) {
+  for (const char* letter : {"E", "F"}) {
     EXPECT_FALSE(Run(letter)) << letter;
     EXPECT_NE(fx_.Message().find("is not available yet"), std::string::npos) << letter;
     EXPECT_EQ(s().SCNID, "K") << letter;
