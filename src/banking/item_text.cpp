@@ -20,6 +20,12 @@ std::string RightAligned(std::string_view text, int width) {
   return shown;
 }
 
+std::string ChequeColumn(std::string_view CHK_ID) {
+  std::string word(CHK_ID);
+  word.resize(6, ' ');
+  return word;
+}
+
 std::string PrintedReference(std::string_view ref) {
   const size_t first = ref.find_first_not_of(' ');
   const size_t last = ref.find_last_not_of(' ');

@@ -1,6 +1,6 @@
-// How bank numbers and item references appear on the reconciliation screen
-// and statements: numbers with leading zeros, and references either as
-// their number or as stored.
+// How bank numbers, cheque numbers and references appear on the banking
+// screens and reports: numbers with leading zeros, references either as
+// their number or as stored, the word for cheques in its columns.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ std::string ZeroFilled(int64_t n, int width);
 // `text` right-aligned in `width` columns (cut to its first `width` when
 // longer), as the word for cheques stands in labels.
 std::string RightAligned(std::string_view text, int width);
+
+// The word for cheques (CHK_ID) padded to the 6 columns of a cheque number,
+// as the reports' labels and column heads give it.
+std::string ChequeColumn(std::string_view CHK_ID);
 
 // A reference as the statements print it, 6 columns: a reference of digits
 // alone (blanks around them allowed) as its number with leading zeros

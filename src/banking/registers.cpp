@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "banking/item_text.h"
 #include "banking/letter_answer.h"
 #include "banking/register_lines.h"
 #include "ledger/formatting.h"
@@ -23,13 +24,6 @@ constexpr std::string_view kNumberPicture = "999999";
 constexpr std::string_view kTotalRule = "-----------";
 constexpr int kAmountCol = 69;
 constexpr size_t kNarrationWidth = 25;
-
-// The word for cheques in labels and column heads, 6 characters.
-std::string ChequeColumn(const Session& s) {
-  std::string word = s.CHK_ID;
-  word.resize(6, ' ');
-  return word;
-}
 
 // What differs between the two registers on paper.
 struct RegisterPaper {
@@ -170,7 +164,7 @@ void CHKUSREP(Session& s) {
     std::vector<ReportPrompt> prompts = {
         {"BANK", 11, 34, Bind(r.BANK1), "99", 1},
         {"to", 11, 42, Bind(r.BANK2), "99", 1},
-        {Capitals(ChequeColumn(s)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
+        {Capitals(ChequeColumn(s.CHK_ID)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
         {"to", 13, 42, Bind(r.CHK2), std::string(kNumberPicture), 2},
         {"DATE", 15, 28, Bind(r.DATE1), "", 3},
         {"to", 15, 42, Bind(r.DATE2), "", 3},
