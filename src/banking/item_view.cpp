@@ -46,10 +46,8 @@ bool ItemView::Next() {
   return Settle();
 }
 
-bool ItemView::Find(std::string_view rest) {
+bool ItemView::Find(std::string_view key) {
   const uint32_t was = items_->RecNo();
-  std::string key = STR(bank_, 2);
-  key += rest;
   if (items_->Seek(key) && OfBank()) return current_ = true;
   if (current_) items_->Goto(was);
   return false;

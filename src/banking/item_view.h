@@ -30,10 +30,10 @@ class ItemView {
   // not the current one is still in view). False, none current, past the
   // last; from no current item it moves to the first.
   bool Next();
-  // Makes the bank's item whose key, after the two characters of the bank,
-  // is `rest` current, whatever the view. False, the current item kept,
-  // when the bank has no such item.
-  bool Find(std::string_view rest);
+  // Makes the first item whose key begins with `key` (which begins with
+  // the bank's STR(brfbank,2,0)) current, whatever the view. False, the
+  // current item kept, when there is none.
+  bool Find(std::string_view key);
   // Makes the bank's item following the current one in key order current,
   // whatever the view. False, the current item kept, at the bank's last.
   bool StepOn();

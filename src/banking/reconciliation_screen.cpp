@@ -2,6 +2,7 @@
 
 #include "banking/item_text.h"
 #include "ledger/formatting.h"
+#include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
 #include "platform/error.h"
 #include "platform/keys.h"
@@ -12,7 +13,6 @@
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_print.h"
-#include "shell/work_files.h"
 
 namespace kav {
 namespace {
@@ -20,27 +20,14 @@ namespace {
 constexpr std::string_view kStatementPicture = "99999999.99";
 constexpr int kStatementCol = 66;
 
-// Direct debits are found by bank and narration whatever its case, through
-// an index on the upper-cased narration made when the screen opens.
-constexpr std::string_view kDirectDebitKey = "STR(brfbank,2,0)+UPPER(brfnarr)";
-
-Table OpenDirectDebits(Session& s) {
-  Table t = Table::Open(s.dir, s.files.BRBFILE);
-  t.IndexOn(kDirectDebitKey, WorkFileName(s, "TEMP"));
-  return t;
-}
-
 }  // namespace
 
 void CHKCHNG(Session& s) {
-  {
-    MENUT(s, Capitals(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
-    Say(s, 10, 33, "Please wait...");
-    s.keyboard.Refresh();
-    BankReconciliation screen(s);
-    screen.Run();
-  }
-  DELFILE(s, "temp.ntx");
+  MENUT(s, Capitals(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
+  Say(s, 10, 33, "Please wait...");
+  s.keyboard.Refresh();
+  BankReconciliation screen(s);
+  screen.Run();
   SetColour(s, s.NORMAL);
 }
 
@@ -49,7 +36,7 @@ BankReconciliation::BankReconciliation(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)),
       cheques_(Table::Open(s.dir, s.files.BRCFILE, {s.files.BRCFILE})),
       deposits_(Table::Open(s.dir, s.files.BRDFILE, {s.files.BRDFILE})),
-      debits_(OpenDirectDebits(s)),
+      debits_(Table::Open(s.dir, s.files.BRBFILE, {s.files.BRBFILE})),
       chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {
   banks_.GoTop();
   THEBANK = static_cast<int>(banks_.Int("BNKID"));
@@ -357,7 +344,7 @@ void BankReconciliation::CHKSEL() {
     if (key == kKeyEsc) break;
     const uint32_t was = view.items().RecNo();
     const bool had = view.current();
-    if (!view.Find(STR(number, 6))) {
+    if (!view.Find(STR(THEBANK, 2) + STR(number, 6))) {
       ERRLST(s_, s_.CHK_ID + " not found");
       continue;
     }
@@ -386,7 +373,7 @@ void BankReconciliation::DEPSEL() {
     if (key == kKeyEsc) break;
     const uint32_t was = view.items().RecNo();
     const bool had = view.current();
-    if (!view.Find(ref)) {
+    if (!view.Find(STR(THEBANK, 2) + ref)) {
       ERRLST(s_, "Deposit not found");
       continue;
     }
@@ -419,7 +406,7 @@ void BankReconciliation::DBSEL() {
   }
   const uint32_t was = view.items().RecNo();
   const bool had = view.current();
-  const std::string wanted = Capitals(narration);
+  const std::string wanted = DirectDebitSeek(THEBANK, narration);
   if (!view.Find(wanted)) {
     show_current();
     ERRLST(s_, "Direct Debit not found");
@@ -436,7 +423,9 @@ void BankReconciliation::DBSEL() {
     if (GETYN(s_, "Is this the required Direct Debit")) break;
     // Several debits may share a narration: No offers the next of them.
     const uint32_t at = view.items().RecNo();
-    if (view.StepOn() && Capitals(view.items().Str("BRFNARR")) != wanted) view.items().Goto(at);
+    if (view.StepOn() && DirectDebitSeek(THEBANK, view.items().Str("BRFNARR")) != wanted) {
+      view.items().Goto(at);
+    }
   }
   Say(s_, 21, 1, std::string(78, ' '));
 }

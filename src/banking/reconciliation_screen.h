@@ -31,8 +31,7 @@ void CHKCHNG(Session& s);
 
 // The screen's private variables and its options.
 struct BankReconciliation {
-  // Opens the tables, and the work index "TEMP" of the direct debits,
-  // which CHKCHNG erases once the screen is closed.
+  // Opens the bank list, the three item tables on their indexes and the chart.
   explicit BankReconciliation(Session& s);
   BankReconciliation(const BankReconciliation&) = delete;
   BankReconciliation& operator=(const BankReconciliation&) = delete;
@@ -88,7 +87,7 @@ struct BankReconciliation {
   Table banks_;     // BNKFILE, in record order
   Table cheques_;   // BRCFILE by bank and number
   Table deposits_;  // BRDFILE by bank and reference
-  Table debits_;    // BRBFILE by bank and upper-cased narration
+  Table debits_;    // BRBFILE by bank and narration whatever its case
   Table chart_;     // ACCFILE by account number
   ItemView cheque_view_{cheques_};
   ItemView deposit_view_{deposits_};

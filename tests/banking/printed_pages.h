@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bank_records.h"
+#include "support/bank_records.h"
 #include "shell/session.h"
 
 namespace kav {
