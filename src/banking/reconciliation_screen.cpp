@@ -252,11 +252,14 @@ void BankReconciliation::Status() {
   Table& items = view.items();
   const bool presented = !items.Bool("BRFPRESENT");
   const Money amount = items.Cents("BRFAMT");
+  const uint32_t item = items.RecNo();
   try {
     Transaction change(s_.dir);
     MarkPresented(items, Kind(), banks_, presented);
     change.Commit();
   } catch (const KavError& e) {
+    // Rolled back: the tables are as they were; stay on the same item.
+    items.Goto(item);
     ERRLST(s_, e.what());
     return;
   }

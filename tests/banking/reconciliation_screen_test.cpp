@@ -6,7 +6,6 @@
 
 #include "banking/reconciliation_screen.h"
 #include "banking_fixture.h"
-#include "platform/error.h"
 #include "platform/file_store.h"
 
 namespace kav {
@@ -293,24 +292,25 @@ TEST_F(ReconciliationScreenTest, StatusNeedsTheRightToChange) {
 }
 
 // Stopped at any write of the toggle, the item and its bank still agree:
-// either both changed or neither did.
+// either both changed or neither did, and the screen says which.
 TEST_F(ReconciliationScreenTest, AFailureAtAnyWriteOfAToggleLeavesItemAndBankAgreeing) {
   Cheque(1, "  1001", -15000);
   int failures = 0;
   bool done = false;
   for (int n = 1; n < 300 && !done; ++n) {
-    fx_.Keys("1{Enter}{Enter}NSQ");
+    SCOPED_TRACE("failure at write " + std::to_string(n));
     WriteFaults::FailNthWrite(n);
-    try {
-      CHKCHNG(s());
-    } catch (const KavError&) {
-      // a table or the work index could not be written: the screen ends
-    }
+    EXPECT_FALSE(Run("1{Enter}{Enter}NS"));
     WriteFaults::Clear();
-    while (fx_.console().pending() > 0) fx_.console().ReadKey(true);
     done = PresentedFlags(s(), s().files.BRCFILE).front();
-    ASSERT_EQ(Bank(1).unpresented_cheques, done ? 0 : -15000) << "failure at write " << n;
-    if (!done) ++failures;
+    ASSERT_EQ(Bank(1).unpresented_cheques, done ? 0 : -15000);
+    EXPECT_EQ(Ref(), "001001");
+    EXPECT_EQ(Status(), done ? "Cleared" : "Unpresented");
+    EXPECT_EQ(UnpresentedCheques(), done ? "0.00" : "150.00");
+    if (!done) {
+      EXPECT_FALSE(fx_.Message().empty());
+      ++failures;
+    }
   }
   EXPECT_TRUE(done);
   EXPECT_GT(failures, 0);
