@@ -53,6 +53,11 @@ bool ItemView::Find(std::string_view key) {
   return false;
 }
 
+void ItemView::Return(const Place& place) {
+  current_ = place.current;
+  if (current_) items_->Goto(place.recno);
+}
+
 bool ItemView::StepOn() {
   if (!current_) return false;
   const uint32_t was = items_->RecNo();

@@ -38,6 +38,15 @@ class ItemView {
   // whatever the view. False, the current item kept, at the bank's last.
   bool StepOn();
 
+  // Where the view stands, to come back to after a search that found an
+  // item it cannot take.
+  struct Place {
+    uint32_t recno = 0;
+    bool current = false;
+  };
+  Place Here() const { return {items_->RecNo(), current_}; }
+  void Return(const Place& place);
+
   bool current() const { return current_; }
   // Whether the current item is one the view lets through.
   bool InView() const;

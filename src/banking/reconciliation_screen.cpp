@@ -345,14 +345,13 @@ void BankReconciliation::CHKSEL() {
     Say(s_, 8, 20, ZeroFilled(number, 6));
     SetColour(s_, s_.NORMAL);
     if (key == kKeyEsc) break;
-    const uint32_t was = view.items().RecNo();
-    const bool had = view.current();
+    const ItemView::Place before = view.Here();
     if (!view.Find(STR(THEBANK, 2) + STR(number, 6))) {
       ERRLST(s_, s_.CHK_ID + " not found");
       continue;
     }
     if (!TakesFound(s_.CHK_ID)) {
-      if (had) view.items().Goto(was);
+      view.Return(before);
       continue;
     }
     SCNCHG = false;
@@ -374,14 +373,13 @@ void BankReconciliation::DEPSEL() {
     Say(s_, 21, 1, std::string(78, ' '));
     Say(s_, 23, 0, std::string(79, ' '));
     if (key == kKeyEsc) break;
-    const uint32_t was = view.items().RecNo();
-    const bool had = view.current();
+    const ItemView::Place before = view.Here();
     if (!view.Find(STR(THEBANK, 2) + ref)) {
       ERRLST(s_, "Deposit not found");
       continue;
     }
     if (!TakesFound("Deposit")) {
-      if (had) view.items().Goto(was);
+      view.Return(before);
       continue;
     }
     SCNCHG = false;
@@ -407,8 +405,7 @@ void BankReconciliation::DBSEL() {
     show_current();
     return;
   }
-  const uint32_t was = view.items().RecNo();
-  const bool had = view.current();
+  const ItemView::Place before = view.Here();
   const std::string wanted = DirectDebitSeek(THEBANK, narration);
   if (!view.Find(wanted)) {
     show_current();
@@ -416,7 +413,7 @@ void BankReconciliation::DBSEL() {
     return;
   }
   if (!TakesFound("Direct Debit")) {
-    if (had) view.items().Goto(was);
+    view.Return(before);
     show_current();
     return;
   }

@@ -233,6 +233,14 @@ TEST_F(ReconciliationScreenTest, ChequeSearchFindsByNumberAndRefusesOneOutsideTh
   EXPECT_EQ(Status(), "Cleared");
 }
 
+TEST_F(ReconciliationScreenTest, AnItemASearchRefusesNeverBecomesTheOneMarked) {
+  Cheque(1, "  1002", -200, true);  // the bank's only cheque, presented
+  ASSERT_FALSE(Run("1{Enter}{Enter}R1002{Enter}{Esc}S"));
+  EXPECT_EQ(fx_.Message(), "No Checks selected");
+  EXPECT_EQ(PresentedFlags(s(), s().files.BRCFILE), std::vector<bool>{true});
+  EXPECT_EQ(Banks(s())[0].unpresented_cheques, -15000);
+}
+
 TEST_F(ReconciliationScreenTest, DepositSearchFindsByReferenceWithItsLetters) {
   Deposit(1, "DE0001", 100);
   Deposit(1, "DE0137", 200);
