@@ -67,7 +67,8 @@ void MakeLedger() {
   static bool made = false;
   if (made) return;
   made = true;
-  const fs::path setup = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kav-setup";
+  const fs::path setup =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kav-setup";
   const std::string command =
       setup.string() + " " + Dir().string() + " --demo --lines 1000000 > /dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
@@ -86,9 +87,8 @@ void MakeLedger() {
     cheques.SetMoney("BRFAMT", Money::FromCents(-100));
     cheques.SetBool("BRFPRESENT", true);
   }
-  cheques.ReplaceFor(
-      [](const Table& t) { return t.Int("BRFBANK") == 1 && !t.Bool("BRFPRESENT"); },
-      [&banks](Table& t) { MarkPresented(t, ItemTable::kCheques, banks, true); });
+  cheques.ReplaceFor([](const Table& t) { return t.Int("BRFBANK") == 1 && !t.Bool("BRFPRESENT"); },
+                     [&banks](Table& t) { MarkPresented(t, ItemTable::kCheques, banks, true); });
   cheques.AppendBlank();
   cheques.SetInt("BRFBANK", 1);
   cheques.SetStr("BRFREF", STR(kLastCheque, 6));

@@ -17,8 +17,7 @@ char ReadLetter(Session& s, int row, int col, std::string_view letters) {
   return answer[0];
 }
 
-char AskLetter(Session& s, int row, int col, std::string_view question,
-               std::string_view letters) {
+char AskLetter(Session& s, int row, int col, std::string_view question, std::string_view letters) {
   Say(s, row, col, question);
   return ReadLetter(s, row, col + static_cast<int>(question.size()) + 1, letters);
 }

@@ -13,7 +13,6 @@ namespace kav {
 char ReadLetter(Session& s, int row, int col, std::string_view letters);
 
 // Shows `question` at (row, col) and reads the answer one blank after it.
-char AskLetter(Session& s, int row, int col, std::string_view question,
-               std::string_view letters);
+char AskLetter(Session& s, int row, int col, std::string_view question, std::string_view letters);
 
 }  // namespace kav

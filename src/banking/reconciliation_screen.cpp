@@ -358,8 +358,10 @@ void BankReconciliation::CHKSEL() {
     ShowItem();
     return;
   }
-  if (view.current()) ShowItem();
-  else BlankItemRow();
+  if (view.current())
+    ShowItem();
+  else
+    BlankItemRow();
 }
 
 void BankReconciliation::DEPSEL() {
@@ -386,8 +388,10 @@ void BankReconciliation::DEPSEL() {
     ShowItem();
     return;
   }
-  if (view.current()) ShowItem();
-  else BlankItemRow();
+  if (view.current())
+    ShowItem();
+  else
+    BlankItemRow();
 }
 
 void BankReconciliation::DBSEL() {
@@ -398,8 +402,10 @@ void BankReconciliation::DBSEL() {
   const int key = form.Read();
   Say(s_, 23, 0, std::string(79, ' '));
   const auto show_current = [this, &view] {
-    if (view.current()) ShowItem();
-    else BlankItemRow();
+    if (view.current())
+      ShowItem();
+    else
+      BlankItemRow();
   };
   if (key == kKeyEsc) {
     show_current();

@@ -222,8 +222,9 @@ void RunStatements(Session& s, bool detail) {
     ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
     int SBANK = 0;
     int FBANK = 99;
-    if (!AskReport(s, spec, p,
-                   {{"Bank :", 12, 32, Bind(SBANK), "99", 1}, {"to", 12, 42, Bind(FBANK), "99", 1}})) {
+    if (!AskReport(
+            s, spec, p,
+            {{"Bank :", 12, 32, Bind(SBANK), "99", 1}, {"to", 12, 42, Bind(FBANK), "99", 1}})) {
       return;
     }
     Say(s, 9, 21, "           Please wait...             ");

@@ -48,9 +48,8 @@ RecordPredicate Selection(RegisterKind kind, const RegisterRanges& r) {
 std::string RegisterOrderKey(RegisterKind kind, char order) {
   switch (order) {
     case 'A':
-      return kind == RegisterKind::kPayrollCheques
-                 ? "STR(trnbank,2,0)+SUBSTR(trnnarr1,8)+trnref"
-                 : "STR(trnbank,2,0)+trnnarr1+trnref";
+      return kind == RegisterKind::kPayrollCheques ? "STR(trnbank,2,0)+SUBSTR(trnnarr1,8)+trnref"
+                                                   : "STR(trnbank,2,0)+trnnarr1+trnref";
     case 'D':
       return "STR(trnbank,2,0)+dateidx(trndate)+trnref";
     default:
@@ -73,9 +72,7 @@ Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r
   if (kind != RegisterKind::kDeposits) {
     // Cheque numbers are stored right-aligned by cheque entry but may come
     // left-aligned from elsewhere; as numbers they print and sort together.
-    lines.ReplaceFor(nullptr, [](Table& t) {
-      t.SetStr("TRNREF", STR(VAL(t.Str("TRNREF")), 6));
-    });
+    lines.ReplaceFor(nullptr, [](Table& t) { t.SetStr("TRNREF", STR(VAL(t.Str("TRNREF")), 6)); });
   }
   if (kind == RegisterKind::kPayrollCheques && order == 'A') {
     const std::string first = TrimmedRight(r.EMP1);

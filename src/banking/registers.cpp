@@ -37,7 +37,10 @@ struct RegisterPaper {
 class RegisterReport {
  public:
   RegisterReport(Session& s, const ReportSpec& spec, RegisterPaper paper)
-      : s_(s), pages_(s, spec), paper_(std::move(paper)), banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
+      : s_(s),
+        pages_(s, spec),
+        paper_(std::move(paper)),
+        banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
   void Print(Table& lines);
 
@@ -203,8 +206,8 @@ void CHKUSREP(Session& s) {
 
 void DEPUSREP(Session& s) {
   if (NOPRINTER(s)) return;
-  const ReportSpec spec{"DEPOSIT REPORT", 8, "", false, "DEPOSIT REPORT", 8, 20,
-                        ReportRanges::kNone};
+  const ReportSpec spec{"DEPOSIT REPORT", 8, "", false,
+                        "DEPOSIT REPORT", 8, 20, ReportRanges::kNone};
   RunReport(s, {"temp.dbf", "temp.ntx"}, [&] {
     ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
     RegisterRanges r = DefaultRanges(s);
@@ -212,12 +215,9 @@ void DEPUSREP(Session& s) {
     // all; they are left-justified before a range typed backwards is
     // turned round, so they take no part in the form's own swap.
     const std::vector<ReportPrompt> prompts = {
-        {"BANK", 11, 34, Bind(r.BANK1), "99", 1},
-        {"to", 11, 42, Bind(r.BANK2), "99", 1},
-        {"DEPOSIT", 13, 27, Bind(r.REF1), "!!!!!!", 0},
-        {"to", 13, 42, Bind(r.REF2), "!!!!!!", 0},
-        {"DATE", 15, 28, Bind(r.DATE1), "", 3},
-        {"to", 15, 42, Bind(r.DATE2), "", 3},
+        {"BANK", 11, 34, Bind(r.BANK1), "99", 1},       {"to", 11, 42, Bind(r.BANK2), "99", 1},
+        {"DEPOSIT", 13, 27, Bind(r.REF1), "!!!!!!", 0}, {"to", 13, 42, Bind(r.REF2), "!!!!!!", 0},
+        {"DATE", 15, 28, Bind(r.DATE1), "", 3},         {"to", 15, 42, Bind(r.DATE2), "", 3},
     };
     if (!ReportForm(s, spec, p, prompts)) return;
     r.REF1 = LJUST(r.REF1, 6);

@@ -19,10 +19,10 @@ TEST(ItemTextTest, AReferenceOfDigitsPrintsAsItsNumberAnyOtherAsStored) {
     const char* stored;
     const char* printed;
   };
-  for (const Case& c : {Case{"  1001", "001001"}, Case{"1001  ", "001001"},
-                        Case{"777   ", "000777"}, Case{"DE0137", "DE0137"},
-                        Case{"0137DE", "0137DE"}, Case{"12 34 ", "12 34 "},
-                        Case{"      ", "      "}, Case{"AB", "AB    "}}) {
+  for (const Case& c :
+       {Case{"  1001", "001001"}, Case{"1001  ", "001001"}, Case{"777   ", "000777"},
+        Case{"DE0137", "DE0137"}, Case{"0137DE", "0137DE"}, Case{"12 34 ", "12 34 "},
+        Case{"      ", "      "}, Case{"AB", "AB    "}}) {
     EXPECT_EQ(PrintedReference(c.stored), c.printed) << "'" << c.stored << "'";
   }
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/bank_records.h"
 #include "shell/session.h"
+#include "support/bank_records.h"
 
 namespace kav {
 

@@ -22,7 +22,8 @@ class ReconciliationScreenTest : public BankingTest {
   }
   bool Run(std::string_view keys) { return BankingTest::Run(CHKCHNG, keys); }
   void Cheque(int bank, const char* ref, int64_t cents, bool presented = false) {
-    PutItem(s(), s().files.BRCFILE, {bank, ref, std::string("Cheque ") + ref, kDay, cents, presented});
+    PutItem(s(), s().files.BRCFILE,
+            {bank, ref, std::string("Cheque ") + ref, kDay, cents, presented});
   }
   void Deposit(int bank, const char* ref, int64_t cents, bool presented = false) {
     PutItem(s(), s().files.BRDFILE, {bank, ref, "Takings", kDay, cents, presented});

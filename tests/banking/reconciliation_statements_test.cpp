@@ -90,9 +90,11 @@ TEST_F(StatementsTest, SummaryDetailAndScreenAgreeOnTheDifference) {
 TEST_F(StatementsTest, NSkipsABankAndQEndsTheRunAtOnce) {
   ASSERT_TRUE(Summary(std::string(kAll) + "N{Enter}Y{Enter}300{Enter}Q{Enter}"));
   EXPECT_EQ(RowsWith("Balance as per Bank Statement"),
-            std::vector<std::string>{" Balance as per Bank Statement for 02 Savings                         300.00"});
-  EXPECT_EQ(RowsWith("PAGE"), std::vector<std::string>{
-                                  "Confidential - do not copy                     Quill Films                       PAGE    1"});
+            std::vector<std::string>{
+                " Balance as per Bank Statement for 02 Savings                         300.00"});
+  EXPECT_EQ(RowsWith("PAGE"),
+            std::vector<std::string>{"Confidential - do not copy                     Quill Films   "
+                                     "                    PAGE    1"});
   ClearSpool();
   ASSERT_TRUE(Summary(std::string(kAll) + "Q{Enter}"));
   EXPECT_TRUE(AllPrinted(s()).empty());
@@ -118,7 +120,8 @@ TEST_F(StatementsTest, ABankWithoutUnpresentedItemsPrintsEverySectionWithNoughts
                                    std::string(44, ' ') + "Total        0.00",
                                    std::string(44, ' ') + "Total        0.00           0.00",
                                }));
-  EXPECT_EQ(RowsWith("TOTAL   "), std::vector<std::string>{std::string(59, ' ') + "TOTAL      300.00"});
+  EXPECT_EQ(RowsWith("TOTAL   "),
+            std::vector<std::string>{std::string(59, ' ') + "TOTAL      300.00"});
   EXPECT_EQ(RowsWith("TOTAL DIFFERENCE").back().substr(48), "TOTAL DIFFERENCE        0.00");
 }
 

@@ -52,7 +52,8 @@ class RegistersTest : public BankingTest {
   std::vector<std::string> Listed() {
     std::vector<std::string> rows;
     for (const std::string& row : AllPrinted(s())) {
-      if (row.size() > 8 && row[2] == '/' && row[5] == '/') rows.push_back(TrimRight(row.substr(0, 40)));
+      if (row.size() > 8 && row[2] == '/' && row[5] == '/')
+        rows.push_back(TrimRight(row.substr(0, 40)));
     }
     return rows;
   }
@@ -73,7 +74,7 @@ TEST_F(RegistersTest, TheChequeRegisterMatchesTheGoldenCopyRowByRow) {
   s().PBLK = "\x1b[K";
   Put({"TRN", "C", 1, "  1002", D(12), "Studio rent", "January", -25000});
   Put({"TRN", "C", 0, "  1002", D(12), "Studio rent", "January", 25000});
-  Put({"TRN", "C", 1, "1002  ", D(14), "Film stock", "Reel 4", -8000});  // left-aligned
+  Put({"TRN", "C", 1, "1002  ", D(14), "Film stock", "Reel 4", -8000});      // left-aligned
   Put({"ATN", "C", 1, "  1001", D(10), "Caterers", "Shoot day 1", -12050});  // an open batch
   Put({"TRN", "C", 1, "  1003", D(20), "Lighting hire", "", -30000});
   Put({"TRN", "C", 1, "  1004", D(21), "Grip truck", "Week 3", -4500});
@@ -96,9 +97,9 @@ TEST_F(RegistersTest, TheThreeOrdersSortWithinEachBank) {
     char order;
     std::vector<std::string> refs;  // in the order printed
   };
-  for (const Case& c : {Case{'A', {"1002", "1003", "1001", "2001"}},
-                        Case{'C', {"1001", "1002", "1003", "2001"}},
-                        Case{'D', {"1003", "1002", "1001", "2001"}}}) {
+  for (const Case& c :
+       {Case{'A', {"1002", "1003", "1001", "2001"}}, Case{'C', {"1001", "1002", "1003", "2001"}},
+        Case{'D', {"1003", "1002", "1001", "2001"}}}) {
     SCOPED_TRACE(c.order);
     std::filesystem::remove_all(s().dir.root() / "PRINTOUT");
     ASSERT_TRUE(Run(CHKUSREP, form + c.order + "{Enter}"));
@@ -129,7 +130,8 @@ TEST_F(RegistersTest, PayrollChequesComeFromTheHistoryAndKeepToTheEmployeeRange)
                                                 "05/01/26   9003 Wages  CLARK"}));
   const std::vector<std::string> rows = AllPrinted(s());
   EXPECT_EQ(rows[5], "DATE 01/01/26 to 31/12/26    EMPLOYEE BAK    to CLARK");
-  EXPECT_EQ(rows[rows.size() - 2], "                                                          GRANDTOTAL      -50.00");
+  EXPECT_EQ(rows[rows.size() - 2],
+            "                                                          GRANDTOTAL      -50.00");
 }
 
 TEST_F(RegistersTest, TheChequeRegisterEjectsEvenWhenNothingIsSelectedTheDepositRegisterNot) {
@@ -158,17 +160,24 @@ TEST_F(RegistersTest, TheDepositRegisterSelectsReferencesAsTextLettersAndAll) {
                                                 "09/01/26 DE0138 Banking 09/01"}));
   const std::vector<std::string> rows = AllPrinted(s());
   EXPECT_EQ(rows[4], "BANK  0 to 99     DEPOSIT DE0100 to DE02");
-  EXPECT_EQ(rows[7], "Date     Deposit Narration1               Narration2                      Amount");
-  EXPECT_EQ(rows[10], "05/01/26 DE0137 Banking 05/01             Receipts                        137.00");
-  EXPECT_EQ(rows[13], "                                                               Total      277.00");
-  EXPECT_EQ(rows[rows.size() - 2], "                                                          GRANDTOTAL      287.00");
-  EXPECT_EQ(rows.back(), "                                                                     -----------[form feed]");
+  EXPECT_EQ(rows[7],
+            "Date     Deposit Narration1               Narration2                      Amount");
+  EXPECT_EQ(rows[10],
+            "05/01/26 DE0137 Banking 05/01             Receipts                        137.00");
+  EXPECT_EQ(rows[13],
+            "                                                               Total      277.00");
+  EXPECT_EQ(rows[rows.size() - 2],
+            "                                                          GRANDTOTAL      287.00");
+  EXPECT_EQ(rows.back(),
+            "                                                                     -----------[form "
+            "feed]");
 }
 
 TEST_F(RegistersTest, EscOrQuitPrintsNothingAndLeavesNoWorkFile) {
   Put({"TRN", "C", 1, "  1001", D(5), "Rent", "", -100});
-  for (const char* keys : {"{Esc}", "G{Esc}", "G{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Q{Enter}",
-                           "G{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}"}) {
+  for (const char* keys :
+       {"{Esc}", "G{Esc}", "G{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Q{Enter}",
+        "G{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}"}) {
     SCOPED_TRACE(keys);
     ASSERT_TRUE(Run(CHKUSREP, keys));
     EXPECT_TRUE(AllPrinted(s()).empty());
