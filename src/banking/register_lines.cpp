@@ -58,7 +58,7 @@ std::string RegisterOrderKey(RegisterKind kind, char order) {
 }
 
 Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r, char order,
-                          std::string_view table) {
+                          std::string_view table, const std::function<void()>& sorting) {
   const RecordPredicate chosen = Selection(kind, r);
   {
     Table history = Table::Open(s.dir, s.files.TRNFILE);
@@ -69,6 +69,7 @@ Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r
     Table open_lines = Table::Open(s.dir, s.files.ATNFILE);
     lines.AppendFrom(open_lines, chosen);
   }
+  sorting();
   if (kind != RegisterKind::kDeposits) {
     // Cheque numbers are stored right-aligned by cheque entry but may come
     // left-aligned from elsewhere; as numbers they print and sort together.

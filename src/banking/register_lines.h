@@ -4,6 +4,7 @@
 // cheque's reference is rewritten as its number, and ordered bank first.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/date.h"
@@ -35,9 +36,10 @@ std::string RegisterOrderKey(RegisterKind kind, char order);
 // Makes the work table `table` (in s.work_dir) of the lines of `kind` inside
 // `r`, rewrites each cheque reference as its number right-aligned in 6, and
 // returns it open on the work index "TEMP" of `order`. Payroll cheques in
-// alpha order are also held to the employee range. The caller erases the
-// work files.
+// alpha order are also held to the employee range. `sorting` runs once the
+// lines are found, before they are rewritten and ordered (the screen says
+// so). The caller erases the work files.
 Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r, char order,
-                          std::string_view table);
+                          std::string_view table, const std::function<void()>& sorting);
 
 }  // namespace kav

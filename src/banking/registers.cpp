@@ -183,8 +183,9 @@ void CHKUSREP(Session& s) {
     if (order == 0 || order == 'Q') return;
 
     SayAt(s, 8, 21, "            Finding " + s.CHK_ID + "s            ");
-    SayAt(s, 8, 21, "            Sorting " + s.CHK_ID + "s");
-    Table lines = SelectRegisterLines(s, kind, r, order, "TEMP1");
+    Table lines = SelectRegisterLines(s, kind, r, order, "TEMP1", [&s] {
+      SayAt(s, 8, 21, "            Sorting " + s.CHK_ID + "s");
+    });
     SayAt(s, 8, 21, "                Printing...");
 
     RegisterPaper paper;
@@ -232,8 +233,8 @@ void DEPUSREP(Session& s) {
     if (order == 0 || order == 'Q') return;
 
     SayAt(s, 8, 21, "            Finding Deposits           ");
-    SayAt(s, 8, 21, "            Sorting Deposits");
-    Table lines = SelectRegisterLines(s, RegisterKind::kDeposits, r, order, "TEMP");
+    Table lines = SelectRegisterLines(s, RegisterKind::kDeposits, r, order, "TEMP",
+                                      [&s] { SayAt(s, 8, 21, "            Sorting Deposits"); });
     SayAt(s, 8, 21, "                Printing...             ");
 
     RegisterPaper paper;
