@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "banking/item_text.h"
 #include "shell/report_page.h"
+#include "shell/report_print.h"
 #include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
@@ -21,15 +23,6 @@ namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-
-std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
-
-// The word for cheques in the report's column heads, 6 characters.
-std::string ChequeColumn(const Session& s) {
-  std::string CHKID = s.CHK_ID;
-  CHKID.resize(6, ' ');
-  return CHKID;
-}
 
 bool IsOneOf(const std::string& opt, std::string_view letters) {
   return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
@@ -52,7 +45,7 @@ ChequeBooks::ChequeBooks(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
 void ChequeBooks::Run() {
-  MENUT(s_, "BANK INFORMATION: " + Upper(s_.CHK_ID) + " ENTRY");
+  MENUT(s_, "BANK INFORMATION: " + Capitals(s_.CHK_ID) + " ENTRY");
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
@@ -259,8 +252,8 @@ class UnusedReport {
 
 void UnusedReport::Heading() {
   const Session& s = s_;
-  const std::string word = Upper(s.CHK_ID);
-  const std::string CHKID = ChequeColumn(s);
+  const std::string word = Capitals(s.CHK_ID);
+  const std::string CHKID = ChequeColumn(s.CHK_ID);
   PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
   Say(s_, 5, 0,
       "BANK " + s.PBLU + STR(r_.BANK1, 2) + s.PBLK + " to " + s.PBLU + STR(r_.BANK2, 2) + s.PBLK +
@@ -321,14 +314,14 @@ void UnusedReport::Print(const std::vector<Book>& books) {
 
 void CHKNUREP(Session& s) {
   if (NOPRINTER(s)) return;
-  const std::string word = Upper(s.CHK_ID);
+  const std::string word = Capitals(s.CHK_ID);
   MENUT(s, "UNUSED " + word + " REPORT");
   ESCQUIT(s);
   SetColour(s, s.NORMAL);
   Say(s, 9, 21, "Please enter the following information");
   Say(s, 12, 34, "BANK");
   Say(s, 12, 42, "to");
-  Say(s, 14, 28, Upper(ChequeColumn(s)));
+  Say(s, 14, 28, Capitals(ChequeColumn(s.CHK_ID)));
   Say(s, 14, 42, "to");
 
   Ranges r;
