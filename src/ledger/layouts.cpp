@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/edit_mask.h"
+#include "platform/text.h"
 #include "platform/error.h"
 #include "platform/record_layout.h"
 #include "platform/strval.h"

@@ -3,14 +3,10 @@
 #include <cctype>
 #include <string>
 
+#include "platform/text.h"
+
 namespace kav {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // One colour: a number 0..15 or letters; "+" and "*" may stand anywhere.
 // Sets *value (0..15), *bright and *blink. Empty means black.

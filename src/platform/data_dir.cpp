@@ -6,6 +6,7 @@
 
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 
 namespace kav {

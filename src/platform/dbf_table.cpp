@@ -11,6 +11,7 @@
 #include "platform/file_store.h"
 #include "platform/index_file.h"
 #include "platform/table_image.h"
+#include "platform/text.h"
 
 namespace kav {
 

@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dbf_format.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -17,12 +18,6 @@ uint32_t NameHash(std::string_view name) {
 }
 
 }  // namespace
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -52,8 +52,7 @@ class RecordLayout {
   mutable Recent recent_[16];
 };
 
-// Upper-case (ASCII) copy of a field or file name.
-std::string UpperAscii(std::string_view text);
+// Whether two field or file names are the same, ignoring the case of a-z.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // A layout fit to be written: names 1 to 10 characters of letters, digits and
