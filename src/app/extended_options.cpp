@@ -4,6 +4,7 @@
 #include "app/repair_menu.h"
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
@@ -142,7 +143,7 @@ void CHGCNAME(Session& s) {
   form.Read();
   if (form.last_key() == kKeyEsc) name = old;
   if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVCONAME", name);
-  s.COMNAME = WithoutTrailingBlanks(name);
+  s.COMNAME = TrimRight(name);
   s.TITLE = s.COMNAME;
 }
 

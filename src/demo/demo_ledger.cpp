@@ -18,6 +18,7 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
+#include "platform/text.h"
 #include "shell/work_files.h"
 #include "platform/clock.h"
 #include "platform/dbf_table.h"
@@ -46,12 +47,6 @@ namespace {
 constexpr std::string_view kTitle = "Harbourside Pictures";
 // Batch numbers the closed periods may use; the open period's follow them.
 constexpr int kHistoryBatches = 8'000;
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 bool IsPasswordText(std::string_view pw) {
   if (pw.empty() || pw.size() > static_cast<size_t>(kPasswordLength)) return false;

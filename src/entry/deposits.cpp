@@ -6,6 +6,7 @@
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
+#include "platform/text.h"
 #include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -15,14 +16,6 @@ namespace kav {
 namespace {
 
 constexpr std::string_view kHeaderAmount = "99999999.99";
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool FindBank(Table& banks, int number) {
   return banks.Locate([number](const Table& b) { return b.Int("BNKID") == number; });

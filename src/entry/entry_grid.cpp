@@ -7,6 +7,7 @@
 #include "ledger/transaction_line.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -19,12 +20,6 @@ constexpr int kBottomRow = 18;  // the last
 constexpr std::string_view kAmountPicture = "9999999.99";
 constexpr std::string_view kHeading =
     "    Account #  Narration 1              Narration 2          D/C   Amount";
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 std::string Rule(int length) { return std::string(static_cast<size_t>(length), '\xC4'); }
 

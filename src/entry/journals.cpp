@@ -4,6 +4,7 @@
 
 #include "entry/entry_grid.h"
 #include "ledger/formatting.h"
+#include "platform/text.h"
 #include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -11,14 +12,6 @@
 
 namespace kav {
 namespace {
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Runs `undo` when the scope ends, however it ends.
 template <typename F>

@@ -8,6 +8,7 @@
 #include "ledger/account_code.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
+#include "platform/text.h"
 #include "shell/report_page.h"
 #include "platform/error.h"
 #include "platform/keys.h"
@@ -222,8 +223,7 @@ void PostingScreen::Post(int XBATID) {
   try {
     posted = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
   } catch (const BalanceOverflow& e) {
-    std::string account = EXPACC(e.account);
-    account.erase(account.find_last_not_of(' ') + 1);
+    const std::string account(TrimRight(EXPACC(e.account)));
     ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
     return;
   } catch (const KavError& e) {

@@ -51,8 +51,7 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
 fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {
   // Names often come from fixed-width fields: their surrounding blanks are
   // not part of the name, as DOS never kept them.
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = Trim(name);
   std::string n(name);
   for (char& c : n) {
     if (c == '\\') c = '/';
@@ -118,8 +117,7 @@ bool DataDir::Erase(std::string_view name, std::string_view ext) const {
 
 std::string_view DataDir::KnownIndexKey(std::string_view name) const {
   if (index_keys_ == nullptr) return "";
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = Trim(name);
   if (EndsWithIgnoringCase(name, ".IDX")) name.remove_suffix(4);
   // A name in a folder of its own is never one of the directory's indexes.
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return "";

@@ -885,7 +885,7 @@ ImportReport Table::AppendFromText(const fs::path& file) {
         problem(n, "line longer than " + std::to_string(kMaxImportLine) + " bytes");
         continue;
       }
-      if (line.find_first_not_of(' ') == std::string::npos) continue;  // an empty line
+      if (IsBlank(line)) continue;  // an empty line
       if (line.find('\0') != std::string::npos) {
         problem(n, "line holds NUL bytes");
         continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/text.h"
 #include "shell/native_console.h"
 
 namespace kav {
@@ -17,12 +18,6 @@ constexpr char kBottomRight = '\xBC';
 constexpr char kDown = '\xCB';  // junction down from the top line
 constexpr char kUp = '\xCA';    // junction up from the bottom line
 constexpr char kSingleH = '\xC4';
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 }  // namespace
 

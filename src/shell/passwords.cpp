@@ -2,6 +2,7 @@
 
 #include "ledger/system_record.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/password_hash.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr char kMaskChar = '\xFE';  // a small filled square
 constexpr int kPasswordRow = 20;
 constexpr int kMaskColumn = 41;  // the n-th character is masked at column 41 + n
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // TITLE, the calendar and CURPERIOD from the ledger's record, after a log-in.
 void LoadLedger(Session& s, const Table& system) {
