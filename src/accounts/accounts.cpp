@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -179,8 +180,8 @@ void AccountModifications::Show() {
   Say(s_, 8, 74, ATYPE);
   Say(s_, 10, 67, BUDACC);
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
-  Say(s_, 23, 0, std::string(79, ' '));
+  ClearBoxRow(s_, kQuitRow);
+  ClearLineRow(s_, kMessageRow);
 }
 
 void AccountModifications::CarryOut() {

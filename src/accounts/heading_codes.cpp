@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 // Invariants of the two charts, kept by the functions named:
 //  - every heading record of the budget chart has its twin in the ledger
@@ -140,8 +141,8 @@ void HeadingCodes::Show(bool recount) {
     SayPic(s_, 14, 42, static_cast<double>(OACC), "9999");
   }
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
-  Say(s_, 23, 0, std::string(79, ' '));
+  ClearBoxRow(s_, kQuitRow);
+  ClearLineRow(s_, kMessageRow);
 }
 
 void HeadingCodes::CarryOut() {

@@ -12,6 +12,7 @@
 #include "shell/passwords.h"
 #include "shell/passwords_manager.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/session_date.h"
 #include "shell/system_table.h"
 
@@ -33,8 +34,6 @@ constexpr ExtendedOption kOptions[] = {
 };
 
 constexpr std::string_view kTaskWord = "TASKID";
-const std::string kBlank78(78, ' ');
-const std::string kBlank79(79, ' ');
 
 const ExtendedOption* Find(const std::string& OPT) {
   if (OPT.size() != 1) return nullptr;
@@ -57,7 +56,7 @@ void Draw(Session& s) {
 // Asks for the manager password on row 20; false, after "Invalid password",
 // when it is not the ledger's.
 bool ManagerPasswordGiven(Session& s) {
-  s.screen.Say(20, 1, kBlank78);
+  ClearBoxRow(s, 20);
   Table system = OPENSYS(s);
   s.screen.Say(20, 12, "Please enter Manager password");
   std::string typed;
@@ -121,7 +120,7 @@ void DATEFMT(Session& s) {
     if (op == "Q") break;
     SetStyle(s, op == "A");
   }
-  s.screen.Say(24, 0, kBlank79);
+  ClearLineRow(s, kStatusRow);
   Table env = Table::Open(s.dir, s.ENVIRON);
   if (!env.Eof() && env.Bool("ENVBRIT") != s.BRIT && CanStoreSettings(s, s.ENVIRON)) {
     env.SetBool("ENVBRIT", s.BRIT);
@@ -131,7 +130,7 @@ void DATEFMT(Session& s) {
 void CHGCNAME(Session& s) {
   Table env = Table::Open(s.dir, s.ENVIRON);
   const bool has_record = !env.Eof();
-  s.screen.Say(20, 1, kBlank78);
+  ClearBoxRow(s, 20);
   const std::string label = "Change company name ";
   s.screen.Say(20, 5, label);
   std::string name = env.Str("ENVCONAME");

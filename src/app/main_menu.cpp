@@ -15,6 +15,7 @@
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -37,7 +38,6 @@ constexpr MainMenuEntry kEntries[] = {
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";
-const std::string kBlank79(79, ' ');
 
 std::string Mask() {
   std::string mask;
@@ -99,7 +99,7 @@ void MainMenu(Session& s) {
     if (!left.empty()) ERRLST(s, left);
     DrawEntries(s);
     GETOPD(s, s.OPT, mask, 7, 4, 38, "G", " DOS");
-    s.screen.Say(24, 0, kBlank79);
+    ClearLineRow(s, kStatusRow);
     if (s.OPT == "Q") return;
     GETACTION(s, s.OPT, s.ACTION, 1);
     s.SCNID = s.OPT;

@@ -27,12 +27,12 @@
 #include "shell/frame.h"
 #include "shell/password_hash.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/session_date.h"
 
 namespace kav {
 namespace {
 
-const std::string kBlank78(78, ' ');
 constexpr int kMaxNotesShown = 5;  // rows 13 to 17, the rest counted on row 18
 
 // The width of a field of a delivered table.
@@ -127,7 +127,7 @@ void NewLedger::Run() {
   s.SCNID = "PN";
   MENUT(s, SCNTITLE);
   const bool wanted = GETYN(s, "Copy Budget from Ascii gate");
-  s.screen.Say(21, 1, kBlank78);
+  ClearBoxRow(s, kQuitRow);
   if (wanted) {
     if (!InterfaceExists(HeaderName())) {
       ShowWhyNoLedger(s, "Zentrapol interface does not exist");
@@ -314,7 +314,7 @@ void NewLedger::ShowNotes() {
   }
   ERRLST(s, "Import finished with the notes above - press any key");
   s.keyboard.Inkey(true);
-  s.screen.Say(23, 0, std::string(79, ' '));
+  ClearLineRow(s, kMessageRow);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
 
 constexpr std::string_view kCaller = "REPAIR";
-const std::string kBlank78(78, ' ');
 
 struct RepairEntry {
   char letter;
@@ -40,7 +40,7 @@ void ShowFindings(Session& s, const std::vector<std::string>& findings, int mend
                   int unmended_tables) {
   constexpr int kFirstRow = 6;
   constexpr int kLastRow = 18;
-  for (int row = kFirstRow; row <= kLastRow; ++row) s.screen.Say(row, 1, kBlank78);
+  for (int row = kFirstRow; row <= kLastRow; ++row) ClearBoxRow(s, row);
   int row = kFirstRow;
   for (const std::string& line : findings) {
     if (row == kLastRow && findings.size() > static_cast<size_t>(kLastRow - kFirstRow + 1)) {
@@ -57,7 +57,7 @@ void ShowFindings(Session& s, const std::vector<std::string>& findings, int mend
     summary += std::to_string(unmended_tables) + " table(s) still have faults, listed above";
   }
   ERRLST(s, summary);
-  s.screen.Say(21, 1, kBlank78);
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 25, "Press any key to continue");
   XINKEY(s);
 }
@@ -140,7 +140,7 @@ void DOCIDX(Session& s, std::string_view name) {
     ShowTable(s, table);
     add(table, MendTable(s.dir, table));
   }
-  s.screen.Say(11, 1, kBlank78);
+  ClearBoxRow(s, 11);
   if (findings.empty()) {
     ERRLST(s, "All indexes rebuilt");
   } else {
@@ -155,7 +155,7 @@ void DOCACC(Session& s, std::string_view name) {
   progress.period = [&s, &pacer](int, Date begin, Date end) {
     s.screen.Say(8, 30,
                  "Time period " + DTOC(begin, s.date_style) + " to " + DTOC(end, s.date_style));
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 10);
     pacer.Tick();
   };
   progress.account = [&s, &pacer](std::string_view code) {

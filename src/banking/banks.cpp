@@ -10,6 +10,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -111,8 +112,8 @@ bool BankList::EnterBank() {
     // account may have been skipped with PgDn.
     FIN = VBNKACC(ACCNUM);
   }
-  Say(s_, 23, 0, std::string(79, ' '));
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearLineRow(s_, kMessageRow);
+  ClearBoxRow(s_, kQuitRow);
   return LASTKEY != kKeyEsc;
 }
 

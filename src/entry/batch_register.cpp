@@ -12,6 +12,7 @@
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -229,7 +230,7 @@ void BatchScreen::BATQUIT() {
   if (!t.batches.Seek(static_cast<double>(BATCHID)) || t.batches.Bool("BATCLOSED")) return;
 
   const std::string question = "Close Batch (Y/N) ?";
-  Say(s, 20, 1, std::string(78, ' '));
+  ClearBoxRow(s, 20);
   Say(s, 20, 25, question);
   std::string answer = " ";
   Form form = NewForm(s);

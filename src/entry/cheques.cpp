@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -96,7 +97,7 @@ bool ChequeEntry::VCHKREF(int CHECKNUM) {
   SetColour(s, s.INFO);
   Say(s, 24, 0, "New " + s.CHK_ID);
   SetColour(s, s.NORMAL);
-  Say(s, 23, 0, std::string(79, ' '));
+  ClearLineRow(s, kMessageRow);
   AppendBankLine();
   return true;
 }

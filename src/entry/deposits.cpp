@@ -7,6 +7,7 @@
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
 #include "platform/text.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -140,8 +141,8 @@ void BankLineEntry::Run() {
     }
     ESCQUIT(s);
     const bool chosen = ReadReference();
-    Say(s, 21, 1, std::string(78, ' '));
-    Say(s, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s, kQuitRow);
+    ClearLineRow(s, kMessageRow);
     if (!chosen) break;
     if (!work || work->RecCount() == 0) continue;
 

@@ -5,6 +5,7 @@
 #include "entry/entry_grid.h"
 #include "ledger/formatting.h"
 #include "platform/text.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
@@ -113,8 +114,8 @@ void RunReferenceScreen(Session& s, BatchTables& t, int BATCHID, const std::stri
     SetColour(s, s.INFO);
     Say(s, 7, screen.field_col, REF);
     SetColour(s, s.NORMAL);
-    Say(s, 21, 1, std::string(78, ' '));
-    Say(s, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s, kQuitRow);
+    ClearLineRow(s, kMessageRow);
     if (form.last_key() == kKeyEsc) break;
     if (!work) continue;
 

@@ -7,6 +7,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -180,7 +181,7 @@ void BATREP(Session& s) {
   RunReport(s, {"temp.dbf", "temp.ntx"}, [&] {
     Table batches = Table::Open(s.dir, s.files.BATFILE, {s.files.BATFILE});
     if (!ReportForm(s, kBatchReportSpec, p)) return;
-    s.screen.Say(kBatchReportSpec.first_row, 21, std::string(38, ' '));
+    ClearRow(s, kBatchReportSpec.first_row, 21, 58);
     if (!ConfirmReport(s, kBatchReportSpec, p)) return;
     SetDevicePrinter(s, true);
     PleaseWait(s, true);

@@ -11,6 +11,7 @@
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -228,7 +229,7 @@ ProfitAndLossTotals PrintStatements(Session& s, const ReportParams& p, std::stri
 // blank when left with Esc.
 std::string AskStatements(Session& s) {
   static constexpr std::string_view kQuestion = "Profit/Loss, Balance Sheet or Both? (P/B/A)";
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 2, kQuestion);
   std::string ANS = " ";
   Form form = NewForm(s);

@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/password_hash.h"
+#include "shell/screen_rows.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
 
@@ -74,11 +75,11 @@ void GETPASSW(Session& s, const Table& system, std::string& REQ_ACT) {
   const std::string manager_hash = system.Str("SYSMANPW");
   REQ_ACT.assign(1, ' ');
   for (int attempt = 1; REQ_ACT == " " && attempt < 4;) {
-    s.screen.Say(kPasswordRow, 1, std::string(78, ' '));
+    ClearBoxRow(s, kPasswordRow);
     s.screen.Say(kPasswordRow, 20, "Please enter password");
     std::string typed;
     GETPW(s, typed);
-    s.screen.Say(23, 0, std::string(79, ' '));
+    ClearLineRow(s, kMessageRow);
     // The manager is checked first, so an equal user password never wins.
     if (PasswordMatches(manager_hash, typed)) {
       REQ_ACT.assign(1, 'M');

@@ -11,6 +11,7 @@
 #include "shell/printout_folder.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -166,7 +167,7 @@ bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
     form.Get(prompt.row, FieldCol(prompt), prompt.value, prompt.picture);
   }
   const int key = form.Read();
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   if (key == kKeyEsc) return false;
 
   SwapReversedRanges(prompts);

@@ -8,6 +8,7 @@
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -66,7 +67,7 @@ bool NOPRINTER(Session& s) {
 
 bool GETPC(Session& s) {
   static constexpr std::string_view kQuestion = "Paged or Continuous? (P/C)";
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 2, kQuestion);
   const int col = 2 + static_cast<int>(kQuestion.size());
   std::string answer = " ";
