@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "entry/entry_grid.h"
+#include "entry/reference_scope.h"
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
-#include "platform/text.h"
-#include "shell/screen_rows.h"
-#include "shell/work_files.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -103,36 +103,7 @@ BankLineEntry::BankLineEntry(Session& s, BatchTables& t, int BATCHID, std::strin
       REF(kind_.blank_ref) {}
 
 void BankLineEntry::Run() {
-  const std::string OLDSCNID = s.SCNID;
-  s.SCNID += "A";
-  MENUT(s, kind_.title);
-  Say(s, 5, 2, "Batch:");
-  Say(s, 5, 64, "Date:");
-  Say(s, 6, 53, "Total Amount:");
-  Say(s, 7, 1, "Ref:        Amt:");
-  SetColour(s, s.INFO);
-  SayPic(s, 5, 9, static_cast<double>(BATCHID), "9999");
-  Say(s, 5, 70, DAT);
-  SetColour(s, s.NORMAL);
-
-  const int batch = BATCHID;
-  t.lines.SetFilter([batch](const Table& line) { return line.Int("TRNBATCHID") == batch; });
-  t.lines.GoTop();
-  // However the screen is left, the work table and the batch restriction
-  // go: the batch screen searches the lines of other batches afterwards.
-  struct Cleanup {
-    BankLineEntry& e;
-    std::string scnid;
-    ~Cleanup() {
-      e.work.reset();
-      try {
-        e.t.lines.SetFilter(nullptr);
-        DELFILE(e.s, kWorkLinesFile);
-      } catch (...) {
-      }
-      e.s.SCNID = scnid;
-    }
-  } cleanup{*this, OLDSCNID};
+  const ReferenceScope scope(s, t.lines, work, BATCHID, DAT, kind_.title, "Ref:        Amt:", 1);
 
   for (;;) {
     if (REF == kind_.blank_ref) {

@@ -23,7 +23,8 @@ TEST(Text, TrimsBlanksOnlyFromTheSidesAsked) {
       {"   ", "", "", ""},
       {"AB", "AB", "AB", "AB"},
       {" A B ", " A B", "A B ", "A B"},
-      {std::string("A\0 ", 3), std::string("A\0", 2), std::string("A\0 ", 3), std::string("A\0", 2)},
+      {std::string("A\0 ", 3), std::string("A\0", 2), std::string("A\0 ", 3),
+       std::string("A\0", 2)},
       {"\tA ", "\tA", "\tA ", "\tA"},
   };
   for (const TrimCase& c : cases) {
@@ -62,7 +63,8 @@ TEST(Text, UpperCp437CapitalisesTheAccentedPairs) {
                         {'\x86', '\x8F'}, {'\x91', '\x92'}, {'\x94', '\x99'}, {'\xA4', '\xA5'},
                         {'a', 'A'},       {'z', 'Z'}};
   for (const Pair& p : pairs) {
-    EXPECT_EQ(UpperCp437(p.small), p.capital) << static_cast<int>(static_cast<unsigned char>(p.small));
+    EXPECT_EQ(UpperCp437(p.small), p.capital)
+        << static_cast<int>(static_cast<unsigned char>(p.small));
     EXPECT_EQ(UpperCp437(p.capital), p.capital);
   }
   // Small letters without a capital in the code page stay as they are.
