@@ -34,21 +34,17 @@ bool UsedBy(Table& lines, const std::string& account) {
 
 }  // namespace
 
-struct AccountModifications::Shown {
-  std::string XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC;
-};
-
 void ACCMOD(Session& s) {
   AccountModifications screen(s);
   screen.Run();
 }
 
 AccountModifications::AccountModifications(Session& s)
-    : XACCNUM(s.accfmt.EMPTYACC),
-      DESCRIPTIO(kBlankDescription),
-      s_(s),
+    : s_(s),
       ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
       budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})) {
+  XACCNUM = s.accfmt.EMPTYACC;
+  DESCRIPTIO = kBlankDescription;
   Split();
   TACC = XACCNUM;
   BUDACC = EXPACC(TACC);
@@ -72,22 +68,6 @@ void AccountModifications::Run() {
   SetColour(s_, s_.NORMAL);
 }
 
-AccountModifications::Shown AccountModifications::Save() const {
-  return Shown{XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC};
-}
-
-void AccountModifications::Restore(const Shown& shown) {
-  XACCNUM = shown.XACCNUM;
-  ACC1 = shown.ACC1;
-  ACC2 = shown.ACC2;
-  ACC3 = shown.ACC3;
-  DESCRIPTIO = shown.DESCRIPTIO;
-  RLEVEL = shown.RLEVEL;
-  ATYPE = shown.ATYPE;
-  TACC = shown.TACC;
-  BUDACC = shown.BUDACC;
-}
-
 void AccountModifications::Split() {
   ACC1 = ACCHED(XACCNUM);
   ACC2 = ACCSUB(XACCNUM);
@@ -97,7 +77,7 @@ void AccountModifications::Split() {
 // The code form of A, C, D and E, then the detail form of A and C. False on
 // Esc, with the account on screen as it was before the option.
 bool AccountModifications::EnterAccount() {
-  const Shown before = Save();
+  const AccountShown before = Save();
   const AccountFormat& f = s_.accfmt;
   Split();
   TACC = XACCNUM;

@@ -36,22 +36,17 @@ bool IsOneOf(const std::string& opt, std::string_view letters) {
 
 }  // namespace
 
-struct HeadingCodes::Shown {
-  std::string ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL;
-  int OACC;
-};
-
 void HEADCODE(Session& s) {
   HeadingCodes screen(s);
   screen.Run();
 }
 
 HeadingCodes::HeadingCodes(Session& s)
-    : ACCNUM(s.accfmt.EMPTYACC),
-      TACC(ACCSHD(s.accfmt.EMPTYACC)),
-      DESCRIPTIO(kBlankDescription),
-      RLEVEL(" "),
-      OLDRLEVEL(" "),
+    : HeadingShown{.ACCNUM = s.accfmt.EMPTYACC,
+                   .TACC = ACCSHD(s.accfmt.EMPTYACC),
+                   .DESCRIPTIO = kBlankDescription,
+                   .RLEVEL = " ",
+                   .OLDRLEVEL = " "},
       s_(s),
       budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})),
       ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {}
@@ -73,23 +68,10 @@ void HeadingCodes::Run() {
   SetColour(s_, s_.NORMAL);
 }
 
-HeadingCodes::Shown HeadingCodes::Save() const {
-  return Shown{ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL, OACC};
-}
-
-void HeadingCodes::Restore(const Shown& shown) {
-  ACCNUM = shown.ACCNUM;
-  TACC = shown.TACC;
-  DESCRIPTIO = shown.DESCRIPTIO;
-  RLEVEL = shown.RLEVEL;
-  OLDRLEVEL = shown.OLDRLEVEL;
-  OACC = shown.OACC;
-}
-
 // The code entry of A, C, D and E. False on Esc, with the screen's heading
 // as it was before the option.
 bool HeadingCodes::EnterCode() {
-  const Shown before = Save();
+  const HeadingShown before = Save();
   const bool edit = IsOneOf(s_.OPT, "AC");
   TACC = ACCSHD(ACCNUM);
   ESCQUIT(s_);
