@@ -20,7 +20,6 @@
 namespace kav {
 namespace {
 
-
 // One page: the heading, the batch in expanded print, its lines from row 5
 // (a long batch runs on past the page length) and the total under them.
 void PrintBatch(Session& s, Table& history, const BatchTotal& batch, int page) {

@@ -23,7 +23,6 @@
 namespace kav {
 namespace {
 
-
 constexpr const char* kWarning[] = {
     "Warning Once the End-of-Period processing", "has been done no more transactions can be",
     "entered for the last period. Restoring an", "old backup of  the ledger database is the",

@@ -259,7 +259,8 @@ struct CaseFn : Node {
     size_t from = out.size();
     a->Str(c, out);
     for (size_t i = from; i < out.size(); ++i) {
-      out[i] = upper ? UpperCp437(out[i]) : static_cast<char>(LowerCp437(static_cast<unsigned char>(out[i])));
+      out[i] = upper ? UpperCp437(out[i])
+                     : static_cast<char>(LowerCp437(static_cast<unsigned char>(out[i])));
     }
   }
   void Fields(std::vector<int>& out) const override { a->Fields(out); }
