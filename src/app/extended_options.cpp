@@ -8,6 +8,7 @@
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/passwords_manager.h"
@@ -34,24 +35,6 @@ constexpr ExtendedOption kOptions[] = {
 };
 
 constexpr std::string_view kTaskWord = "TASKID";
-
-const ExtendedOption* Find(const std::string& OPT) {
-  if (OPT.size() != 1) return nullptr;
-  for (const ExtendedOption& o : kOptions) {
-    if (o.letter == OPT[0]) return &o;
-  }
-  return nullptr;
-}
-
-void Draw(Session& s) {
-  MENUT(s, "EXTENDED OPTIONS MENU");
-  for (const ExtendedOption& o : kOptions) {
-    std::string line(1, o.letter);
-    line += s.PROMPT;
-    line += ExtendedOptionLabel(s, o);
-    s.screen.Say(o.row, o.col, line);
-  }
-}
 
 // Asks for the manager password on row 20; false, after "Invalid password",
 // when it is not the ledger's.
@@ -85,21 +68,20 @@ void SetStyle(Session& s, bool brit) {
 std::span<const ExtendedOption> ExtendedOptions() { return kOptions; }
 
 std::string ExtendedOptionLabel(const Session& s, const ExtendedOption& option) {
-  std::string label(option.label);
-  const size_t at = label.find(kTaskWord);
-  if (at != std::string::npos) label.replace(at, kTaskWord.size(), s.TASKID);
-  return label;
+  return FillPlaceholder(option.label, kTaskWord, s.TASKID);
 }
 
 void KAVEXTOP(Session& s) {
   const std::string entered = s.SCNID;
   for (;;) {
     s.SCNID = entered;
-    Draw(s);
-    GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 4, 38, "E", "MAIN");
+    MENUT(s, "EXTENDED OPTIONS MENU");
+    DrawMenuEntries(s, ExtendedOptions(),
+                    [&s](const ExtendedOption& o) { return ExtendedOptionLabel(s, o); });
+    GETOPD(s, s.OPT, MenuMask(ExtendedOptions()), 8, 4, 38, "E", "MAIN");
     if (s.OPT == "Q") break;
     s.SCNID = entered + s.OPT;
-    const ExtendedOption* o = Find(s.OPT);
+    const ExtendedOption* o = FindByLetter(ExtendedOptions(), s.OPT);
     if (o == nullptr) continue;
     if (o->manager_only && !ManagerPasswordGiven(s)) continue;
     o->run(s);
