@@ -4,6 +4,7 @@
 #include "ledger/periods.h"
 #include "platform/dbf_table.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
@@ -28,11 +29,6 @@ constexpr std::string_view kWorkTable = "TEMP";
 // reference, account and amount.
 constexpr std::string_view kWorkKey =
     "STR((10000+trnbatchid),6,0)+trnref+trnacc+STR(trnamt,11,2)";
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 class BatchReport {
  public:
@@ -159,7 +155,7 @@ Table SelectLines(Session& s, const ReportParams& p) {
 
 std::string BatchKindText(const Session& s, std::string_view TRNTYPE) {
   if (TRNTYPE == "D") return "Deposit   ";
-  if (TRNTYPE == "C") return Fit(s.CHK_ID + "s", 10);
+  if (TRNTYPE == "C") return Padded(s.CHK_ID + "s", 10);
   if (TRNTYPE == "P") return "Petty Cash";
   if (TRNTYPE == "J") return "Journal   ";
   if (TRNTYPE == "R") return "Payroll   ";

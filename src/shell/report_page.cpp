@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
@@ -17,11 +18,6 @@ constexpr int kLeftWidth = 26;
 constexpr std::string_view kVendor = "Quillborne Enterprises Ltd";
 static_assert(kReportNotice.size() == kLeftWidth);
 static_assert(kVendor.size() == kLeftWidth);
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // One heading line: the left and right parts in compressed pitch, the centre
 // text between its blanks, wrapped in its own print strings.
@@ -51,7 +47,7 @@ int HeadingTrailBlanks(int length) { return std::max(0, 29 - (length + 1) / 2); 
 
 void PRTITLE(Session& s, std::string_view title, int page) {
   const std::string task_left =
-      Fit(s.TASKID + " date " + s.TASKDATE + std::string(9, ' '), kLeftWidth);
+      Padded(s.TASKID + " date " + s.TASKDATE + std::string(9, ' '), kLeftWidth);
   Say(s, 0, 0, HeadingLine(s, kReportNotice, s.PBOLD, s.COMNAME, s.XPBOLD, "PAGE " + STR(page, 4)));
   Say(s, 1, 0,
       HeadingLine(s, kVendor, s.PBOLD, title, s.XPBOLD,
