@@ -6,6 +6,7 @@
 
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
+#include "ledger/line_posting.h"
 #include "ledger/system_record.h"
 #include "shell/report_page.h"
 #include "platform/error.h"
@@ -39,26 +40,17 @@ bool SeekBatch(Table& batches, int BATCHID) {
   return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
 }
 
-// A bank line: the bank's unpresented total of its kind (cheques and
-// deposits only; a bank missing from the list keeps no total) and the
-// reconciliation item, which is appended whether the bank exists or not.
-void PostBankLine(PostingTables& t, const PostedLine& line) {
-  const bool cheque = line.TRNTYPE == "C";
-  if (cheque || line.TRNTYPE == "D") {
-    const int bank = line.TRNBANK;
-    if (t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-      const char* total = cheque ? "BNKUNPCHK" : "BNKUNPDEP";
-      t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
-    }
+// A bank line: the bank's unpresented total of its kind (a bank missing
+// from the list keeps no total) and the reconciliation item, which is
+// appended whether the bank exists or not.
+void PostBankLine(PostingTables& t, const PostedLine& line, const BankEffect& effect) {
+  const int bank = effect.bank;
+  if (effect.moves_total &&
+      t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
+    const std::string_view total = UnpresentedTotalField(effect.items);
+    t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
   }
-  Table& items = cheque ? t.cheques : t.deposits;
-  items.AppendBlank();
-  items.SetInt("BRFBANK", line.TRNBANK);
-  items.SetStr("BRFREF", line.TRNREF);
-  items.SetStr("BRFNARR", line.TRNNARR1);
-  items.SetDate("BRFDATE", line.TRNDATE);
-  items.SetMoney("BRFAMT", line.TRNAMT);
-  items.SetBool("BRFPRESENT", false);
+  AppendReconciliationItem(effect.items == ItemTable::kCheques ? t.cheques : t.deposits, line);
 }
 
 // Adds the line to each of its chart records; returns the first one missing
@@ -180,7 +172,7 @@ std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Dat
 
   Transaction change(s.dir);
   for (PostedLine& line : lines) {
-    if (line.TRNBANK > 0) PostBankLine(t, line);
+    if (const auto bank = BankEffectOf(line)) PostBankLine(t, line, *bank);
     line.missing = PostToChart(t.chart, line);
   }
   if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");

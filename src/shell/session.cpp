@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "platform/dbf_table.h"
 #include "platform/error.h"
 
 #include <stdlib.h>
@@ -29,6 +30,9 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   files = FALIASES(PROJID);
   accfmt = ACCFMT();
   screen.SetColour(NORMAL);
+  // What the screen shows as done goes to disk before the user is kept
+  // waiting, so a crash while the program waits loses nothing.
+  keyboard.SetBeforeWait(FlushAllTables);
 }
 
 Session::~Session() {
