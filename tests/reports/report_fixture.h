@@ -40,6 +40,7 @@ inline std::vector<std::string> PaperRows(const std::string& text) {
       rows.emplace_back();
       ++i;
     } else if (c == '\f') {
+      while (!rows.back().empty() && rows.back().back() == ' ') rows.back().pop_back();
       rows.back() += "[form feed]";
       rows.emplace_back();
     } else {
