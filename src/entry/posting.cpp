@@ -53,12 +53,25 @@ void PostBankLine(PostingTables& t, const PostedLine& line, const BankEffect& ef
   AppendReconciliationItem(effect.items == ItemTable::kCheques ? t.cheques : t.deposits, line);
 }
 
+// A chart balance that no longer fits ACCBAL: only on a ledger made while
+// balances were narrower. The batch is not posted; rebuilding the balances
+// with the wider fields lets it be.
+class BalanceOverflow : public KavError {
+ public:
+  BalanceOverflow(const std::string& table, const std::string& code)
+      : KavError(ErrorKind::kDatabase, table, "balance of " + code + " does not fit ACCBAL"),
+        account(code) {}
+  std::string account;
+};
+
 // Adds the line to each of its chart records; returns the first one missing
 // (the records after it are left alone), or "" when all were there.
 std::string PostToChart(Table& chart, const PostedLine& line) {
   for (const std::string& code : BalanceCodes(line.TRNACC)) {
     if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) return code;
-    chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + line.TRNAMT);
+    const Money balance = chart.Cents("ACCBAL") + line.TRNAMT;
+    if (!chart.Fits("ACCBAL", balance)) throw BalanceOverflow(chart.name() + ".DBF", code);
+    chart.SetMoney("ACCBAL", balance);
   }
   return "";
 }
@@ -210,6 +223,11 @@ void PostingScreen::Run() {
     std::vector<PostedLine> lines;
     try {
       lines = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
+    } catch (const BalanceOverflow& e) {
+      std::string account = EXPACC(e.account);
+      account.erase(account.find_last_not_of(' ') + 1);
+      ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
+      continue;
     } catch (const KavError& e) {
       ReportFailure(s, "Batch not posted: ", e);
       continue;

@@ -353,7 +353,7 @@ Table Table::Open(const DataDir& dir, std::string_view name,
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
     fs::path ipath = CanonicalPath(dir.Resolve(index, ".IDX"));
-    impl->indexes.push_back(IndexImage::Open(ipath, impl->image));
+    impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   Table t(std::move(impl));
@@ -598,6 +598,13 @@ void Table::SetStr(std::string_view field, std::string_view value) {
   char buf[256];
   WriteCharField(buf, f.width, value);
   m.image->WriteField(m.recno, i, buf);
+}
+
+bool Table::Fits(std::string_view field, Money value) const {
+  const Impl& m = *impl_;
+  const FieldDef& f = m.image->layout().field(m.FieldOf(field, FieldType::kNumeric));
+  char buf[64];
+  return WriteNumericField(buf, f, Decimal::FromMoney(value));
 }
 
 void Table::SetMoney(std::string_view field, Money value) {

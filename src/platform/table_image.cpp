@@ -152,6 +152,7 @@ void TableImage::MarkDirty(size_t from, size_t to) {
 
 void TableImage::Modified() {
   ++generation_;
+  for (IndexImage* ix : indexes_) ix->TableChanged();
   if (dated_) return;
   dated_ = true;
   std::time_t now = std::time(nullptr);

@@ -59,7 +59,8 @@ ReportParams DefaultReportParams(const Session& s, ReportRanges ranges);
 
 // One entry field of a parameter form: the label at (row, col), the field
 // one blank after it. Prompts that share a non-zero `pair` are a range, the
-// first its start: a range entered backwards is swapped.
+// first its start: a range entered backwards is swapped. The layouts of
+// ReportRanges use pairs 1 to 9; a report's own prompts number theirs from 10.
 struct ReportPrompt {
   std::string label;
   int row = 0;

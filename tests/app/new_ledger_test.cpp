@@ -133,9 +133,17 @@ TEST_F(NewLedgerTest, CreatesEveryTableTheSystemRecordAndTheManagerPassword) {
     const std::string& name = s().files.ByCode(t.code);
     const bool expected = !t.template_name.empty() && t.country.empty();
     EXPECT_EQ(s().dir.Exists(name, ".DBF"), expected) << name;
-    if (expected && !t.create_key.empty()) {
+    if (expected && !t.index_key.empty()) {
       EXPECT_TRUE(s().dir.Exists(name, ".IDX")) << name;
     }
+  }
+  // Balances, never reset, have room for years of a big turnover.
+  for (const auto& [table, field] : {std::pair{s().files.ACCFILE, "ACCBAL"},
+                                     {s().files.BUDFILE, "ACCBAL"}, {s().files.ABLFILE, "ABLV"}}) {
+    Table t = Table::Open(s().dir, table);
+    const FieldDef& f = t.fields()[static_cast<size_t>(t.FieldIndex(field))];
+    EXPECT_EQ(f.width, 15) << table;
+    EXPECT_EQ(f.decimals, 2) << table;
   }
   EXPECT_EQ(Rows(s().files.PSLFILE, {"PSLCODE"}).size(), Rows("PSLTMPLT", {"PSLCODE"}).size());
   EXPECT_TRUE(Rows(s().files.PASFILE, {"PASSWORD"}).empty());

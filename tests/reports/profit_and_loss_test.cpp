@@ -1,13 +1,14 @@
-// The profit and loss statement and the balance sheet on a ledger posted and
-// closed through the posting and end-of-period procedures: signed profits,
-// the appropriation of the last closed period and a grand total of 0.00,
-// both modes compared with golden copies, and the empty cases.
+// The profit and loss statement and the balance sheet from the chart's
+// stored balances: signed section totals, paged mode compared with a golden
+// copy, the appropriation of the last closed period (not of the period
+// before the session date's), and the empty cases. The same reports on a
+// ledger posted and closed for real: tests/app/report_figures_test.cpp.
 #include "reports/profit_and_loss_report.h"
 
 #include <gtest/gtest.h>
 
-#include "entry/end_of_period.h"
-#include "entry/posting.h"
+#include "ledger/profit_and_loss.h"
+#include "ledger/system_record.h"
 #include "report_fixture.h"
 
 namespace kav {
@@ -15,122 +16,75 @@ namespace {
 
 class ProfitAndLossTest : public ::testing::Test {
  protected:
-  ProfitAndLossTest() {
-    fx_.Chart("100000  ", "Current assets");
-    fx_.Chart("100010  ", "Bank and cash");
-    fx_.Chart("10001001", "Operating account", "A");
-    fx_.Chart("200000  ", "Liabilities");
-    fx_.Chart("20000001", "Trade creditors", "L");
-    fx_.Chart("400000  ", "Revenue");
-    fx_.Chart("400010  ", "Production fees");
-    fx_.Chart("40001001", "Commercials", "R");
-    fx_.Chart("40001002", "Corporate video", "R");
-    fx_.Chart("500000  ", "Production costs");
-    fx_.Chart("500010  ", "Crew");
-    fx_.Chart("50001001", "Crew wages", "E");
-    fx_.Chart("500020  ", "Locations");
-    fx_.Chart("50002001", "Location fees", "E");
-    fx_.Chart("600000  ", "Overheads");
-    fx_.Chart("60000001", "Office rent", "O");
-    fx_.Chart("90000001", "Suspense", "X");  // a type neither statement lists
-  }
+  ProfitAndLossTest() { AddFilmChart(fx_, true); }
   Session& s() { return fx_.s(); }
 
-  // Revenue of 500.00 (stored -500.00), expenses of 100.00 and overheads of
-  // 50.00, posted in three batches.
-  void PostTheMonth() {
-    const Date day = Date::FromYmd(2026, 1, 12);
-    struct L {
-      int batch;
-      const char* ref;
-      const char* acc;
-      const char* amount;
-    };
-    const L lines[] = {
-        {1, "D1", "10001001", "300.00"}, {1, "D1", "40001001", "-300.00"},
-        {1, "D2", "10001001", "200.00"}, {1, "D2", "40001002", "-200.00"},
-        {2, "J1", "50001001", "60.00"},  {2, "J1", "50002001", "40.00"},
-        {2, "J1", "10001001", "-100.00"}, {3, "J2", "60000001", "50.00"},
-        {3, "J2", "20000001", "-50.00"},
-    };
-    for (int b = 1; b <= 3; ++b) fx_.Batch(b, "J", day, true, false);
-    for (const L& l : lines) {
-      fx_.Line(s().files.TRNFILE, l.batch, "J", day, l.ref, l.acc, M(l.amount));
-    }
-    PostingTables t = PostingTables::Open(s());
-    for (int b = 1; b <= 3; ++b) PostBatch(s(), t, b, day);
-  }
-
-  // The amount printed on the row whose text starts with `label` (after
-  // leading blanks), or "<none>".
-  std::string Figure(const std::vector<std::string>& rows, std::string_view label) {
-    for (const std::string& row : rows) {
-      const size_t at = row.find_first_not_of(' ');
-      if (at != std::string::npos && row.compare(at, label.size(), label) == 0) {
-        const size_t amount = row.find_first_not_of(' ', at + label.size() + 1);
-        return row.substr(amount == std::string::npos ? row.size() : amount);
-      }
-    }
-    return "<none>";
+  // What end of period leaves for `period`: its profit under the P&L key,
+  // and the system record's last closed day at the period's end.
+  void Closed(int period, Money profit) {
+    Table balances = Table::Open(s().dir, s().files.ABLFILE, {s().files.ABLFILE});
+    balances.AppendBlank();
+    balances.SetStr("ABLACC", kProfitAndLossCode);
+    balances.SetInt("ABLPER", period);
+    balances.SetMoney("ABLV", profit);
+    Table system = Table::Open(s().dir, s().files.SYSFILE);
+    LocateSystemRecord(system, s().PROJID);
+    system.SetDate("SYSUPDATE", PEREND(s().cal, period));
+    system.SetDate("SYSLPDATE", PEREND(s().cal, period + 1));
   }
 
   ReportFixture fx_;
 };
 
-TEST_F(ProfitAndLossTest, ProfitsAreSignedSumsAndTheBalanceSheetBalancesAfterEndOfPeriod) {
-  PostTheMonth();
-  ClosePeriod(s());
-  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}A{Enter}"));
+TEST_F(ProfitAndLossTest, SectionTotalsAndProfitsAreSignedSums) {
+  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}P{Enter}"));
   const std::vector<std::string> rows = fx_.Printed();
   EXPECT_EQ(Figure(rows, "REVENUE    Total $"), "-500.00");
   EXPECT_EQ(Figure(rows, "EXPENSES   Total $"), "100.00");
-  // Revenue is stored negative: a profit is a credit.
+  EXPECT_EQ(Figure(rows, "OVERHEADS  Total $"), "50.00");
+  // Revenue is stored negative: the profit is a credit.
   EXPECT_EQ(Figure(rows, "Gross Profit $"), "-400.00");
   EXPECT_EQ(Figure(rows, "Net Profit $"), "-350.00");
-  EXPECT_EQ(Figure(rows, "P&L Appn $"), "-350.00");
-  EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
-}
-
-TEST_F(ProfitAndLossTest, TheAppropriationIsThatOfTheLastClosedPeriodWhateverTheSessionDate) {
-  PostTheMonth();
-  ClosePeriod(s());
-  // Looking ahead from a date two periods on, with read access only.
-  s().TASKDATE = "15/03/26";
-  s().CURPERIOD = 3;
-  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}B{Enter}"));
-  const std::vector<std::string> rows = fx_.Printed();
-  EXPECT_EQ(Figure(rows, "P&L Appn $"), "-350.00");
-  EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
-  EXPECT_EQ(Figure(rows, "Gross Profit $"), "<none>");  // the balance sheet only
+  EXPECT_EQ(Figure(rows, "P&L Appn $"), "<none>");  // the profit and loss only
 }
 
 TEST_F(ProfitAndLossTest, BeforeAnyEndOfPeriodTheAppropriationIsNought) {
-  PostTheMonth();
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}B{Enter}"));
   const std::vector<std::string> rows = fx_.Printed();
+  EXPECT_EQ(Figure(rows, "ASSETS     Total $"), "400.00");
+  EXPECT_EQ(Figure(rows, "LIABLILIES Total $"), "-50.00");
   EXPECT_EQ(Figure(rows, "P&L Appn $"), "0.00");
   EXPECT_EQ(Figure(rows, "Grand Total $"), "350.00");
+  EXPECT_EQ(Figure(rows, "Gross Profit $"), "<none>");  // the balance sheet only
 }
 
-TEST_F(ProfitAndLossTest, ContinuousBothStatementsMatchTheGoldenCopy) {
-  PostTheMonth();
-  ClosePeriod(s());
-  fx_.MarkControls();
-  s().PAGELEN = 30;  // a new page once the line counter passes 24
-  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}A{Enter}"));
-  fx_.ExpectGolden("profit_and_loss_continuous");
-  EXPECT_NE(fx_.Sent().find("\x1b[G4000-10     PRODUCTION FEES"), std::string::npos);
+TEST_F(ProfitAndLossTest, TheAppropriationIsThatOfTheLastClosedPeriodWhateverTheSessionDate) {
+  Closed(1, M("-120.00"));
+  Closed(2, M("-350.00"));
+  struct Case {
+    const char* date;
+    int period;
+  };
+  // In the open period (3), and looking ahead from periods 4 and 7.
+  for (const Case& c : {Case{"15/03/26", 3}, Case{"15/04/26", 4}, Case{"15/07/26", 7}}) {
+    s().TASKDATE = c.date;
+    s().CURPERIOD = c.period;
+    ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}B{Enter}")) << c.date;
+    const std::vector<std::string> rows = fx_.Printed();
+    EXPECT_EQ(Figure(rows, "P&L Appn $"), "-350.00") << c.date;
+    EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00") << c.date;
+  }
 }
 
 TEST_F(ProfitAndLossTest, PagedModeStartsEachSectionOnANewPageAndCarriesTotalsOver) {
-  PostTheMonth();
   s().PAGELEN = 20;  // a new page once the line counter passes 14
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}P{Enter}A{Enter}"));
+  // The expenses' page ends on its last account: the total carried forward
+  // includes it.
   fx_.ExpectGolden("profit_and_loss_paged");
 }
 
 TEST_F(ProfitAndLossTest, WithoutRevenueTheExpensesOpenThePageWithTheTitle) {
-  PostTheMonth();
   // From the expenses on: no revenue account lies in the range.
   ASSERT_TRUE(fx_.Run(PLREP, "50000000{Enter}{Enter}Y{Enter}C{Enter}P{Enter}"));
   const std::vector<std::string> rows = fx_.Printed();
@@ -140,12 +94,28 @@ TEST_F(ProfitAndLossTest, WithoutRevenueTheExpensesOpenThePageWithTheTitle) {
   EXPECT_EQ(Figure(rows, "Gross Profit $"), "100.00");
 }
 
+TEST_F(ProfitAndLossTest, ABalanceSheetWithoutAccountsCarriesNoTotalOverFromTheProfitAndLoss) {
+  // Revenue to overheads only: the balance sheet has no section at all.
+  ASSERT_TRUE(fx_.Run(PLREP, "40000000{Enter}69999999{Enter}Y{Enter}C{Enter}A{Enter}"));
+  const std::vector<std::string> rows = fx_.Printed();
+  size_t sheet = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find("BALANCE SHEET") != std::string::npos) sheet = i;
+  }
+  ASSERT_GT(sheet, 0u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].find("Total Carried forward"), std::string::npos) << "row " << i;
+    EXPECT_EQ(rows[i].find("Total Brought forward"), std::string::npos) << "row " << i;
+  }
+  EXPECT_EQ(Figure(rows, "Net Profit $"), "-350.00");
+  EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
+}
+
 TEST_F(ProfitAndLossTest, EscAtTheStatementChoicePrintsOnlyAFormFeed) {
-  PostTheMonth();
   const auto before = fx_.Snapshot();
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}{Esc}"));
   EXPECT_EQ(fx_.Printed(), (std::vector<std::string>{"[form feed]"}));
-  EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});  // the work table is gone again
+  EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});  // the work table is gone
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}N{Enter}"));
   EXPECT_FALSE(fx_.PrintedSomething());
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});

@@ -1,7 +1,8 @@
 // A ledger for the report tests: the ledger fixture with helpers that put
 // chart records, batches and lines into the tables, run a report on a key
 // script, and read what it printed as paper rows, compared with golden files
-// under tests/reports/golden/ row by row.
+// under tests/reports/golden/ row by row. Used by the report tests and by the
+// tests in tests/app that print reports of ledgers posted for real.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ class ReportFixture : public LedgerFixture {
   // KAV_UPDATE_GOLDEN set the file is written instead (to be read by eye).
   void ExpectGolden(const std::string& name) {
     const std::vector<std::string> got = Printed();
-    const std::string path = std::string(KAV_TEST_DIR) + "/golden/" + name + ".txt";
+    const std::string path = std::string(KAV_SOURCE_DIR) + "/tests/reports/golden/" + name + ".txt";
     if (std::getenv("KAV_UPDATE_GOLDEN") != nullptr) {
       std::ofstream out(path, std::ios::binary);
       for (const std::string& row : got) out << row << "\n";
@@ -185,5 +186,61 @@ class ReportFixture : public LedgerFixture {
   const Session& s_const() const { return const_cast<ReportFixture*>(this)->s(); }
   std::filesystem::path before_;
 };
+
+// The chart of the profit-and-loss tests: every section, a heading without
+// sub-headings, and an account of a type neither statement lists. With
+// `balances`, each account holds what the month's batches of
+// FilmMonthLines() give it: revenue 500.00 (stored -500.00), expenses
+// 100.00, overheads 50.00.
+inline void AddFilmChart(ReportFixture& fx, bool balances) {
+  auto b = [balances](const char* amount) { return balances ? M(amount) : Money(); };
+  fx.Chart("100000  ", "Current assets");
+  fx.Chart("100010  ", "Bank and cash");
+  fx.Chart("10001001", "Operating account", "A", b("400.00"));
+  fx.Chart("200000  ", "Liabilities");
+  fx.Chart("20000001", "Trade creditors", "L", b("-50.00"));
+  fx.Chart("400000  ", "Revenue");
+  fx.Chart("400010  ", "Production fees");
+  fx.Chart("40001001", "Commercials", "R", b("-300.00"));
+  fx.Chart("40001002", "Corporate video", "R", b("-200.00"));
+  fx.Chart("500000  ", "Production costs");
+  fx.Chart("500010  ", "Crew");
+  fx.Chart("50001001", "Crew wages", "E", b("60.00"));
+  fx.Chart("500020  ", "Locations");
+  fx.Chart("50002001", "Location fees", "E", b("40.00"));
+  fx.Chart("600000  ", "Overheads");
+  fx.Chart("60000001", "Office rent", "O", b("50.00"));
+  fx.Chart("90000001", "Suspense", "X");
+}
+
+// The month's lines on that chart: batch, reference, account, amount.
+struct FilmLine {
+  int batch;
+  const char* ref;
+  const char* acc;
+  const char* amount;
+};
+inline std::vector<FilmLine> FilmMonthLines() {
+  return {
+      {1, "D1", "10001001", "300.00"},  {1, "D1", "40001001", "-300.00"},
+      {1, "D2", "10001001", "200.00"},  {1, "D2", "40001002", "-200.00"},
+      {2, "J1", "50001001", "60.00"},   {2, "J1", "50002001", "40.00"},
+      {2, "J1", "10001001", "-100.00"}, {3, "J2", "60000001", "50.00"},
+      {3, "J2", "20000001", "-50.00"},
+  };
+}
+
+// The amount printed on the row whose text starts with `label` (after
+// leading blanks), or "<none>".
+inline std::string Figure(const std::vector<std::string>& rows, std::string_view label) {
+  for (const std::string& row : rows) {
+    const size_t at = row.find_first_not_of(' ');
+    if (at != std::string::npos && row.compare(at, label.size(), label) == 0) {
+      const size_t amount = row.find_first_not_of(' ', at + label.size() + 1);
+      return row.substr(amount == std::string::npos ? row.size() : amount);
+    }
+  }
+  return "<none>";
+}
 
 }  // namespace kav

@@ -1,12 +1,11 @@
 // The trial balance: its pages compared with golden copies (carried and
 // brought-forward totals, totals forced onto a page without title, the empty
-// selection), the range rules, and on a ledger posted through the posting
-// procedures, totals that agree with each other and with the chart.
+// selection) and the range rules. The trial balance of a ledger posted for
+// real: tests/app/report_figures_test.cpp.
 #include "reports/trial_balance.h"
 
 #include <gtest/gtest.h>
 
-#include "entry/posting.h"
 #include "report_fixture.h"
 
 namespace kav {
@@ -100,67 +99,6 @@ TEST_F(TrialBalanceTest, EscOrNoPrintsNothingAndLeavesTheLedgerAsItWas) {
   ASSERT_TRUE(Run("{Enter}{Enter}Y{Enter}"));
   EXPECT_TRUE(fx_.PrintedSomething());
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
-}
-
-// A ledger whose balances come from posting batches and closing a period
-// with the real procedures.
-class PostedLedgerTest : public ::testing::Test {
- protected:
-  Session& s() { return fx_.s(); }
-  ReportFixture fx_;
-};
-
-TEST_F(PostedLedgerTest, TheTrialBalanceOfAPostedLedgerBalancesAndAgreesWithTheChart) {
-  fx_.Chart("100000  ", "Assets");
-  fx_.Chart("100010  ", "Bank");
-  fx_.Chart("10001001", "Operating account", "A");
-  fx_.Chart("10001002", "Petty cash", "A");
-  fx_.Chart("400000  ", "Revenue");
-  fx_.Chart("40000001", "Fees", "R");
-  fx_.Chart("500000  ", "Costs");
-  fx_.Chart("500010  ", "Crew");
-  fx_.Chart("50001001", "Wages", "E");
-  fx_.Chart("50001002", "Catering", "E");
-  const Date day = Date::FromYmd(2026, 1, 12);
-  const std::string trn = s().files.TRNFILE;
-  struct L {
-    int batch;
-    const char* ref;
-    const char* acc;
-    const char* amount;
-  };
-  const L lines[] = {
-      {1, "D1", "10001001", "5000.00"},  {1, "D1", "40000001", "-5000.00"},
-      {1, "D2", "10001001", "1234.56"},  {1, "D2", "40000001", "-1234.56"},
-      {2, "J1", "50001001", "2100.10"},  {2, "J1", "10001001", "-2100.10"},
-      {2, "J2", "50001002", "99.99"},    {2, "J2", "10001002", "-99.99"},
-      {3, "J3", "10001002", "300.00"},   {3, "J3", "10001001", "-300.00"},
-  };
-  for (int b = 1; b <= 3; ++b) fx_.Batch(b, "J", day, true, false);
-  for (const L& l : lines) fx_.Line(trn, l.batch, "J", day, l.ref, l.acc, M(l.amount));
-  {
-    PostingTables t = PostingTables::Open(s());
-    for (int b = 1; b <= 3; ++b) PostBatch(s(), t, b, day);
-  }
-
-  ASSERT_TRUE(fx_.Run(TRIALBAL, "{Enter}{Enter}Y{Enter}"));
-  const std::vector<std::string> rows = fx_.Printed();
-
-  // The totals line, and every detail account's figure, against the chart.
-  Money debits, credits;
-  Table chart = Table::Open(s().dir, s().files.ACCFILE);
-  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    if (IFSHED(chart.Str("ACCNUMBER"))) continue;
-    const Money balance = chart.Cents("ACCBAL");
-    (balance.IsNegative() ? credits : debits) += balance.Abs();
-  }
-  EXPECT_EQ(debits, credits);
-  EXPECT_EQ(debits, M("6234.56"));
-  std::string totals;
-  for (const std::string& row : rows) {
-    if (row.find("TOTALS") != std::string::npos) totals = row;
-  }
-  EXPECT_EQ(totals, "                        TOTALS         $     6,234.56       6,234.56");
 }
 
 }  // namespace
