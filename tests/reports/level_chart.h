@@ -14,7 +14,10 @@ namespace kav {
 
 class LevelChartFixture : public ReportFixture {
  public:
-  LevelChartFixture() {
+  LevelChartFixture() { Build(); }
+  explicit LevelChartFixture(LedgerOptions o) : ReportFixture(o) { Build(); }
+
+  void Build() {
     Level("A", "Current assets and bank");
     Level("L", "Liabilities");
     Account("100000  ", "Current assets", "A", "1500.00");
@@ -48,6 +51,15 @@ class LevelChartFixture : public ReportFixture {
     chart.SetStr("ACCDESCRIP", description);
     chart.SetStr("ACCREPLVL", level);
     chart.SetMoney("ACCBAL", M(balance));
+  }
+
+  // A period balance: `acc`'s balance at the end of closed period `per`.
+  void PeriodBalance(std::string_view acc, int per, std::string_view balance) {
+    Table balances = Table::Open(s().dir, s().files.ABLFILE, {s().files.ABLFILE});
+    balances.AppendBlank();
+    balances.SetStr("ABLACC", acc);
+    balances.SetInt("ABLPER", per);
+    balances.SetMoney("ABLV", M(balance));
   }
 
   // The printed rows from `first` on, page heading and heads left out.
