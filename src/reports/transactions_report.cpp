@@ -15,6 +15,7 @@
 #include "ledger/account_code.h"
 #include "ledger/transaction_line.h"
 #include "platform/dbf_table.h"
+#include "platform/picture.h"
 #include "platform/strval.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
@@ -151,6 +152,12 @@ class TransactionsReport {
     }
   }
 
+  // `text` at column `col` of `row`, blanks before it.
+  static void Column(std::string& row, size_t col, std::string_view text) {
+    if (row.size() < col) row.resize(col, ' ');
+    row += text;
+  }
+
   static char Level(const TransactionLine& line) {
     return line.TRNLEDGER.empty() ? ' ' : line.TRNLEDGER[0];
   }
@@ -240,13 +247,18 @@ class TransactionsReport {
   void TransactionLineOut() {
     int& L = pages_.LINE;
     const TransactionLine& t = *line_;
-    Say(s_, L, 2, DTOC(t.TRNDATE, s_.date_style));
-    Say(s_, L, 12, STR(t.TRNBATCHID, kBatchWidth));
-    Say(s_, L, 19, TransactionTypeText(s_, t.TRNTYPE));
-    Say(s_, L, 26, t.TRNREF);
-    Say(s_, L, 34, t.TRNNARR1);
-    Say(s_, L, 59, t.TRNNARR2);
-    SayPic(s_, L, kAmountCol, t.TRNAMT, kAmountPicture);
+    // The columns never overlap, so the line goes to the printer in one
+    // piece: the same bytes as a say per column, at a fraction of the cost
+    // over a long history.
+    std::string row;
+    Column(row, 2, DTOC(t.TRNDATE, s_.date_style));
+    Column(row, 12, STR(t.TRNBATCHID, kBatchWidth));
+    Column(row, 19, TransactionTypeText(s_, t.TRNTYPE));
+    Column(row, 26, t.TRNREF);
+    Column(row, 34, t.TRNNARR1);
+    Column(row, 59, t.TRNNARR2);
+    Column(row, kAmountCol, TRANSFORM(t.TRNAMT, kAmountPicture));
+    Say(s_, L, 0, row);
     TTOTAL_ += t.TRNAMT;
     ++L;
     OLDREPLVL_ = Level(t);
