@@ -166,10 +166,7 @@ class TransactionsReport {
     int& L = pages_.LINE;
     PAGETOP_ = true;
     if (STATE_ == 4) {
-      Say(s_, L, kAmountCol, kAmountRule);
-      Say(s_, L + 1, kForwardCol, "Account Balance Carried Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, TTOTAL_, kAmountPicture);
-      Say(s_, L + 2, kAmountCol, kAmountRule);
+      PrintCarriedForward(s_, L, kAmountCol, "Account Balance Carried Forward ", TTOTAL_);
       PAGETOP_ = false;
     }
     margin_.Set(0);
