@@ -19,6 +19,7 @@
 #include "platform/money.h"
 #include "ledger/transaction_line.h"
 #include "support/ledger_fixture.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 
@@ -162,13 +163,21 @@ class EntryFixture : public LedgerFixture {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir())) {
       if (!entry.is_regular_file()) continue;
       const std::string rel = std::filesystem::relative(entry.path(), dir()).string();
-      if (rel.rfind("TEMPTRN", 0) == 0 || rel.rfind("PRINTOUT", 0) == 0) continue;
+      if (IsWorkOrSpool(rel)) continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream bytes;
       bytes << in.rdbuf();
       files[rel] = bytes.str();
     }
     return files;
+  }
+
+  // The sweep of every write of a change over the same files.
+  testing::WriteSweep Sweep() const {
+    testing::WriteSweep sweep;
+    sweep.root = dir();
+    sweep.ignore = IsWorkOrSpool;
+    return sweep;
   }
 
   // The files whose bytes differ from `before`, or that came or went.
@@ -183,6 +192,12 @@ class EntryFixture : public LedgerFixture {
       if (!now.count(name)) changed.push_back(name);
     }
     return changed;
+  }
+
+  // The work table of a reference and the print spool, which are not ledger
+  // data.
+  static bool IsWorkOrSpool(const std::string& relative) {
+    return relative.rfind("TEMPTRN", 0) == 0 || relative.rfind("PRINTOUT", 0) == 0;
   }
 
   static std::string Trim(std::string text) {

@@ -3,6 +3,7 @@
 // program died in the middle of it.
 #include "platform/transaction.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,13 @@
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
+#include "support/write_sweep.h"
 #include "table_fixture.h"
 
 namespace kav {
 namespace {
 
+using testing::ExpectAllOrNothing;
 using testing::TempDirTest;
 namespace fs = std::filesystem;
 
@@ -147,29 +150,41 @@ TEST_F(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
 }
 
 TEST_F(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
-  const auto before = Snapshot();
-  std::map<std::string, std::string> committed;
-  int failures = 0;
-  for (int n = 1; n < 1000; ++n) {
-    SCOPED_TRACE("write " + std::to_string(n));
-    WriteFaults::FailNthWrite(n);
+  const int64_t writes = ExpectAllOrNothing({.root = root(), .max_runs = 1000}, [&] {
     try {
       Transaction t(dir());
       Change();
       t.Commit();
-      committed = Snapshot();
-      break;
+      return true;
     } catch (const KavError& e) {
-      ++failures;
       EXPECT_NE(std::string(e.what()).find("write error"), std::string::npos) << e.what();
+      return false;
     }
-    WriteFaults::Clear();
-    ASSERT_EQ(Differences(before, Snapshot()), "");
-  }
-  WriteFaults::Clear();
-  EXPECT_GT(failures, 10);
-  ASSERT_FALSE(committed.empty());
+  });
+  EXPECT_GT(writes, 10);
   EXPECT_EQ(Balance("10000007"), Money::FromCents(100 + 1234));
+}
+
+// The sweep itself: a change made without a Transaction, or one that says it
+// was made when it was not, does not pass it.
+TEST_F(TransactionTest, TheSweepCatchesAHalfMadeChangeAndAFalseReport) {
+  EXPECT_NONFATAL_FAILURE(ExpectAllOrNothing({.root = root()},
+                                             [&] {
+                                               Change();
+                                               return true;
+                                             }),
+                          "left half-made");
+  EXPECT_NONFATAL_FAILURE(ExpectAllOrNothing({.root = root()},
+                                             [&] {
+                                               try {
+                                                 Transaction t(dir());
+                                                 Change();
+                                                 t.Commit();
+                                               } catch (const KavError&) {
+                                               }
+                                               return true;
+                                             }),
+                          "said made, left as before");
 }
 
 TEST_F(TransactionTest, AFullDiskRefusesTheChangeWhole) {
