@@ -51,16 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenChange{"AddHeading", HEADCODE, "A300000{Enter}Plant{Enter}B{Enter}"},
         // A new level for a main heading rewrites its family in both charts.
         ScreenChange{"ChangeHeadingAndItsFamilysLevel", HEADCODE,
-                    "C100000{Enter}Revenue{CtrlY}{Enter}B{Enter}"},
+                     "C100000{Enter}Revenue{CtrlY}{Enter}B{Enter}"},
         ScreenChange{"DeleteHeading", HEADCODE, "D100020{Enter}"},
         ScreenChange{"AddLevel", REPLEVEL, "AE{Enter}Extras{Enter}"},
         ScreenChange{"ChangeLevel", REPLEVEL, "CB{Enter}Budget{CtrlY}{Enter}"},
         ScreenChange{"DeleteLevel", REPLEVEL, "DD{Enter}"},
         // Its own budget account goes into the budget chart as well.
         ScreenChange{"AddAccount", ACCMOD,
-                    "A1000{Enter}10{Enter}01{Enter}Shop sales{Enter}r{Enter}{Enter}"},
+                     "A1000{Enter}10{Enter}01{Enter}Shop sales{Enter}r{Enter}{Enter}"},
         ScreenChange{"ChangeAccount", ACCMOD,
-                    "C1000{Enter}10{Enter}02{Enter}Counter{CtrlY}{Enter}a{Enter}{Enter}"},
+                     "C1000{Enter}10{Enter}02{Enter}Counter{CtrlY}{Enter}a{Enter}{Enter}"},
         ScreenChange{"DeleteAccount", ACCMOD, "D1000{Enter}00{Enter}01{Enter}"}),
     testing::ScreenChangeName);
 

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
+#include "platform/hash64.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"
 
@@ -230,6 +232,47 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
   DataDir reopened(root());
   EXPECT_EQ(Differences(before, Snapshot()), "");
   EXPECT_FALSE(fs::exists(root() / "NEWTABLE.DBF"));
+}
+
+// A journal with sound checksums (they guard against torn writes, not against
+// a file made elsewhere) saying that each of `names` did not exist before the
+// change, so that a rollback would erase them.
+std::string JournalErasing(const std::vector<std::string>& names) {
+  auto put = [](std::string& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const uint64_t nonce = 42;
+  std::string j = "KAVJRNL1";
+  put(j, 4096, 4);
+  put(j, nonce, 8);
+  put(j, Hash64(j.data(), j.size(), 0), 8);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string record = "F";
+    put(record, i + 1, 4);
+    put(record, ~uint64_t{0}, 8);
+    put(record, names[i].size(), 2);
+    record += names[i];
+    put(record, Hash64(record.data(), record.size(), nonce), 8);
+    j += record;
+  }
+  return j;
+}
+
+TEST_F(TransactionTest, AJournalNamingAFileOutsideTheDirectoryIsRefusedWhole) {
+  const fs::path data = root() / "LEDGER";
+  fs::create_directories(data / "SUB");
+  WriteFile("VICTIM.TXT", "not the ledger's");
+  WriteFile("LEDGER/OWN.TXT", "the ledger's");
+  for (const std::string& name : {std::string("../VICTIM.TXT"), (root() / "VICTIM.TXT").string(),
+                                  std::string("SUB/../../VICTIM.TXT")}) {
+    SCOPED_TRACE(name);
+    // A record of a file of its own comes first: nothing at all is applied.
+    std::ofstream(data / kJournalFileName, std::ios::binary) << JournalErasing({"OWN.TXT", name});
+    EXPECT_THROW(RecoverJournal(data), KavError);
+    EXPECT_EQ(ReadFile("VICTIM.TXT"), "not the ledger's");
+    EXPECT_EQ(ReadFile("LEDGER/OWN.TXT"), "the ledger's");
+    EXPECT_TRUE(fs::exists(data / kJournalFileName)) << "kept for whoever looks into it";
+  }
 }
 
 TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {

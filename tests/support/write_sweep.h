@@ -162,8 +162,7 @@ inline int64_t ExpectAllOrNothing(const WriteSweep& sweep, const std::function<b
   EXPECT_FALSE(Differences(before, now).empty()) << "the change wrote nothing";
   EXPECT_GT(clean.writes, 0);
   for (int64_t n : FaultPoints(clean.writes, sweep.max_runs)) {
-    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(clean.writes) +
-                 " failing");
+    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(clean.writes) + " failing");
     PutBack(sweep, before, now);
     const RunResult run = RunOnce(sweep, change, n);
     now = ReadImage(sweep);
