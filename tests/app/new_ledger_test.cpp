@@ -14,6 +14,7 @@
 #include "platform/dbf_table.h"
 #include "shell/password_hash.h"
 #include "shell/session_fixture.h"
+#include "support/screen_change.h"
 #include "support/write_sweep.h"
 
 namespace kav {
@@ -366,10 +367,10 @@ TEST_F(NewLedgerImportTest, EveryWriteOfTheDialogueLeavesTheWholeLedgerOrNone) {
   };
   sweep.max_runs = 30;  // each run hashes a password
   testing::ExpectAllOrNothing(sweep, [&] {
+    testing::DiscardUnreadKeys unread(fx_.console());
     // The key after the answers passes the notes or the error shown.
     fx_.Keys(std::string(kAnswers) + "{Enter}");
     NEWPROJ(s());
-    while (fx_.console().pending() > 0) fx_.console().ReadKey(true);
     return fx_.Message().empty();
   });
   EXPECT_TRUE(HasLedger());
