@@ -307,12 +307,28 @@ void AccountModifications::DeleteAccount() {
     ERRLST(s_, "Account used - cannot be deleted");
     return;
   }
+  if (!SeekCode(ledger_, XACCNUM)) return;
+  const bool mirrored = HasOnlyItsMirror(XACCNUM);
+  Transaction change(s_.dir);
   if (SeekCode(ledger_, XACCNUM)) {
-    Transaction change(s_.dir);
     ledger_.Delete();
     ledger_.Pack();
-    change.Commit();
   }
+  if (mirrored && SeekCode(budget_, XACCNUM)) {
+    budget_.Delete();
+    budget_.Pack();
+  }
+  change.Commit();
+}
+
+bool AccountModifications::HasOnlyItsMirror(const std::string& code) {
+  if (!SeekCode(budget_, code) || budget_.Str("ACCBUDACC") != code ||
+      !budget_.Cents("ACCBAL").IsZero()) {
+    return false;
+  }
+  return !ledger_.Locate([code](const Table& chart) {
+    return chart.Str("ACCBUDACC") == code && ChartCode(chart) != code;
+  });
 }
 
 }  // namespace kav

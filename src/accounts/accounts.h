@@ -1,7 +1,8 @@
 // The account screen (main menu C): the posting accounts of the ledger chart,
 // each under an existing main heading and sub-heading, with its description,
 // type and the budget account it reports against. Balances are shown, never
-// edited; an account any transaction line refers to is not deleted.
+// edited; an account any transaction line refers to is not deleted, and
+// deleting one takes with it the budget-chart record that adding it made.
 #pragma once
 
 #include <string>
@@ -64,6 +65,11 @@ struct AccountModifications {
   void CarryOut();
   void ChangeAccount();
   void DeleteAccount();
+  // True when the budget chart's record of `code` is only the mirror that
+  // AddAccount made: its own budget account, no budget amount, and no other
+  // ledger account reports against it. A budget record the import brought
+  // (an amount, or others reporting against it) is the budget's own and stays.
+  bool HasOnlyItsMirror(const std::string& code);
 
   Session& s_;
   Table ledger_;          // ACCFILE

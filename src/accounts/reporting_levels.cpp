@@ -50,10 +50,10 @@ void ReportingLevels::Run() {
 }
 
 // The level entry of A, C, D and E. False on Esc, with the level on screen
-// as it was.
+// as it was and the description blank, as the entry left it.
 bool ReportingLevels::EnterLevel() {
   const std::string level = REPLEVEL;
-  const std::string description = DESCRIP;
+  past_end_ = false;
   DESCRIP = kBlankDescription;
   ESCQUIT(s_);
   SetColour(s_, s_.NORMAL);
@@ -62,7 +62,7 @@ bool ReportingLevels::EnterLevel() {
   if (IsOneOf(s_.OPT, "AC")) form.Get(11, 41, DESCRIP);
   if (form.Read() == kKeyEsc) {
     REPLEVEL = level;
-    DESCRIP = description;
+    DESCRIP = kBlankDescription;
     return false;
   }
   return true;
@@ -72,6 +72,10 @@ void ReportingLevels::Browse(int direction) {
   const std::string level = REPLEVEL;
   if (level == " ") {
     levels_.GoTop();
+  } else if (direction < 0 && past_end_) {
+    // Next ran past the last level, which stayed on screen: Prev comes back
+    // to it, one step back from the end.
+    levels_.GoBottom();
   } else if (levels_.Locate([level](const Table& t) { return t.Str("RPLID") == level; })) {
     levels_.Skip(direction);
   } else if (gap_ > 0) {
@@ -85,6 +89,7 @@ void ReportingLevels::Browse(int direction) {
   } else {
     levels_.Skip(direction);
   }
+  past_end_ = levels_.Eof();
   if (!levels_.Eof()) {
     REPLEVEL = levels_.Str("RPLID");
     DESCRIP = levels_.Str("RPLDESCRIP");

@@ -39,6 +39,7 @@ struct ReportingLevels {
   Table levels_;      // RPLFILE, in entry order
   Table budget_;      // the budget chart, searched for levels in use
   uint32_t gap_ = 0;  // record number a deleted level left; browsing resumes there
+  bool past_end_ = false;  // the last Next ran past the last level
 };
 
 }  // namespace kav

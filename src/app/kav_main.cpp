@@ -1,6 +1,8 @@
 // kav [DIR]: the general ledger on the data directory DIR (the current
 // directory without one). Every end of the program comes back here, where
-// the terminal is restored before the end's one line is printed.
+// the terminal is restored before the end's one line is printed. The data
+// directory is locked for the whole run, so a second program on the same
+// ledger is refused.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/data_dir_lock.h"
 #include "platform/error.h"
 #include "platform/ncurses_console.h"
 #include "shell/session.h"
@@ -22,6 +25,14 @@ int main(int argc, char** argv) {
   }
   std::optional<std::string> arg;
   if (argc == 2) arg = argv[1];
+
+  // One program per ledger: refused before anything in the directory is
+  // read, written or recovered, and before the terminal is taken over.
+  const kav::DataDirLock lock = kav::DataDirLock::TryLock(kav::DataDirOf(arg.value_or("")));
+  if (lock.in_use()) {
+    std::fprintf(stderr, "%s\n", lock.InUseMessage().c_str());
+    return 1;
+  }
 
   int exit_code = 0;
   std::string line;

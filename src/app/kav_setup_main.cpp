@@ -1,7 +1,8 @@
 // kav-setup DIR [--demo] [--lines N]: lays down a new data directory with the
 // files delivered with the system; --demo also makes the demo ledger in it
 // (--lines N sizing its history) and prints its manager password once. It
-// never writes into a directory that holds a ledger.
+// never writes into a directory that holds a ledger, nor into one a KAV
+// session is working in.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "platform/data_dir.h"
+#include "platform/data_dir_lock.h"
 #include "platform/error.h"
 #include "shell/password_hash.h"
 
@@ -21,6 +23,11 @@ namespace {
 int Usage() {
   std::fputs("usage: kav-setup DIR [--demo] [--lines N]\n", stderr);
   return 2;
+}
+
+int InUse(const kav::DataDirLock& lock) {
+  std::fprintf(stderr, "%s\n", lock.InUseMessage().c_str());
+  return 1;
 }
 
 bool ParseLines(std::string_view text, int64_t& lines) {
@@ -56,6 +63,10 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   const bool existed = std::filesystem::exists(dir, ec);
+  // A directory a KAV session is working in is left alone; one this run
+  // lays down is locked as soon as it exists, for the demo ledger.
+  kav::DataDirLock lock = kav::DataDirLock::TryLock(dir);
+  if (lock.in_use()) return InUse(lock);
   kav::LayDownResult result = kav::LayDownDataDirectory(dir);
   if (!result.ok) {
     std::fprintf(stderr, "kav-setup: %s\n", result.message.c_str());
@@ -63,6 +74,10 @@ int main(int argc, char** argv) {
   }
   std::printf("kav-setup: laid down the data directory %s\n", dir.c_str());
   if (!demo) return 0;
+  if (!lock.held()) {
+    lock = kav::DataDirLock::TryLock(dir);
+    if (lock.in_use()) return InUse(lock);
+  }
 
   try {
     options.manager_password = kav::RandomManagerPassword();

@@ -77,6 +77,21 @@ void ReadAnswer(Session& s, int row, int col, std::string& answer,
   ShowInfo(s, row, col, answer);
 }
 
+// Asks with `read` until `answered` holds. For the questions a ledger cannot
+// do without (the manager password, the calendar): Esc does not skip them.
+void AskUntilAnswered(const std::function<void()>& read, const std::function<bool()>& answered) {
+  do {
+    read();
+  } while (!answered());
+}
+
+// Shows why the dialogue ends without a ledger and keeps it on the message
+// line until a key is pressed: the start-up clears the screen right after.
+void ShowWhyNoLedger(Session& s, std::string_view why) {
+  ERRLST(s, why);
+  s.keyboard.Inkey(true);
+}
+
 // The private state of the dialogue.
 struct NewLedger {
   NewLedger(Session& session, const std::filesystem::path& root)
@@ -119,7 +134,7 @@ void NewLedger::Run() {
   s.screen.Say(21, 1, kBlank78);
   if (wanted) {
     if (!InterfaceExists(HeaderName())) {
-      ERRLST(s, "Zentrapol interface does not exist");
+      ShowWhyNoLedger(s, "Zentrapol interface does not exist");
       return;
     }
     import = true;
@@ -150,12 +165,14 @@ void NewLedger::ReadManagerPassword() {
   const std::string prompt = "Please enter the new Managers password ";
   s.screen.Say(8, 2, prompt);
   std::string pw(kPasswordLength, ' ');
-  // Not echoed, and only a non-blank password ends the step: Esc does not.
-  do {
-    Form form = NewForm(s);
-    form.Get(8, 43, pw, "!!!!!!!!").Masked(' ');
-    form.Read();
-  } while (IsBlankPassword(pw));
+  // Not echoed, and only a non-blank password ends the step.
+  AskUntilAnswered(
+      [&] {
+        Form form = NewForm(s);
+        form.Get(8, 43, pw, "!!!!!!!!").Masked(' ');
+        form.Read();
+      },
+      [&] { return !IsBlankPassword(pw); });
   rec.SYSMANPW = ENCRIPT(pw);
   WipePassword(pw);
 }
@@ -284,8 +301,7 @@ void NewLedger::Commit() {
     change.Commit();
   } catch (const KavError& e) {
     // Rolled back: no ledger, so the next start asks again.
-    ERRLST(s, e.what());
-    s.keyboard.Inkey(true);
+    ShowWhyNoLedger(s, e.what());
     return;
   }
   ShowNotes();
@@ -320,8 +336,9 @@ void BPERFILE(Session& s) {
   std::string ANS = " ";
 
   s.screen.Say(8, 20, "Period type (W/F/M):");
-  ReadAnswer(s, 8, 41, PERTYPE,
-             [](const std::string& a) { return a == "W" || a == "F" || a == "M"; });
+  const auto is_period_type = [](const std::string& a) { return a == "W" || a == "F" || a == "M"; };
+  AskUntilAnswered([&] { ReadAnswer(s, 8, 41, PERTYPE, is_period_type); },
+                   [&] { return is_period_type(PERTYPE); });
 
   int PERSIZE = -1;
   if (PERTYPE == "M") {
@@ -358,11 +375,13 @@ void BPERFILE(Session& s) {
   const Date FIRSTDATE = PERSIZE > 0 ? DAT - PERSIZE + 1 : MonthsBack(DAT + 1, 1);
 
   s.screen.Say(12, 11, "Number of Accounting periods:");
-  {
-    Form form = NewForm(s);
-    form.Get(12, 41, PERIOD, "999").Range(1.0, static_cast<double>(s.MAXPER));
-    form.Read();
-  }
+  AskUntilAnswered(
+      [&] {
+        Form form = NewForm(s);
+        form.Get(12, 41, PERIOD, "999").Range(1.0, static_cast<double>(s.MAXPER));
+        form.Read();
+      },
+      [&] { return PERIOD >= 1 && PERIOD <= s.MAXPER; });
   ShowInfo(s, 12, 41, TRANSFORM(static_cast<double>(PERIOD), "999"));
 
   s.cal.FIRSTDATE = FIRSTDATE;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-const std::string kBlankMap(kChequesPerBook, ' ');
 
 std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
 
@@ -171,7 +170,7 @@ bool ChequeBooks::VCHK2(int last) {
       ERRLST(s_, word + " book not defined");
       return false;
     }
-    if (books_.Str("CHKMAP").find_first_not_of(' ') != std::string::npos) {
+    if (ChequeBook::Read(books_).AnyUsed()) {
       ERRLST(s_, word + " book has been used");
       return false;
     }
@@ -186,11 +185,7 @@ bool ChequeBooks::VCHK2(int last) {
 
 void ChequeBooks::AddBook() {
   Transaction change(s_.dir);
-  books_.AppendBlank();
-  books_.SetInt("CHKBANK", BANKNUMBER);
-  books_.SetInt("CHKFIRST", FIRSTCH_QU);
-  books_.SetInt("CHKLAST", LASTCH_QUE);
-  books_.SetStr("CHKMAP", kBlankMap);
+  ChequeBook::New(BANKNUMBER, FIRSTCH_QU, LASTCH_QUE).AppendTo(books_);
   change.Commit();
 }
 

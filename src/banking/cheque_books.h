@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "ledger/cheque_book.h"
 #include "platform/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {
-
-// The most numbers a book holds, and the width of its use map.
-inline constexpr int kChequesPerBook = 250;
 
 // Runs the cheque-book screen until Quit, then closes its tables.
 void ENTCHECK(Session& s);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "banking/cheque_books.h"
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
+#include "ledger/cheque_book.h"
+#include "ledger/line_posting.h"
+#include "ledger/reconciliation.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/transaction_line.h"
 #include "platform/error.h"
@@ -14,13 +16,11 @@
 namespace kav {
 namespace {
 
-constexpr int kLastChequeNumber = 999'999;
-
 KavError DemoError(const std::string& file, const std::string& detail) {
   return KavError(ErrorKind::kDatabase, file, "demo ledger: " + detail);
 }
 
-void PutLine(Table& t, const DemoBatch& b, const DemoReference& r, const DemoLine& l) {
+TransactionLine LineOf(const DemoBatch& b, const DemoReference& r, const DemoLine& l) {
   TransactionLine line;
   line.TRNBATCHID = b.BATID;
   line.TRNTYPE = b.BATTYPE;
@@ -31,52 +31,28 @@ void PutLine(Table& t, const DemoBatch& b, const DemoReference& r, const DemoLin
   line.TRNNARR2 = l.TRNNARR2;
   line.TRNACC = l.TRNACC;
   line.TRNAMT = l.TRNAMT;
-  line.AppendTo(t);
-}
-
-// The book of `bank` holding cheque `number`, searched from the top as the
-// cheque screen searches; Eof when none does.
-bool LocateBook(Table& books, int bank, int number) {
-  return books.Locate([bank, number](const Table& t) {
-    return t.Int("CHKBANK") == bank && t.Int("CHKFIRST") <= number && number <= t.Int("CHKLAST");
-  });
+  return line;
 }
 
 }  // namespace
 
-int LastOfBook(int first) { return std::min(first + kChequesPerBook - 1, kLastChequeNumber); }
-
 void AddChequeBook(Session& s, Table& books, int bank, int first, int last) {
   Transaction change(s.dir);
-  books.AppendBlank();
-  books.SetInt("CHKBANK", bank);
-  books.SetInt("CHKFIRST", first);
-  books.SetInt("CHKLAST", last);
-  books.SetStr("CHKMAP", std::string(kChequesPerBook, ' '));
+  ChequeBook::New(bank, first, last).AppendTo(books);
   change.Commit();
 }
 
 void ClearItems(Session& s, Date up_to) {
   Transaction change(s.dir);
-  std::map<int64_t, Money> cheques;
-  std::map<int64_t, Money> deposits;
-  auto clear = [&s, up_to](const std::string& name, std::map<int64_t, Money>& taken) {
-    Table items = Table::Open(s.dir, name);
-    items.ReplaceFor(
-        [up_to](const Table& t) { return !t.Bool("BRFPRESENT") && t.DateOf("BRFDATE") <= up_to; },
-        [&taken](Table& t) {
-          t.SetBool("BRFPRESENT", true);
-          taken[t.Int("BRFBANK")] += t.Cents("BRFAMT");
-        });
-  };
-  clear(s.files.BRCFILE, cheques);
-  clear(s.files.BRBFILE, cheques);
-  clear(s.files.BRDFILE, deposits);
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
-  for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
-    const int64_t id = banks.Int("BNKID");
-    banks.SetMoney("BNKUNPCHK", banks.Cents("BNKUNPCHK") - cheques[id]);
-    banks.SetMoney("BNKUNPDEP", banks.Cents("BNKUNPDEP") - deposits[id]);
+  const std::pair<const std::string&, ItemTable> tables[] = {
+      {s.files.BRCFILE, ItemTable::kCheques},
+      {s.files.BRBFILE, ItemTable::kDirectDebits},
+      {s.files.BRDFILE, ItemTable::kDeposits},
+  };
+  for (const auto& [name, table] : tables) {
+    Table items = Table::Open(s.dir, name);
+    PresentItemsUpTo(items, table, banks, up_to);
   }
   change.Commit();
 }
@@ -95,16 +71,16 @@ void PostingSink::Batch(const DemoBatch& b) {
   for (const DemoReference& r : b.refs) {
     std::function<void()> mark;
     if (b.BATTYPE == "C") {
-      if (!LocateBook(books_, b.bank, r.cheque)) {
+      if (!LocateChequeBook(books_, b.bank, r.cheque)) {
         AddChequeBook(s_, books_, b.bank, r.cheque, LastOfBook(r.cheque));
       }
       mark = [this, &b, &r] {
-        if (!LocateBook(books_, b.bank, r.cheque)) {
+        ChequeBook book;
+        if (LocateChequeBook(books_, b.bank, r.cheque)) book = ChequeBook::Read(books_);
+        if (!book.MarkWritten(r.cheque)) {
           throw DemoError(s_.files.CHKFILE, "no book holds cheque " + r.TRNREF);
         }
-        std::string map = books_.Str("CHKMAP");
-        map[static_cast<size_t>(r.cheque - books_.Int("CHKFIRST"))] = 'W';
-        books_.SetStr("CHKMAP", map);
+        book.WriteMap(books_);
       };
     }
     std::optional<Table> work;
@@ -114,7 +90,7 @@ void PostingSink::Batch(const DemoBatch& b) {
     }
     Money total;
     for (const DemoLine& l : r.lines) {
-      PutLine(*work, b, r, l);
+      LineOf(b, r, l).AppendTo(*work);
       total += l.TRNAMT;
     }
     if (SaveReference(s_, batch_.lines, work, b.BATID, r.TRNREF, total, true, mark) !=
@@ -147,24 +123,19 @@ BulkSink::BulkSink(Session& s) : s_(s) {
   deposits_.emplace(Table::Open(s.dir, s.files.BRDFILE));
   Table books = Table::Open(s.dir, s.files.CHKFILE);
   for (books.GoTop(); !books.Eof(); books.Skip()) {
-    books_.push_back(Book{books.RecNo(), static_cast<int>(books.Int("CHKBANK")),
-                          static_cast<int>(books.Int("CHKFIRST")),
-                          static_cast<int>(books.Int("CHKLAST")), books.Str("CHKMAP")});
+    books_.push_back(Book{books.RecNo(), ChequeBook::Read(books)});
   }
 }
 
 void BulkSink::MarkCheque(int bank, int number) {
-  auto holds = [bank, number](const Book& k) {
-    return k.bank == bank && k.first <= number && number <= k.last;
-  };
   // The first book from the top that holds it, as the cheque screen finds it.
-  auto book = std::find_if(books_.begin(), books_.end(), holds);
+  auto book = std::find_if(books_.begin(), books_.end(),
+                           [bank, number](const Book& k) { return k.book.Holds(bank, number); });
   if (book == books_.end()) {
-    books_.push_back(Book{0, bank, number, LastOfBook(number), std::string(kChequesPerBook, ' ')});
+    books_.push_back(Book{0, ChequeBook::New(bank, number, LastOfBook(number))});
     book = books_.end() - 1;
   }
-  Book* found = &*book;
-  found->map[static_cast<size_t>(number - found->first)] = 'W';
+  book->book.MarkWritten(number);
 }
 
 void BulkSink::Batch(const DemoBatch& b) {
@@ -183,22 +154,15 @@ void BulkSink::Batch(const DemoBatch& b) {
   for (const DemoReference& r : b.refs) {
     if (cheque) MarkCheque(b.bank, r.cheque);
     for (const DemoLine& l : r.lines) {
-      PutLine(*history_, b, r, l);
+      const TransactionLine line = LineOf(b, r, l);
+      line.AppendTo(*history_);
       auto codes = codes_.find(l.TRNACC);
       if (codes == codes_.end()) codes = codes_.emplace(l.TRNACC, BalanceCodes(l.TRNACC)).first;
       for (const std::string& code : codes->second) moved_[code] += l.TRNAMT;
-      if (l.TRNBANK <= 0) continue;
-      // As posting does: the bank's total of its kind, and the item.
-      if (cheque) banks_[l.TRNBANK].cheques += l.TRNAMT;
-      if (b.BATTYPE == "D") banks_[l.TRNBANK].deposits += l.TRNAMT;
-      Table& items = cheque ? *cheques_ : *deposits_;
-      items.AppendBlank();
-      items.SetInt("BRFBANK", l.TRNBANK);
-      items.SetStr("BRFREF", r.TRNREF);
-      items.SetStr("BRFNARR", l.TRNNARR1);
-      items.SetDate("BRFDATE", b.BATDATE);
-      items.SetMoney("BRFAMT", l.TRNAMT);
-      items.SetBool("BRFPRESENT", false);
+      const auto bank = BankEffectOf(line);
+      if (!bank) continue;
+      if (bank->moves_total) banks_[bank->bank][bank->items] += l.TRNAMT;
+      AppendReconciliationItem(bank->items == ItemTable::kCheques ? *cheques_ : *deposits_, line);
     }
   }
 }
@@ -216,8 +180,10 @@ void BulkSink::WriteBalances() {
   for (const auto& [id, totals] : banks_) {
     const int bank = id;
     if (!banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) continue;
-    banks.SetMoney("BNKUNPCHK", banks.Cents("BNKUNPCHK") + totals.cheques);
-    banks.SetMoney("BNKUNPDEP", banks.Cents("BNKUNPDEP") + totals.deposits);
+    for (const auto& [items, amount] : totals) {
+      const std::string_view total = UnpresentedTotalField(items);
+      banks.SetMoney(total, banks.Cents(total) + amount);
+    }
   }
   banks_.clear();
 }
@@ -235,14 +201,11 @@ void BulkSink::Finish() {
     Table books = Table::Open(s_.dir, s_.files.CHKFILE);
     for (const Book& k : books_) {
       if (k.recno == 0) {
-        books.AppendBlank();
-        books.SetInt("CHKBANK", k.bank);
-        books.SetInt("CHKFIRST", k.first);
-        books.SetInt("CHKLAST", k.last);
+        k.book.AppendTo(books);
       } else {
         books.Goto(k.recno);
+        k.book.WriteMap(books);
       }
-      books.SetStr("CHKMAP", k.map);
     }
   }
   history_.reset();

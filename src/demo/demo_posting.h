@@ -4,6 +4,7 @@
 // leave the same tables (tests/demo/demo_ledger_test.cpp holds them to that).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "demo/demo_history.h"
 #include "entry/batch_register.h"
 #include "entry/posting.h"
+#include "ledger/cheque_book.h"
+#include "ledger/line_posting.h"
 #include "platform/dbf_table.h"
 #include "shell/session.h"
 
@@ -66,11 +69,7 @@ class BulkSink : public DemoSink {
  private:
   struct Book {
     uint32_t recno = 0;  // 0 for a book made here
-    int bank = 0, first = 0, last = 0;
-    std::string map;
-  };
-  struct BankTotals {
-    Money cheques, deposits;
+    ChequeBook book;
   };
   void MarkCheque(int bank, int number);
   void WriteBalances();
@@ -79,7 +78,8 @@ class BulkSink : public DemoSink {
   std::optional<Table> history_, batches_, cheques_, deposits_;
   std::unordered_map<std::string, std::vector<std::string>> codes_;  // TRNACC -> BalanceCodes
   std::unordered_map<std::string, Money> moved_;  // chart code -> change not yet written
-  std::unordered_map<int, BankTotals> banks_;     // bank -> change not yet written
+  // bank -> unpresented totals' change not yet written
+  std::unordered_map<int, std::map<ItemTable, Money>> banks_;
   std::vector<Book> books_;
 };
 
@@ -92,9 +92,5 @@ void ClearItems(Session& s, Date up_to);
 // Appends a cheque book of `bank` from `first` to `last` with an unused map,
 // as the cheque-book screen does.
 void AddChequeBook(Session& s, Table& books, int bank, int first, int last);
-
-// The last number of a new book starting at `first`: a full book of 250
-// numbers, or fewer at the top of the number range.
-int LastOfBook(int first);
 
 }  // namespace kav

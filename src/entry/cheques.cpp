@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ledger/cheque_book.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
@@ -75,12 +76,7 @@ bool ChequeEntry::ReadReference() {
   return true;
 }
 
-bool ChequeEntry::FindBook(int number) {
-  const int bank = BANK;
-  return books_.Locate([bank, number](const Table& b) {
-    return b.Int("CHKBANK") == bank && b.Int("CHKFIRST") <= number && number <= b.Int("CHKLAST");
-  });
-}
+bool ChequeEntry::FindBook(int number) { return LocateChequeBook(books_, BANK, number); }
 
 bool ChequeEntry::VCHKREF(int CHECKNUM) {
   REF = STR(CHECKNUM, 6);
@@ -90,14 +86,12 @@ bool ChequeEntry::VCHKREF(int CHECKNUM) {
     ERRLST(s, "Enquire only, cannot create");
     return false;
   }
-  const size_t place = FindBook(CHECKNUM) ? static_cast<size_t>(CHECKNUM - books_.Int("CHKFIRST"))
-                                          : std::string::npos;
-  const std::string map = books_.Str("CHKMAP");
-  if (place >= map.size()) {  // no book, or a damaged one longer than its map
+  // No book, or a damaged one whose map is shorter than its range.
+  if (!FindBook(CHECKNUM) || !ChequeBook::Read(books_).HasPlace(CHECKNUM)) {
     ERRLST(s, "Ref not valid " + s.CHK_ID + " number");
     return false;
   }
-  if (map[place] != ' ') {
+  if (ChequeBook::Read(books_).IsUsed(CHECKNUM)) {
     ERRLST(s, s.CHK_ID + " has been used");
     return false;
   }
@@ -112,11 +106,8 @@ bool ChequeEntry::VCHKREF(int CHECKNUM) {
 void ChequeEntry::OnStore() {
   const int number = static_cast<int>(VAL(REF));
   if (!FindBook(number)) return;
-  std::string map = books_.Str("CHKMAP");
-  const size_t place = static_cast<size_t>(number - books_.Int("CHKFIRST"));
-  if (place >= map.size()) return;
-  map[place] = 'W';
-  books_.SetStr("CHKMAP", map);
+  ChequeBook book = ChequeBook::Read(books_);
+  if (book.MarkWritten(number)) book.WriteMap(books_);
 }
 
 }  // namespace kav

@@ -8,6 +8,7 @@
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
+#include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
@@ -39,14 +40,6 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
 bool HasUnpostedBatch(Session& s) {
   Table batches = Table::Open(s.dir, s.files.BATFILE);
   return batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); });
-}
-
-// Sum of BRFAMT over the items not presented, per bank, reading the whole
-// table in record order.
-void AddUnpresented(Table& items, std::map<int64_t, Money>& sums) {
-  for (items.GoTop(); !items.Eof(); items.Skip()) {
-    if (!items.Bool("BRFPRESENT")) sums[items.Int("BRFBANK")] += items.Cents("BRFAMT");
-  }
 }
 
 }  // namespace

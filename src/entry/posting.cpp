@@ -6,6 +6,7 @@
 
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
+#include "ledger/line_posting.h"
 #include "ledger/system_record.h"
 #include "shell/report_page.h"
 #include "platform/error.h"
@@ -39,34 +40,38 @@ bool SeekBatch(Table& batches, int BATCHID) {
   return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
 }
 
-// A bank line: the bank's unpresented total of its kind (cheques and
-// deposits only; a bank missing from the list keeps no total) and the
-// reconciliation item, which is appended whether the bank exists or not.
-void PostBankLine(PostingTables& t, const PostedLine& line) {
-  const bool cheque = line.TRNTYPE == "C";
-  if (cheque || line.TRNTYPE == "D") {
-    const int bank = line.TRNBANK;
-    if (t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-      const char* total = cheque ? "BNKUNPCHK" : "BNKUNPDEP";
-      t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
-    }
+// A bank line: the bank's unpresented total of its kind (a bank missing
+// from the list keeps no total) and the reconciliation item, which is
+// appended whether the bank exists or not.
+void PostBankLine(PostingTables& t, const PostedLine& line, const BankEffect& effect) {
+  const int bank = effect.bank;
+  if (effect.moves_total &&
+      t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
+    const std::string_view total = UnpresentedTotalField(effect.items);
+    t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
   }
-  Table& items = cheque ? t.cheques : t.deposits;
-  items.AppendBlank();
-  items.SetInt("BRFBANK", line.TRNBANK);
-  items.SetStr("BRFREF", line.TRNREF);
-  items.SetStr("BRFNARR", line.TRNNARR1);
-  items.SetDate("BRFDATE", line.TRNDATE);
-  items.SetMoney("BRFAMT", line.TRNAMT);
-  items.SetBool("BRFPRESENT", false);
+  AppendReconciliationItem(effect.items == ItemTable::kCheques ? t.cheques : t.deposits, line);
 }
+
+// A chart balance that no longer fits ACCBAL: only on a ledger made while
+// balances were narrower. The batch is not posted; rebuilding the balances
+// with the wider fields lets it be.
+class BalanceOverflow : public KavError {
+ public:
+  BalanceOverflow(const std::string& table, const std::string& code)
+      : KavError(ErrorKind::kDatabase, table, "balance of " + code + " does not fit ACCBAL"),
+        account(code) {}
+  std::string account;
+};
 
 // Adds the line to each of its chart records; returns the first one missing
 // (the records after it are left alone), or "" when all were there.
 std::string PostToChart(Table& chart, const PostedLine& line) {
   for (const std::string& code : BalanceCodes(line.TRNACC)) {
     if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) return code;
-    chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + line.TRNAMT);
+    const Money balance = chart.Cents("ACCBAL") + line.TRNAMT;
+    if (!chart.Fits("ACCBAL", balance)) throw BalanceOverflow(chart.name() + ".DBF", code);
+    chart.SetMoney("ACCBAL", balance);
   }
   return "";
 }
@@ -180,7 +185,7 @@ std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Dat
 
   Transaction change(s.dir);
   for (PostedLine& line : lines) {
-    if (line.TRNBANK > 0) PostBankLine(t, line);
+    if (const auto bank = BankEffectOf(line)) PostBankLine(t, line, *bank);
     line.missing = PostToChart(t.chart, line);
   }
   if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");
@@ -218,6 +223,11 @@ void PostingScreen::Run() {
     std::vector<PostedLine> lines;
     try {
       lines = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
+    } catch (const BalanceOverflow& e) {
+      std::string account = EXPACC(e.account);
+      account.erase(account.find_last_not_of(' ') + 1);
+      ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
+      continue;
     } catch (const KavError& e) {
       ReportFailure(s, "Batch not posted: ", e);
       continue;

@@ -9,6 +9,7 @@
 
 #include "ledger/file_set.h"
 #include "ledger/layouts.h"
+#include "platform/check_result.h"
 #include "platform/data_dir.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
@@ -298,23 +299,29 @@ std::vector<std::string> DeliveredFileNames() {
   return names;
 }
 
-// Why `dir` may not be laid down, or "" when it may.
-std::string Refusal(const fs::path& dir, const fs::path& texts) {
+// Whether `dir` may be laid down: refused, with why, when it is not a
+// directory, already holds a ledger or a delivered file, or a delivered text
+// is missing.
+CheckResult MayLayDown(const fs::path& dir, const fs::path& texts) {
   std::error_code ec;
   fs::file_status status = fs::status(dir, ec);
   if (fs::exists(status)) {
-    if (!fs::is_directory(status)) return dir.string() + " exists and is not a directory";
+    if (!fs::is_directory(status)) {
+      return CheckResult::Refused(dir.string() + " exists and is not a directory");
+    }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = Upper(it->path().filename().string());
       if (IsLedgerFileName(name)) {
-        return dir.string() + " already holds a ledger (" + name + "); nothing was written";
+        return CheckResult::Refused(dir.string() + " already holds a ledger (" + name +
+                                    "); nothing was written");
       }
     }
-    if (ec) return "Cannot read " + dir.string() + ": " + ec.message();
+    if (ec) return CheckResult::Refused("Cannot read " + dir.string() + ": " + ec.message());
     DataDir data(dir);
     for (const std::string& name : DeliveredFileNames()) {
       if (data.Exists(name)) {
-        return dir.string() + " already holds the file " + name + "; nothing was written";
+        return CheckResult::Refused(dir.string() + " already holds the file " + name +
+                                    "; nothing was written");
       }
     }
   }
@@ -325,10 +332,11 @@ std::string Refusal(const fs::path& dir, const fs::path& texts) {
       if (c == '\\') c = '/';
     }
     if (!fs::is_regular_file(texts / relative, ec)) {
-      return "The delivered text " + (texts / relative).string() + " is missing";
+      return CheckResult::Refused("The delivered text " + (texts / relative).string() +
+                                  " is missing");
     }
   }
-  return "";
+  return CheckResult::Accepted();
 }
 
 // The files and folders made so far, removed again when the lay-down fails.
@@ -400,8 +408,10 @@ LayDownResult LayDownDataDirectory(const fs::path& dir, const fs::path& texts) {
   LayDownResult result;
   Undo undo;
   try {
-    result.message = Refusal(dir, texts);
-    if (!result.message.empty()) return result;
+    if (const CheckResult may = MayLayDown(dir, texts); !may.ok()) {
+      result.message = may.why();
+      return result;
+    }
     if (!MakeFolders(dir, undo, &result.message)) return result;
     DataDir data(dir);
     for (const TableLayout& layout : DeliveredLayouts()) {

@@ -3,7 +3,10 @@
 #include <array>
 #include <cctype>
 
+#include "platform/edit_mask.h"
 #include "platform/error.h"
+#include "platform/record_layout.h"
+#include "platform/strval.h"
 
 namespace kav {
 namespace {
@@ -17,8 +20,11 @@ FieldDef L(const char* name) { return {name, FieldType::kLogical, 1, 0}; }
 
 // Widths the layouts share, so that values copied between tables always fit.
 constexpr int kAccWidth = 8;       // compact account number
-constexpr int kAmountWidth = 11;   // amounts of lines and chart balances, N 11.2
+constexpr int kAmountWidth = 11;   // amounts of lines and items, N 11.2
 constexpr int kTotalWidth = 14;    // running totals over many lines, N 14.2
+// Chart balances and period balances, N 15.2: they sum every line ever posted
+// and are never reset, so they need room for many years of a big turnover.
+constexpr int kBalanceWidth = 15;
 constexpr int kBatchWidth = 4;     // batch numbers 1 to 9999
 constexpr int kTitleWidth = 40;    // ledger title and company name
 constexpr int kColourWidth = 20;   // "15/1,0/7,1" with room to spare
@@ -29,7 +35,7 @@ constexpr int kPasswordWidth = 128;
 std::vector<TableLayout> BuildLayouts() {
   Layout accounts = {
       C("ACCNUMBER", kAccWidth), C("ACCDESCRIP", 25),       C("ACCTYPE", 1),
-      C("ACCREPLVL", 1),         C("ACCBUDACC", kAccWidth), N("ACCBAL", kAmountWidth, 2),
+      C("ACCREPLVL", 1),         C("ACCBUDACC", kAccWidth), N("ACCBAL", kBalanceWidth, 2),
   };
   Layout lines = {
       C("TRNLEDGER", 2),      N("TRNBATCHID", kBatchWidth),
@@ -67,7 +73,7 @@ std::vector<TableLayout> BuildLayouts() {
 
       // Templates of the ledger's own tables.
       {"ACCTMPLT", accounts},
-      {"ABLTMPLT", {C("ABLACC", kAccWidth), N("ABLPER", 3), N("ABLV", kTotalWidth, 2)}},
+      {"ABLTMPLT", {C("ABLACC", kAccWidth), N("ABLPER", 3), N("ABLV", kBalanceWidth, 2)}},
       {"BATTMPLT",
        {N("BATID", kBatchWidth), C("BATTYPE", 1), D("BATDATE"), D("BATDATEPST"), L("BATPOST"),
         L("BATCLOSED")}},
@@ -175,77 +181,67 @@ std::vector<TableLayout> BuildLayouts() {
       {"NAMPXB", {C("SYSTITLE", kTitleWidth), N("SYSBUDGET", 15, 2), C("NAMPROJNO", 8)}},
       {"BUDPXB",
        {C("ACCNUMBER", kAccWidth), C("ACCDESCRIP", 25), C("ACCREPLVL", 1),
-        N("ACCBAL", kAmountWidth, 2)}},
+        N("ACCBAL", kBalanceWidth, 2)}},
   };
 }
 
 constexpr std::string_view kAccKey = "accnumber";
 constexpr std::string_view kBrfRefKey = "STR(brfbank,2,0)+brfref";
+// Direct debits are looked up by bank and narration in upper case, so the
+// index orders them without regard to case from the start.
+constexpr std::string_view kBrfNarrKey = "STR(brfbank,2,0)+UPPER(brfnarr)";
 
 // In the order of the new-ledger procedure; "061" is Australia, "064" New
 // Zealand, whose tax tables only those ledgers get.
 constexpr std::array<LedgerTable, 47> kLedgerTables = {{
-    {"ACC", "ACCTMPLT", false, "", kAccKey, kAccKey},
-    {"BUD", "ACCTMPLT", false, "", kAccKey, kAccKey},
-    {"ABL", "ABLTMPLT", false, "", "ablacc+STR(ablper,3,0)", "ablacc+STR(ablper,3,0)"},
-    {"BKY", "BKYTMPLT", false, "", "", ""},
-    {"TRN", "TRNTMPLT", false, "", "", ""},
-    {"ATN", "TRNTMPLT", false, "", "", ""},
-    {"EFC", "TRNTMPLT", false, "", "", ""},
-    {"AOS", "TRNTMPLT", false, "", "", ""},
-    {"BAT", "BATTMPLT", false, "", "batid", "batid"},
-    {"BNK", "BNKTMPLT", false, "", "", ""},
-    {"CHK", "CHKTMPLT", false, "", "", ""},
-    {"RPL", "RPLTMPLT", false, "", "", ""},
-    {"PAS", "PASTMPLT", false, "", "", ""},
-    {"EMT", "EMTTMPLT", false, "", "", ""},
-    {"EMP", "EMPTMPLT", false, "", "empcode", "empcode"},
-    {"AGN", "AGNTMPLT", false, "", "", ""},
-    {"SAD", "SADTMPLT", false, "", "", ""},
-    {"TMS", "TMSTMPLT", false, "", "", ""},
-    {"TSW", "TMSTMPLT", false, "", "tmsempl", "tmsempl"},
-    {"PSL", "PSLTMPLT", true, "", "", ""},
-    {"PSC", "PSCTMPLT", true, "", "", ""},
-    {"PSI", "PSITMPLT", true, "", "", ""},
-    {"LAB", "LABTMPLT", true, "", "", ""},
-    {"TAX", "TAXTMPLT", true, "061", "", ""},
-    {"TXS", "TXSTMPLT", true, "", "", ""},
-    {"ADH", "ADHTMPLT", false, "", "", ""},
-    {"CHL", "CHLTMPLT", true, "", "", ""},
-    {"BDS", "BDSTMPLT", false, "", "budnumber+STR(budperiod,3,0)", "budnumber+STR(budperiod,3,0)"},
-    {"LOC", "LOCTMPLT", false, "", "loccode", "loccode"},
-    {"DLB", "DLBTMPLT", false, "", "", ""},
-    {"DBN", "DBNTMPLT", false, "", "dbnacc", "dbnacc"},
-    {"FRG", "FRGTMPLT", false, "", "", ""},
-    {"SUP", "SUPTMPLT", false, "", "", ""},
-    {"STX", "STXTMPLT", false, "", "", ""},
-    {"ORD", "ORDTMPLT", false, "", "", ""},
-    {"IVT", "ORDTMPLT", false, "", "", ""},
-    {"INV", "INVTMPLT", false, "", "", ""},
-    {"SRL", "SRLTMPLT", true, "", "", ""},
-    {"DEB", "SUPTMPLT", false, "", "", ""},
-    {"BRC", "BRFTMPLT", false, "", kBrfRefKey, kBrfRefKey},
-    {"BRD", "BRFTMPLT", false, "", kBrfRefKey, kBrfRefKey},
-    // Created in case-sensitive narration order, rebuilt without regard to
-    // case; the table is only read in index order, so both serve.
-    {"BRB", "BRFTMPLT", false, "", "STR(brfbank,2,0)+brfnarr", "STR(brfbank,2,0)+UPPER(brfnarr)"},
-    {"TCL", "TCLTMPLT", true, "064", "", ""},
-    {"COV", "COVTMPLT", true, "", "", ""},
-    {"CSC", "CSCTMPLT", true, "", "", ""},
-    {"CSI", "CSITMPLT", false, "", "", ""},
-    {"API", "", false, "", "", ""},
+    {"ACC", "ACCTMPLT", false, "", kAccKey},
+    {"BUD", "ACCTMPLT", false, "", kAccKey},
+    {"ABL", "ABLTMPLT", false, "", "ablacc+STR(ablper,3,0)"},
+    {"BKY", "BKYTMPLT", false, "", ""},
+    {"TRN", "TRNTMPLT", false, "", ""},
+    {"ATN", "TRNTMPLT", false, "", ""},
+    {"EFC", "TRNTMPLT", false, "", ""},
+    {"AOS", "TRNTMPLT", false, "", ""},
+    {"BAT", "BATTMPLT", false, "", "batid"},
+    {"BNK", "BNKTMPLT", false, "", ""},
+    {"CHK", "CHKTMPLT", false, "", ""},
+    {"RPL", "RPLTMPLT", false, "", ""},
+    {"PAS", "PASTMPLT", false, "", ""},
+    {"EMT", "EMTTMPLT", false, "", ""},
+    {"EMP", "EMPTMPLT", false, "", "empcode"},
+    {"AGN", "AGNTMPLT", false, "", ""},
+    {"SAD", "SADTMPLT", false, "", ""},
+    {"TMS", "TMSTMPLT", false, "", ""},
+    {"TSW", "TMSTMPLT", false, "", "tmsempl"},
+    {"PSL", "PSLTMPLT", true, "", ""},
+    {"PSC", "PSCTMPLT", true, "", ""},
+    {"PSI", "PSITMPLT", true, "", ""},
+    {"LAB", "LABTMPLT", true, "", ""},
+    {"TAX", "TAXTMPLT", true, "061", ""},
+    {"TXS", "TXSTMPLT", true, "", ""},
+    {"ADH", "ADHTMPLT", false, "", ""},
+    {"CHL", "CHLTMPLT", true, "", ""},
+    {"BDS", "BDSTMPLT", false, "", "budnumber+STR(budperiod,3,0)"},
+    {"LOC", "LOCTMPLT", false, "", "loccode"},
+    {"DLB", "DLBTMPLT", false, "", ""},
+    {"DBN", "DBNTMPLT", false, "", "dbnacc"},
+    {"FRG", "FRGTMPLT", false, "", ""},
+    {"SUP", "SUPTMPLT", false, "", ""},
+    {"STX", "STXTMPLT", false, "", ""},
+    {"ORD", "ORDTMPLT", false, "", ""},
+    {"IVT", "ORDTMPLT", false, "", ""},
+    {"INV", "INVTMPLT", false, "", ""},
+    {"SRL", "SRLTMPLT", true, "", ""},
+    {"DEB", "SUPTMPLT", false, "", ""},
+    {"BRC", "BRFTMPLT", false, "", kBrfRefKey},
+    {"BRD", "BRFTMPLT", false, "", kBrfRefKey},
+    {"BRB", "BRFTMPLT", false, "", kBrfNarrKey},
+    {"TCL", "TCLTMPLT", true, "064", ""},
+    {"COV", "COVTMPLT", true, "", ""},
+    {"CSC", "CSCTMPLT", true, "", ""},
+    {"CSI", "CSITMPLT", false, "", ""},
+    {"API", "", false, "", ""},
 }};
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool IsDigits(std::string_view s) {
   for (char c : s) {
@@ -265,14 +261,14 @@ std::span<const LedgerTable> LedgerTables() { return kLedgerTables; }
 
 const LedgerTable* FindLedgerTable(std::string_view code) {
   for (const LedgerTable& t : kLedgerTables) {
-    if (SameName(t.code, code)) return &t;
+    if (EqualsIgnoreCase(t.code, code)) return &t;
   }
   return nullptr;
 }
 
 const TableLayout* FindLayout(std::string_view name) {
   for (const TableLayout& t : DeliveredLayouts()) {
-    if (SameName(t.name, name)) return &t;
+    if (EqualsIgnoreCase(t.name, name)) return &t;
   }
   // A ledger table code, alone or with its three-digit ledger suffix.
   if (name.size() == 3 || (name.size() == 6 && IsDigits(name.substr(3)))) {
@@ -282,6 +278,18 @@ const TableLayout* FindLayout(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+std::string_view PermanentIndexKey(std::string_view index_name) {
+  if (index_name.size() != 6 || !IsDigits(index_name.substr(3))) return "";
+  const LedgerTable* table = FindLedgerTable(index_name.substr(0, 3));
+  return table == nullptr ? "" : table->index_key;
+}
+
+std::string DirectDebitSeek(int bank, std::string_view narration) {
+  std::string seek = STR(bank, 2, 0);
+  for (char c : narration) seek += UpperCp437(c);  // as UPPER in the key
+  return seek;
 }
 
 const TableLayout& LayoutOf(std::string_view name) {

@@ -33,8 +33,9 @@ struct LedgerTable {
   std::string_view template_name;  // "ACCTMPLT"; empty: never created here
   bool with_records = false;       // created as a copy of the template's records
   std::string_view country;        // empty: always created; else only for that COUNTRY
-  std::string_view create_key;     // permanent index key at creation; empty: none
-  std::string_view rebuild_key;    // the key the repair menu rebuilds it with
+  // The permanent index's key, the same at creation, on a rebuild and for
+  // every seek; empty: the table has no permanent index.
+  std::string_view index_key;
 };
 
 // Every delivered table, in the order kav-setup writes them: the fixed-name
@@ -52,5 +53,15 @@ const TableLayout& LayoutOf(std::string_view name);
 std::span<const LedgerTable> LedgerTables();
 // The entry for a table code ("ACC"), or nullptr.
 const LedgerTable* FindLedgerTable(std::string_view code);
+
+// The key of the permanent index file of a ledger table, by its name
+// ("ACC001", upper case, no extension); "" for any other name. A session's
+// data directory knows its indexes by this (DataDir::KnowIndexKeys).
+std::string_view PermanentIndexKey(std::string_view index_name);
+
+// What to seek in the direct-debit items (BRBFILE) for `bank`'s direct debits
+// of `narration`: the index key is "STR(brfbank,2,0)+UPPER(brfnarr)", so a
+// narration is found whatever the case it was typed or stored in.
+std::string DirectDebitSeek(int bank, std::string_view narration);
 
 }  // namespace kav

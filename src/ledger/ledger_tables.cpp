@@ -7,15 +7,12 @@
 
 namespace kav {
 
-void IndexLedgerTable(const DataDir& dir, const FileNames& files, std::string_view code,
-                      bool rebuild) {
+void IndexLedgerTable(const DataDir& dir, const FileNames& files, std::string_view code) {
   const LedgerTable* table = FindLedgerTable(code);
-  if (table == nullptr) return;
-  const std::string_view key = rebuild ? table->rebuild_key : table->create_key;
-  if (key.empty()) return;
+  if (table == nullptr || table->index_key.empty()) return;
   const std::string& name = files.ByCode(code);
   Table t = Table::Open(dir, name);
-  t.IndexOn(key, name);
+  t.IndexOn(table->index_key, name);
 }
 
 void CreateLedgerTables(const DataDir& dir, const FileNames& files, std::string_view COUNTRY) {
@@ -25,7 +22,7 @@ void CreateLedgerTables(const DataDir& dir, const FileNames& files, std::string_
     const std::string& name = files.ByCode(table.code);
     Table source = Table::Open(dir, table.template_name);
     Table created = Table::CreateFrom(dir, name, source, table.with_records);
-    if (!table.create_key.empty()) created.IndexOn(table.create_key, name);
+    if (!table.index_key.empty()) created.IndexOn(table.index_key, name);
   }
 }
 

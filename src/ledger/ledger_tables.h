@@ -13,14 +13,12 @@ namespace kav {
 // Creates every ledger table named in `files` from its template in `dir`
 // (an existing table of that name is replaced): empty, or as a copy of the
 // template's records where the layout says so; tables of another country
-// (`COUNTRY`) are skipped. Builds each permanent index with its creation key.
+// (`COUNTRY`) are skipped. Builds each permanent index on its key.
 // Throws KavError when a template is missing or a file cannot be written.
 void CreateLedgerTables(const DataDir& dir, const FileNames& files, std::string_view COUNTRY);
 
-// Builds the permanent index of one ledger table (its code, "ACC") with the
-// creation key, or with the rebuild key when `rebuild`; nothing for a table
-// without a permanent index.
-void IndexLedgerTable(const DataDir& dir, const FileNames& files, std::string_view code,
-                      bool rebuild = false);
+// Builds the permanent index of one ledger table (its code, "ACC") on its
+// key; nothing for a table without a permanent index.
+void IndexLedgerTable(const DataDir& dir, const FileNames& files, std::string_view code);
 
 }  // namespace kav

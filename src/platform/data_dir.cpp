@@ -115,4 +115,14 @@ bool DataDir::Erase(std::string_view name, std::string_view ext) const {
   return EraseFile(path);
 }
 
+std::string_view DataDir::KnownIndexKey(std::string_view name) const {
+  if (index_keys_ == nullptr) return "";
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (EndsWithIgnoringCase(name, ".IDX")) name.remove_suffix(4);
+  // A name in a folder of its own is never one of the directory's indexes.
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return "";
+  return index_keys_(UpperAscii(name));
+}
+
 }  // namespace kav

@@ -10,6 +10,11 @@
 
 namespace kav {
 
+// The key expression of each permanent index of a data directory, by the
+// index file's name without its extension, in upper case ("ACC001"); "" for
+// a name it does not know (a work index).
+using IndexKeyBook = std::string_view (*)(std::string_view index_name);
+
 class DataDir {
  public:
   explicit DataDir(std::filesystem::path root);
@@ -31,8 +36,17 @@ class DataDir {
   // Erases the file; a missing file is ignored. Returns true when one was erased.
   bool Erase(std::string_view name, std::string_view ext = "") const;
 
+  // Tells the directory the keys of its permanent indexes, so that an index
+  // file that is missing, damaged or built on another key is built again from
+  // the known key when it is opened, and the program goes on (index_file.h).
+  void KnowIndexKeys(IndexKeyBook book) { index_keys_ = book; }
+  // The known key of the index file `name` (any case, ".IDX" or not), or ""
+  // when the directory knows none for it.
+  std::string_view KnownIndexKey(std::string_view name) const;
+
  private:
   std::filesystem::path root_;
+  IndexKeyBook index_keys_ = nullptr;
 };
 
 }  // namespace kav

@@ -58,166 +58,204 @@ std::string Printable(std::string_view raw) {
 
 constexpr size_t kMaxFlagReports = 5;
 
-}  // namespace
+CheckResult NotValid(const std::string& detail) {
+  return CheckResult::Refused("not a valid table (" + detail + ")");
+}
 
-std::string ReadDbfStructure(std::string_view file, DbfStructure* out) {
-  if (file.size() < dbf::kHeaderSize + 1) return "not a valid table (file too short)";
-  uint8_t version = static_cast<uint8_t>(file[dbf::kVersionOffset]);
-  if (!KnownVersion(version)) return "not a valid table (unknown version byte)";
-  const uint32_t count = Get32(file, dbf::kRecordCountOffset);
-  const size_t header_length = Get16(file, dbf::kHeaderLengthOffset);
-  const size_t record_length = Get16(file, dbf::kRecordLengthOffset);
-  if (header_length == 0 || record_length == 0) {
-    return "not a valid table (header or record length is 0)";
+// What the fixed 32 bytes of the header claim.
+struct HeaderClaims {
+  uint8_t version = 0;
+  uint32_t count = 0;
+  size_t header_length = 0;
+  size_t record_length = 0;
+};
+
+// Phase 1: the fixed header, its lengths checked against the file's size.
+CheckResult ReadHeader(std::string_view file, HeaderClaims* h) {
+  if (file.size() < dbf::kHeaderSize + 1) return NotValid("file too short");
+  h->version = static_cast<uint8_t>(file[dbf::kVersionOffset]);
+  if (!KnownVersion(h->version)) return NotValid("unknown version byte");
+  h->count = Get32(file, dbf::kRecordCountOffset);
+  h->header_length = Get16(file, dbf::kHeaderLengthOffset);
+  h->record_length = Get16(file, dbf::kRecordLengthOffset);
+  if (h->header_length == 0 || h->record_length == 0) {
+    return NotValid("header or record length is 0");
   }
-  if (header_length > file.size()) return "not a valid table (header longer than the file)";
-  if (header_length < dbf::kHeaderSize + 1) return "not a valid table (header too short)";
+  if (h->header_length > file.size()) return NotValid("header longer than the file");
+  if (h->header_length < dbf::kHeaderSize + 1) return NotValid("header too short");
+  return CheckResult::Accepted();
+}
 
-  // Descriptors run from byte 32 to the 0x0D; the header must hold them all.
-  Layout fields;
+// One field descriptor of 32 bytes, checked against the fields before it.
+CheckResult ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f) {
+  std::string_view raw_name = d.substr(dbf::kNameOffset, dbf::kNameBytes);
+  size_t nul = raw_name.find('\0');
+  std::string name = UpperAscii(raw_name.substr(0, nul));
+  if (name.empty() || name.size() > dbf::kMaxNameLength) {
+    return NotValid("field " + std::to_string(before.size() + 1) + " has no name");
+  }
+  for (unsigned char c : name) {
+    if (c <= 0x20 || c == 0x7F) return NotValid("garbage field name \"" + Printable(name) + "\"");
+  }
+  for (const FieldDef& other : before) {
+    if (other.name == name) return NotValid("field " + name + " declared twice");
+  }
+  f->name = name;
+  const char type = d[dbf::kTypeOffset];
+  const int width = static_cast<uint8_t>(d[dbf::kWidthOffset]);
+  const int decimals = static_cast<uint8_t>(d[dbf::kDecimalsOffset]);
+  f->width = width;
+  switch (type) {
+    case 'C':
+      f->type = FieldType::kChar;
+      if (width < 1) return NotValid("field " + name + " has width 0");
+      break;
+    case 'N':
+      f->type = FieldType::kNumeric;
+      f->decimals = decimals;
+      if (width < 1 || width > dbf::kMaxNumericWidth || decimals >= width ||
+          decimals > Decimal::kMaxScale) {
+        return NotValid("field " + name + " has a bad numeric width");
+      }
+      break;
+    case 'D':
+      f->type = FieldType::kDate;
+      if (width != dbf::kDateWidth) return NotValid("date field " + name);
+      break;
+    case 'L':
+      f->type = FieldType::kLogical;
+      if (width != dbf::kLogicalWidth) return NotValid("logical field " + name);
+      break;
+    case 'M':
+      return CheckResult::Refused("memo fields are not supported (field " + name + ")");
+    default:
+      return NotValid("field " + name + " has unsupported type \"" +
+                      Printable(std::string_view(&type, 1)) + "\"");
+  }
+  return CheckResult::Accepted();
+}
+
+// Phase 2: the field descriptors from byte 32 to the 0x0D, which must fill
+// the header exactly and add up to the record length.
+CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layout* fields) {
   size_t at = dbf::kHeaderSize;
   while (true) {
-    if (at >= header_length) return "not a valid table (no end of field descriptors)";
+    if (at >= h.header_length) return NotValid("no end of field descriptors");
     if (static_cast<uint8_t>(file[at]) == dbf::kHeaderTerminator) break;
-    if (at + dbf::kDescriptorSize >= header_length) {
-      return "not a valid table (header length disagrees with the field descriptors)";
+    if (at + dbf::kDescriptorSize >= h.header_length) {
+      return NotValid("header length disagrees with the field descriptors");
     }
-    if (fields.size() == dbf::kMaxFields) return "not a valid table (too many fields)";
-    std::string_view d = file.substr(at, dbf::kDescriptorSize);
-    std::string_view raw_name = d.substr(dbf::kNameOffset, dbf::kNameBytes);
-    size_t nul = raw_name.find('\0');
-    std::string name = UpperAscii(raw_name.substr(0, nul));
-    if (name.empty() || name.size() > dbf::kMaxNameLength) {
-      return "not a valid table (field " + std::to_string(fields.size() + 1) + " has no name)";
-    }
-    for (unsigned char c : name) {
-      if (c <= 0x20 || c == 0x7F) {
-        return "not a valid table (garbage field name \"" + Printable(name) + "\")";
-      }
-    }
-    for (const FieldDef& f : fields) {
-      if (f.name == name) return "not a valid table (field " + name + " declared twice)";
-    }
+    if (fields->size() == dbf::kMaxFields) return NotValid("too many fields");
     FieldDef f;
-    f.name = name;
-    const char type = d[dbf::kTypeOffset];
-    const int width = static_cast<uint8_t>(d[dbf::kWidthOffset]);
-    const int decimals = static_cast<uint8_t>(d[dbf::kDecimalsOffset]);
-    f.width = width;
-    switch (type) {
-      case 'C':
-        f.type = FieldType::kChar;
-        if (width < 1) return "not a valid table (field " + name + " has width 0)";
-        break;
-      case 'N':
-        f.type = FieldType::kNumeric;
-        f.decimals = decimals;
-        if (width < 1 || width > dbf::kMaxNumericWidth || decimals >= width ||
-            decimals > Decimal::kMaxScale) {
-          return "not a valid table (field " + name + " has a bad numeric width)";
-        }
-        break;
-      case 'D':
-        f.type = FieldType::kDate;
-        if (width != dbf::kDateWidth) return "not a valid table (date field " + name + ")";
-        break;
-      case 'L':
-        f.type = FieldType::kLogical;
-        if (width != dbf::kLogicalWidth) return "not a valid table (logical field " + name + ")";
-        break;
-      case 'M':
-        return "memo fields are not supported (field " + name + ")";
-      default:
-        return "not a valid table (field " + name + " has unsupported type \"" +
-               Printable(std::string_view(&type, 1)) + "\")";
-    }
-    fields.push_back(std::move(f));
+    CheckResult read = ReadDescriptor(file.substr(at, dbf::kDescriptorSize), *fields, &f);
+    if (!read.ok()) return read;
+    fields->push_back(std::move(f));
     at += dbf::kDescriptorSize;
   }
-  if (fields.empty()) return "not a valid table (no fields)";
+  if (fields->empty()) return NotValid("no fields");
   // The header ends right after the 0x0D; a NUL after it, and FoxPro's
   // 263-byte backlink, are the only padding writers add. Any other length
   // would shift every record, so it is refused rather than misread.
   const size_t end = at + 1;
-  const bool fox = version == 0x30 || version == 0x31;
-  const bool length_ok = header_length == end || (header_length == end + 1 && file[end] == '\0') ||
-                         (fox && header_length == end + 263);
-  if (!length_ok) return "not a valid table (header length disagrees with the field descriptors)";
+  const bool fox = h.version == 0x30 || h.version == 0x31;
+  const bool length_ok = h.header_length == end ||
+                         (h.header_length == end + 1 && file[end] == '\0') ||
+                         (fox && h.header_length == end + 263);
+  if (!length_ok) return NotValid("header length disagrees with the field descriptors");
 
   size_t sum = 1;
-  for (const FieldDef& f : fields) sum += static_cast<size_t>(f.width);
-  if (sum != record_length) {
-    return "not a valid table (record length " + std::to_string(record_length) +
-           " is not 1 + the field widths, " + std::to_string(sum) + ")";
+  for (const FieldDef& f : *fields) sum += static_cast<size_t>(f.width);
+  if (sum != h.record_length) {
+    return NotValid("record length " + std::to_string(h.record_length) +
+                    " is not 1 + the field widths, " + std::to_string(sum));
   }
+  return CheckResult::Accepted();
+}
 
-  out->layout = RecordLayout(std::move(fields));
-  out->header_length = header_length;
-  out->header_count = count;
-  out->problems.clear();
-
-  // What the records area really holds, whatever the header claims; 64-bit
-  // arithmetic so that a count of 0xFFFFFFFF cannot wrap.
-  const uint64_t data = file.size() - header_length;
-  const uint64_t expected = static_cast<uint64_t>(count) * record_length;
-  uint64_t present = data / record_length;
+// Phase 3: how many whole records the file holds against the count the
+// header claims. Returns the records to read; a disagreement, a torn record
+// or unknown bytes past the counted records go to `problems`.
+uint32_t CountRecords(std::string_view file, const HeaderClaims& h,
+                      std::vector<std::string>* problems) {
+  // 64-bit arithmetic so that a count of 0xFFFFFFFF cannot wrap.
+  const uint64_t data = file.size() - h.header_length;
+  const uint64_t expected = static_cast<uint64_t>(h.count) * h.record_length;
+  const uint64_t present = data / h.record_length;
   if (data < expected) {
-    out->record_count = static_cast<uint32_t>(present);
-    out->problems.push_back("the header counts " + std::to_string(count) +
-                            " records but the file holds " + std::to_string(present));
-    if (data % record_length != 0) {
-      uint64_t torn = header_length + present * record_length;
-      out->problems.push_back("torn record at offset " + std::to_string(torn) + " (" +
-                              std::to_string(data % record_length) + " of " +
-                              std::to_string(record_length) + " bytes)");
+    problems->push_back("the header counts " + std::to_string(h.count) +
+                        " records but the file holds " + std::to_string(present));
+    if (data % h.record_length != 0) {
+      uint64_t torn = h.header_length + present * h.record_length;
+      problems->push_back("torn record at offset " + std::to_string(torn) + " (" +
+                          std::to_string(data % h.record_length) + " of " +
+                          std::to_string(h.record_length) + " bytes)");
     }
-  } else {
-    out->record_count = count;
-    uint64_t tail_at = header_length + expected;
-    std::string_view tail = file.substr(tail_at);
-    // An end mark, or padding of NULs and end marks, is no damage; anything
-    // else past the counted records may be records the header does not know.
-    bool benign = true;
-    for (char c : tail) {
-      if (c != static_cast<char>(dbf::kEndOfFile) && c != '\0') {
-        benign = false;
-        break;
-      }
-    }
-    if (!tail.empty() && static_cast<uint8_t>(tail[0]) == dbf::kEndOfFile) benign = true;
-    if (!benign) {
-      uint64_t extra = tail.size();
-      if (static_cast<uint8_t>(tail.back()) == dbf::kEndOfFile) --extra;
-      if (extra >= record_length) {
-        out->problems.push_back("the file holds " + std::to_string(extra / record_length) +
-                                " records beyond the " + std::to_string(count) +
-                                " the header counts");
-      }
-      if (extra % record_length != 0) {
-        out->problems.push_back("torn record at offset " +
-                                std::to_string(tail_at + (extra / record_length) * record_length) +
-                                " (" + std::to_string(extra % record_length) + " of " +
-                                std::to_string(record_length) + " bytes)");
-      }
+    return static_cast<uint32_t>(present);
+  }
+  const uint64_t tail_at = h.header_length + expected;
+  std::string_view tail = file.substr(tail_at);
+  // An end mark, or padding of NULs and end marks, is no damage; anything
+  // else past the counted records may be records the header does not know.
+  bool benign = true;
+  for (char c : tail) {
+    if (c != static_cast<char>(dbf::kEndOfFile) && c != '\0') {
+      benign = false;
+      break;
     }
   }
+  if (!tail.empty() && static_cast<uint8_t>(tail[0]) == dbf::kEndOfFile) benign = true;
+  if (!benign) {
+    uint64_t extra = tail.size();
+    if (static_cast<uint8_t>(tail.back()) == dbf::kEndOfFile) --extra;
+    if (extra >= h.record_length) {
+      problems->push_back("the file holds " + std::to_string(extra / h.record_length) +
+                          " records beyond the " + std::to_string(h.count) + " the header counts");
+    }
+    if (extra % h.record_length != 0) {
+      problems->push_back("torn record at offset " +
+                          std::to_string(tail_at + (extra / h.record_length) * h.record_length) +
+                          " (" + std::to_string(extra % h.record_length) + " of " +
+                          std::to_string(h.record_length) + " bytes)");
+    }
+  }
+  return h.count;
+}
 
+// Phase 4: every record to read starts with a blank or "*"; the first few
+// that do not are named, the rest counted.
+void CheckDeletionFlags(std::string_view file, const HeaderClaims& h, uint32_t record_count,
+                        std::vector<std::string>* problems) {
   size_t reported = 0, bad = 0;
-  for (uint64_t r = 0; r < out->record_count; ++r) {
-    char flag = file[header_length + r * record_length];
+  for (uint64_t r = 0; r < record_count; ++r) {
+    char flag = file[h.header_length + r * h.record_length];
     if (flag == dbf::kLiveFlag || flag == dbf::kDeletedFlag) continue;
     ++bad;
     if (reported < kMaxFlagReports) {
       ++reported;
-      out->problems.push_back("record " + std::to_string(r + 1) + " has deletion flag \"" +
-                              Printable(std::string_view(&flag, 1)) + "\"");
+      problems->push_back("record " + std::to_string(r + 1) + " has deletion flag \"" +
+                          Printable(std::string_view(&flag, 1)) + "\"");
     }
   }
   if (bad > reported) {
-    out->problems.push_back(std::to_string(bad - reported) +
-                            " more records have a bad deletion flag");
+    problems->push_back(std::to_string(bad - reported) + " more records have a bad deletion flag");
   }
-  return "";
+}
+
+}  // namespace
+
+CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out) {
+  HeaderClaims h;
+  if (CheckResult header = ReadHeader(file, &h); !header.ok()) return header;
+  Layout fields;
+  if (CheckResult read = ReadFieldDescriptors(file, h, &fields); !read.ok()) return read;
+
+  out->layout = RecordLayout(std::move(fields));
+  out->header_length = h.header_length;
+  out->header_count = h.count;
+  out->problems.clear();
+  out->record_count = CountRecords(file, h, &out->problems);
+  CheckDeletionFlags(file, h, out->record_count, &out->problems);
+  return CheckResult::Accepted();
 }
 
 std::string BuildDbfHeader(const RecordLayout& layout, uint32_t count) {

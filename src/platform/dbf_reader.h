@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check_result.h"
 #include "platform/record_layout.h"
 
 namespace kav {
@@ -23,11 +24,13 @@ struct DbfStructure {
   std::vector<std::string> problems;
 };
 
-// Checks `file` (the whole file) and fills `out`. Returns "" for a readable
-// table, or why it is not a valid table (too short, a field descriptor that
-// is garbage or runs past the record, lengths of 0, no 0x0D, unsupported
-// field types). Never reads outside `file`.
-std::string ReadDbfStructure(std::string_view file, DbfStructure* out);
+// Checks `file` (the whole file) and fills `out`, in four phases: the fixed
+// header, the field descriptors, the records present against the count, the
+// deletion flags. Accepted for a readable table, with its damage in
+// out->problems; refused with why it is not a valid table (too short, a field
+// descriptor that is garbage or runs past the record, lengths of 0, no 0x0D,
+// unsupported field types), `out` then untouched. Never reads outside `file`.
+CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out);
 
 // Header and descriptors (ending with 0x0D) of a table with `layout` holding
 // `count` records, dated today.

@@ -307,8 +307,8 @@ Table Table::Create(const DataDir& dir, std::string_view name, const Layout& fie
   RaiseDeferredError();
   Layout checked = fields;
   const std::string base = BaseName(name);
-  std::string error = ValidateLayout(checked);
-  if (!error.empty()) throw KavError(ErrorKind::kDatabase, base + ".DBF", error);
+  const CheckResult valid = ValidateLayout(checked);
+  if (!valid.ok()) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.why());
   fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
   auto impl = std::make_unique<Impl>(dir);
   impl->name = base;
@@ -353,7 +353,7 @@ Table Table::Open(const DataDir& dir, std::string_view name,
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
     fs::path ipath = CanonicalPath(dir.Resolve(index, ".IDX"));
-    impl->indexes.push_back(IndexImage::Open(ipath, impl->image));
+    impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   Table t(std::move(impl));
@@ -600,6 +600,13 @@ void Table::SetStr(std::string_view field, std::string_view value) {
   m.image->WriteField(m.recno, i, buf);
 }
 
+bool Table::Fits(std::string_view field, Money value) const {
+  const Impl& m = *impl_;
+  const FieldDef& f = m.image->layout().field(m.FieldOf(field, FieldType::kNumeric));
+  char buf[64];
+  return WriteNumericField(buf, f, Decimal::FromMoney(value));
+}
+
 void Table::SetMoney(std::string_view field, Money value) {
   StoreNumber(*impl_, field, Decimal::FromMoney(value), [&] { return ToString(value); });
 }
@@ -796,27 +803,31 @@ int Table::AppendFrom(Table& source, RecordPredicate cond) {
 
 namespace {
 
-// One value of an import line into its field; "" or why it cannot be stored.
-std::string ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
+// One value of an import line into its field; refused with why it cannot be
+// stored.
+CheckResult ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
   switch (f.type) {
     case FieldType::kChar:
       WriteCharField(dest, f.width, v.text);
-      return "";
+      return CheckResult::Accepted();
     case FieldType::kNumeric: {
       std::optional<Decimal> d = ParseDecimal(v.text);
-      if (!d) return "\"" + v.text + "\" is not a number for field " + f.name;
-      if (v.text.empty()) return "";  // left blank, which reads as zero
-      if (!WriteNumericField(dest, f, *d)) return v.text + " does not fit field " + f.name;
-      return "";
+      if (!d) return CheckResult::Refused("\"" + v.text + "\" is not a number for field " + f.name);
+      if (v.text.empty()) return CheckResult::Accepted();  // left blank, which reads as zero
+      if (!WriteNumericField(dest, f, *d)) {
+        return CheckResult::Refused(v.text + " does not fit field " + f.name);
+      }
+      return CheckResult::Accepted();
     }
     case FieldType::kDate: {
-      if (v.text.empty()) return "";
+      if (v.text.empty()) return CheckResult::Accepted();
       Date d = Date::FromDtos(v.text);
       if (v.text.size() != 8 || d.IsEmpty()) {
-        return "\"" + v.text + "\" is not a date (YYYYMMDD) for field " + f.name;
+        return CheckResult::Refused("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
+                                    f.name);
       }
       WriteDateField(dest, d);
-      return "";
+      return CheckResult::Accepted();
     }
     case FieldType::kLogical: {
       std::string t = UpperAscii(v.text);
@@ -825,12 +836,13 @@ std::string ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) 
       } else if (t.empty() || t == "F" || t == ".F." || t == "N") {
         *dest = 'F';
       } else {
-        return "\"" + v.text + "\" is not a logical value for field " + f.name;
+        return CheckResult::Refused("\"" + v.text + "\" is not a logical value for field " +
+                                    f.name);
       }
-      return "";
+      return CheckResult::Accepted();
     }
   }
-  return "";
+  return CheckResult::Accepted();
 }
 
 }  // namespace
@@ -877,18 +889,18 @@ ImportReport Table::AppendFromText(const fs::path& file) {
         problem(n, "line holds NUL bytes");
         continue;
       }
-      std::string error = ParseDelimitedLine(line, &values);
-      if (!error.empty()) {
-        problem(n, error);
+      CheckResult parsed = ParseDelimitedLine(line, &values);
+      if (!parsed.ok()) {
+        problem(n, parsed.why());
         continue;
       }
       std::string record(length, ' ');
-      for (size_t i = 0; i < layout.size() && i < values.size() && error.empty(); ++i) {
-        error = ImportValue(layout.field(static_cast<int>(i)), values[i],
-                            record.data() + layout.offset(static_cast<int>(i)));
+      for (size_t i = 0; i < layout.size() && i < values.size() && parsed.ok(); ++i) {
+        parsed = ImportValue(layout.field(static_cast<int>(i)), values[i],
+                             record.data() + layout.offset(static_cast<int>(i)));
       }
-      if (!error.empty()) {
-        problem(n, error);
+      if (!parsed.ok()) {
+        problem(n, parsed.why());
         continue;
       }
       batch += record;
@@ -983,8 +995,8 @@ std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name
   StoredFile f = StoredFile::Open(path);
   std::string bytes = f.ReadAll(TableImage::kMaxFileSize);
   DbfStructure s;
-  std::string error = ReadDbfStructure(bytes, &s);
-  if (!error.empty()) throw KavError(ErrorKind::kDatabase, file, error);
+  const CheckResult read = ReadDbfStructure(bytes, &s);
+  if (!read.ok()) throw KavError(ErrorKind::kDatabase, file, read.why());
   if (s.problems.empty()) return {};
   const size_t length = s.layout.record_length();
   // Every record the file holds, to the end or to an end mark where a record

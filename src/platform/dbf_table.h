@@ -48,7 +48,9 @@ class Table {
                           bool with_records);
   // Opens `name` and the index files named (".IDX" added; the first controls
   // the order; an empty list reads in record order). The pointer goes to the
-  // first visible record. An index that does not match the table is rebuilt.
+  // first visible record. An index that does not match the table is rebuilt;
+  // one whose key `dir` knows (DataDir::KnownIndexKey) is built from that key
+  // when its file is missing, unreadable or on another key as well.
   static Table Open(const DataDir& dir, std::string_view name,
                     const std::vector<std::string>& index_files = {});
 
@@ -107,6 +109,10 @@ class Table {
   void SetNum(std::string_view field, double value);
   void SetDate(std::string_view field, Date value);
   void SetBool(std::string_view field, bool value);
+
+  // Whether SetMoney would store `value` in the N field `field`: false when
+  // it is too wide, so that a caller can refuse in its own words first.
+  bool Fits(std::string_view field, Money value) const;
 
   void AppendBlank();  // a record of empty fields, made current
   void Delete();       // marks the current record

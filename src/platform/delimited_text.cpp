@@ -2,7 +2,7 @@
 
 namespace kav {
 
-std::string ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values) {
+CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values) {
   values->clear();
   size_t i = 0;
   const size_t n = line.size();
@@ -26,9 +26,9 @@ std::string ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue
         }
         v.text += line[i++];
       }
-      if (!closed) return "unterminated quote";
+      if (!closed) return CheckResult::Refused("unterminated quote");
       while (i < n && line[i] == ' ') ++i;
-      if (i < n && line[i] != ',') return "text after a closing quote";
+      if (i < n && line[i] != ',') return CheckResult::Refused("text after a closing quote");
     } else {
       size_t start = i;
       while (i < n && line[i] != ',') ++i;
@@ -37,7 +37,7 @@ std::string ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue
       v.text = std::string(line.substr(start, end - start));
     }
     values->push_back(std::move(v));
-    if (i >= n) return "";
+    if (i >= n) return CheckResult::Accepted();
     ++i;  // the comma
   }
 }

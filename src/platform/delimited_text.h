@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check_result.h"
+
 namespace kav {
 
 struct DelimitedValue {
@@ -16,9 +18,9 @@ struct DelimitedValue {
   bool quoted = false;
 };
 
-// Splits one line (without its line end). Returns "" or what is wrong
+// Splits one line (without its line end); refused with what is wrong
 // ("unterminated quote"). Unquoted values lose their surrounding blanks.
-std::string ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values);
+CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values);
 
 // Reads a text file line by line. A byte-order mark at the start is skipped,
 // a 0x1A ends the file (as DOS editors wrote it), and a line longer than the

@@ -122,16 +122,24 @@ std::shared_ptr<IndexImage> LiveIndex(const fs::path& path) {
 }  // namespace
 
 std::shared_ptr<IndexImage> IndexImage::Open(const fs::path& path,
-                                             std::shared_ptr<TableImage> table) {
+                                             std::shared_ptr<TableImage> table,
+                                             std::string_view known_key) {
   const std::string name = path.filename().string();
   if (std::shared_ptr<IndexImage> shared = LiveIndex(path)) {
     if (shared->table_ == table) return shared;
     UnregisterCachedFile(shared.get());  // it stays with its own table's handles
   }
-  if (!FileExists(path)) throw KavError(ErrorKind::kIndex, name, "index file does not exist");
-  StoredFile file = StoredFile::Open(path);
-  std::string bytes = file.ReadAll(kMaxIndexFile);
-  std::string key_text = IndexKeyText(bytes);
+  std::string bytes;
+  if (FileExists(path)) {
+    StoredFile file = StoredFile::Open(path);
+    bytes = file.ReadAll(kMaxIndexFile);
+  } else if (known_key.empty()) {
+    throw KavError(ErrorKind::kIndex, name, "index file does not exist");
+  }
+  // A known key wins over the one in the file: a file on another key is as
+  // unfit as a damaged one (LoadIfMatching compares them).
+  std::string key_text(known_key);
+  if (key_text.empty()) key_text = IndexKeyText(bytes);
   if (key_text.empty()) {
     throw KavError(ErrorKind::kIndex, name,
                    "damaged index file: its key cannot be read, so it must be built again");

@@ -30,11 +30,16 @@ class IndexImage : public CachedFile {
  public:
   // Opens the index file `path` (canonical) of `table`, shared with other
   // handles that have it open. A file that is stale, truncated, damaged or
-  // built for another table is rebuilt from its key expression. Throws
-  // KavError(kIndex) when the file is missing, or so damaged that its key
-  // expression cannot be read, or its key does not fit the table.
+  // built for another table is rebuilt from its key expression: `known_key`
+  // when it is given (the key of a permanent index), so that a missing file,
+  // junk, or a file on another key is built again too; else the key the file
+  // holds. The rebuilt file is written when the directory can be written, and
+  // kept in memory only when it cannot. Throws KavError(kIndex) when the key
+  // does not fit the table and, with no known key, when the file is missing
+  // or so damaged that its key cannot be read.
   static std::shared_ptr<IndexImage> Open(const std::filesystem::path& path,
-                                          std::shared_ptr<TableImage> table);
+                                          std::shared_ptr<TableImage> table,
+                                          std::string_view known_key = "");
   // Builds an index on `key_text` over every record of `table` and writes it
   // to `path`, replacing the file (and the index of any other handle that has
   // it open). Throws KavError(kIndex) for a key that does not compile.
@@ -67,6 +72,10 @@ class IndexImage : public CachedFile {
   bool Find(const char* key, uint32_t recno, IndexPos* pos) const;
 
   // Kept in step by TableImage.
+  // Any change of the table's records, of a key or not, leaves the table
+  // fingerprint in the file behind, so the file is written again at the
+  // next flush point rather than found stale and rebuilt at the next open.
+  void TableChanged() { dirty_ = true; }
   void Insert(const char* key, uint32_t recno);
   void Erase(const char* key, uint32_t recno);
   void Rebuild();

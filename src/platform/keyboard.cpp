@@ -1,6 +1,6 @@
 #include "platform/keyboard.h"
 
-#include "platform/dbf_table.h"
+#include <utility>
 
 namespace kav {
 
@@ -13,10 +13,10 @@ int Keyboard::Inkey(bool wait) {
     Refresh();
     key = console_->ReadKey(false);
     if (key == 0) {
-      // The user is about to be kept waiting: what the screen shows as done
-      // goes to disk first, so a crash while the program waits loses nothing.
+      // The user is about to be kept waiting: once per wait, the owner's
+      // step runs first (the session writes every open table out there).
       if (!idle_flushed_) {
-        FlushAllTables();
+        if (before_wait_) before_wait_();
         idle_flushed_ = true;
       }
       if (wait) key = console_->ReadKey(true);
@@ -28,6 +28,8 @@ int Keyboard::Inkey(bool wait) {
   }
   return key;
 }
+
+void Keyboard::SetBeforeWait(std::function<void()> step) { before_wait_ = std::move(step); }
 
 void Keyboard::Push(std::string_view text) {
   for (char c : text) pushed_.push_back(static_cast<uint8_t>(c));

@@ -1,12 +1,14 @@
 // The keyboard: keys pushed by the program come first (the type-ahead
 // buffer), then the console's; the last key read is remembered. Every read
 // first presents the screen when it changed, so what the user answers is
-// what they see, and before the program waits for a key every open table is
-// written out (FlushAllTables), so what the user saw done is on disk.
+// what they see, and before the program waits for a key the step its owner
+// installed runs once (the session writes every open table out, so what the
+// user saw done is on disk).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/console.h"
@@ -31,13 +33,17 @@ class Keyboard {
   // Presents the screen now if it changed since the last present.
   void Refresh();
 
+  // Runs `step` once before each wait for a key that none is pushed for.
+  void SetBeforeWait(std::function<void()> step);
+
  private:
   Screen* screen_;
   Console* console_;
   std::deque<int> pushed_;
   int last_key_ = 0;
   uint64_t presented_version_ = 0;
-  bool idle_flushed_ = false;  // tables written out since the last key
+  std::function<void()> before_wait_;
+  bool idle_flushed_ = false;  // before_wait_ ran since the last key
 };
 
 }  // namespace kav

@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -81,10 +82,22 @@ std::optional<std::string> Lay(const DecimalDigits& d, std::string_view tmpl) {
   return out;
 }
 
+// A figure too wide for its picture drops the thousands separators and uses
+// their places for digits ("-50000000.00" under "99,999,999.99"), so that a
+// balance is still read in full where it fits; only when even that does not
+// fit does it show as asterisks.
 std::string LayNumber(const std::optional<DecimalDigits>& d, std::string_view tmpl) {
-  std::optional<std::string> laid;
-  if (d) laid = Lay(*d, tmpl);
-  return laid ? *laid : std::string(tmpl.size(), '*');
+  if (!d) return std::string(tmpl.size(), '*');
+  if (std::optional<std::string> laid = Lay(*d, tmpl)) return *laid;
+  const size_t separators = std::count(tmpl.begin(), tmpl.end(), ',');
+  if (separators > 0) {
+    std::string plain(separators, '9');
+    for (char c : tmpl) {
+      if (c != ',') plain += c;
+    }
+    if (std::optional<std::string> laid = Lay(*d, plain)) return *laid;
+  }
+  return std::string(tmpl.size(), '*');
 }
 
 }  // namespace

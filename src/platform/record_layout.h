@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check_result.h"
 #include "platform/date.h"
 #include "platform/decimal.h"
 #include "platform/field.h"
@@ -57,9 +58,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // A layout fit to be written: names 1 to 10 characters of letters, digits and
 // "_", unique; widths within the format (D is 8, L is 1); decimals only for
-// N and leaving room for the point. Returns "" or what is wrong. Names are
+// N and leaving room for the point. Refused with what is wrong. Names are
 // upper-cased and D/L widths set in place.
-std::string ValidateLayout(Layout& fields);
+CheckResult ValidateLayout(Layout& fields);
 
 // Field bytes to values. A numeric field of blanks (or NULs) reads as zero;
 // nullopt means the bytes are not a number.

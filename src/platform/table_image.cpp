@@ -50,8 +50,8 @@ std::shared_ptr<TableImage> TableImage::Open(const fs::path& path) {
   StoredFile file = StoredFile::Open(path);
   std::string bytes = file.ReadAll(kMaxFileSize);
   DbfStructure structure;
-  std::string error = ReadDbfStructure(bytes, &structure);
-  if (!error.empty()) throw KavError(ErrorKind::kDatabase, name, error);
+  const CheckResult read = ReadDbfStructure(bytes, &structure);
+  if (!read.ok()) throw KavError(ErrorKind::kDatabase, name, read.why());
   std::shared_ptr<TableImage> image(new TableImage());
   image->path_ = path;
   image->file_name_ = name;
@@ -152,6 +152,7 @@ void TableImage::MarkDirty(size_t from, size_t to) {
 
 void TableImage::Modified() {
   ++generation_;
+  for (IndexImage* ix : indexes_) ix->TableChanged();
   if (dated_) return;
   dated_ = true;
   std::time_t now = std::time(nullptr);
@@ -454,7 +455,7 @@ void TableImage::Reload() {
   StoredFile file = StoredFile::Open(path_);
   std::string bytes = file.ReadAll(kMaxFileSize);
   DbfStructure structure;
-  if (!ReadDbfStructure(bytes, &structure).empty()) {
+  if (!ReadDbfStructure(bytes, &structure).ok()) {
     defunct_ = true;
     count_ = 0;
     ++generation_;

@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include "ledger/layouts.h"
+#include "platform/dbf_table.h"
 #include "platform/error.h"
 
 #include <stdlib.h>
@@ -17,6 +19,8 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
       clock(std::move(clock_in)),
       keyboard(screen, *console),
       printer(dir.Resolve("PRINTOUT")) {
+  // A missing or damaged index of the ledger is built again from its key.
+  dir.KnowIndexKeys(&PermanentIndexKey);
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (!ec) text_dirs.push_back(cwd);
@@ -26,6 +30,9 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   files = FALIASES(PROJID);
   accfmt = ACCFMT();
   screen.SetColour(NORMAL);
+  // What the screen shows as done goes to disk before the user is kept
+  // waiting, so a crash while the program waits loses nothing.
+  keyboard.SetBeforeWait(FlushAllTables);
 }
 
 Session::~Session() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/check_result.h"
 #include "platform/date.h"
 #include "shell/session.h"
 
@@ -22,9 +23,9 @@ void DATE(Session& s, bool TERMOK);
 // like any other. Returns false when the accepted read ended with Esc.
 bool GETDATE(Session& s, int ROW, int COL, Date& DAT, bool TOK);
 
-// The check of GETDATE on "DD/MM/YY" or "MM/DD/YY" text: "Invalid Month",
-// "Invalid Day" or "" when it is accepted. February has 29 days when the
+// The check of GETDATE on "DD/MM/YY" or "MM/DD/YY" text: accepted, or refused
+// with "Invalid Month" or "Invalid Day". February has 29 days when the
 // two-digit year is divisible by 4 (00 included); blanks read as 0.
-std::string CheckDateText(std::string_view text, DateStyle style);
+CheckResult CheckDateText(std::string_view text, DateStyle style);
 
 }  // namespace kav

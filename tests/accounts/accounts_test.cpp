@@ -8,6 +8,8 @@
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
 #include "chart_fixture.h"
+#include "platform/error.h"
+#include "platform/file_store.h"
 
 namespace kav {
 namespace {
@@ -163,6 +165,73 @@ TEST_F(AccountsTest, OnlyAnAccountNoLineUsesIsDeleted) {
   EXPECT_EQ(codes,
             (std::vector<std::string>{"100000", "100010", "10001001", "10001002", "200000"}));
   EXPECT_EQ(Rows(Budget()), budget);
+}
+
+TEST_F(AccountsTest, DeletingAnAccountTakesTheBudgetRecordItsAddingMadeAndFreesItsHeading) {
+  PutHeading("300000  ", "Plant", "C");
+  ASSERT_TRUE(Run("A3000{Enter}00{Enter}01{Enter}Crane{Enter}a{Enter}{Enter}Q"));
+  ASSERT_EQ(Find(Budget(), "30000001").code, "30000001");
+
+  ASSERT_TRUE(Run("D3000{Enter}00{Enter}01{Enter}Q"));
+  EXPECT_EQ(Find(Ledger(), "30000001"), ChartRow{});
+  EXPECT_EQ(Find(Budget(), "30000001"), ChartRow{});
+  // Nothing is left under the heading in either chart, so it can go too.
+  ASSERT_TRUE(ChartTest::Run(HEADCODE, "D300000{Enter}Q"));
+  EXPECT_EQ(fx_.Message(), "");
+  EXPECT_TRUE(Rows(Ledger()).empty());
+  EXPECT_TRUE(Rows(Budget()).empty());
+}
+
+TEST_F(AccountsTest, AFailureAtAnyWriteOfADeletionLeavesBothChartsAsTheyWere) {
+  PutHeading("300000  ", "Plant", "C");
+  Put(Budget(), "30000001", "Crane", "C", "A", "30000001");
+  Put(Ledger(), "30000001", "Crane", "C", "A", "30000001");
+  const std::vector<ChartRow> ledger = Rows(Ledger());
+  const std::vector<ChartRow> budget = Rows(Budget());
+  int failures = 0;
+  for (int n = 1; n < 200; ++n) {
+    WriteFaults::FailNthWrite(n);
+    try {
+      ASSERT_TRUE(Run("D3000{Enter}00{Enter}01{Enter}Q"));
+    } catch (const KavError&) {
+      // failed outside the screen's loop: the charts are checked the same
+    }
+    WriteFaults::Clear();
+    if (Find(Ledger(), "30000001").code.empty()) break;  // deleted at last
+    ++failures;
+    ASSERT_EQ(Rows(Ledger()), ledger) << "failure at write " << n;
+    ASSERT_EQ(Rows(Budget()), budget) << "failure at write " << n;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(Find(Budget(), "30000001"), ChartRow{});
+}
+
+TEST_F(AccountsTest, ABudgetRecordTheImportBroughtStaysWhenItsAccountIsDeleted) {
+  struct Case {
+    const char* why;
+    std::string code;
+    std::string budget_account;  // the budget record's own ACCBUDACC
+    int64_t budget_cents;
+    std::string reported_by;  // another ledger account naming it as budget account
+  };
+  const std::vector<Case> cases = {{"a budget amount", "30000001", "30000001", 250000, ""},
+                                   {"another budget account", "30000002", "30000099", 0, ""},
+                                   {"used by another account", "30000003", "30000003", 0, "30000009"}};
+  PutHeading("300000  ", "Plant", "C");
+  for (const Case& c : cases) {
+    Put(Budget(), c.code, c.why, "C", "E", c.budget_account, c.budget_cents);
+    Put(Ledger(), c.code, c.why, "C", "A", c.code);
+    if (!c.reported_by.empty()) Put(Ledger(), c.reported_by, "Hoist", "C", "A", c.code);
+  }
+  const std::vector<ChartRow> budget = Rows(Budget());
+
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run("D3000{Enter}00{Enter}" + c.code.substr(6) + "{Enter}Q")) << c.why;
+    EXPECT_EQ(Find(Ledger(), c.code), ChartRow{}) << c.why;
+  }
+  EXPECT_EQ(Rows(Budget()), budget);
+  EXPECT_FALSE(ChartTest::Run(HEADCODE, "D300000{Enter}"));
+  EXPECT_EQ(fx_.Message(), "Header in use - cannot be deleted");
 }
 
 TEST_F(AccountsTest, ReadAccessOffersOnlyEnquiryOnEveryChartScreen) {

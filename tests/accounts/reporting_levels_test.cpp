@@ -45,8 +45,9 @@ TEST_F(ReportingLevelsTest, AddsLevelsAndBrowsesThemInEntryOrder) {
   const std::pair<const char*, const char*> cases[] = {
       {"N", "B Budget lines"},  // from an empty screen: the first entered
       {"P", "B Budget lines"},    {"NN", "A Actuals"},
-      {"NNN", "A Actuals"},                                  // past the last: the last stays
-      {"NNNP", "B Budget lines"}, {"NP", "B Budget lines"},  // before the first: the first again
+      {"NNN", "A Actuals"},  // past the last: the last stays
+      {"NNNNP", "A Actuals"},       // and Prev comes back to it
+      {"NNNPP", "B Budget lines"},  {"NP", "B Budget lines"},  // before the first: the first again
   };
   for (const auto& [keys, shown] : cases) {
     EXPECT_FALSE(Run(keys));
@@ -71,6 +72,13 @@ TEST_F(ReportingLevelsTest, TheLevelFieldRefusesWithItsMessage) {
     EXPECT_EQ(s().screen.cursor_row(), 10) << keys;
   }
   ASSERT_TRUE(Run("CZ{Enter}{Esc}Q"));
+  EXPECT_EQ(Levels(), (std::vector<Level>{{"B", "Budget lines"}}));
+}
+
+TEST_F(ReportingLevelsTest, EscFromARefusedAddLeavesTheDescriptionBlank) {
+  PutLevel("B", "Budget lines");
+  EXPECT_FALSE(Run("NAb{Enter}{Esc}"));
+  EXPECT_EQ(Shown(), "B ");  // the level as it was, the description blank
   EXPECT_EQ(Levels(), (std::vector<Level>{{"B", "Budget lines"}}));
 }
 

@@ -86,7 +86,7 @@ TEST_F(NewLedgerStartupTest, TheAccessGoesOnToTheLogInAndTheNextStartLogsInAtOnc
 
 TEST_F(NewLedgerStartupTest, AnAbandonedDialogueEndsAndTheNextStartAsksAgain) {
   std::string message;
-  EXPECT_FALSE(Start(std::string(kToTheLedger) + "Y{Enter}", &message));
+  EXPECT_FALSE(Start(std::string(kToTheLedger) + "Y{Enter}x", &message));
   EXPECT_EQ(message, "Missing Ledger files");
   {
     Table system = Table::Open(s().dir, s().files.SYSFILE);

@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The day after 28 February is 1 March: periods end on month ends.
                       CalendarCase{"FixedDayEndOfFebruary", "M{Enter}N{Enter}N{Enter}280287{Enter}",
                                    "M", -1, Ymd(1987, 2, 1), Ymd(1987, 2, 28)},
-                      // Esc at the period type: blank type, fixed-day months, no day cap.
-                      CalendarCase{"EscAtPeriodType", "{Esc}300188{Enter}", " ", -1,
-                                   Ymd(1987, 12, 31), Ymd(1988, 1, 30)},
+                      // Esc at the period type: asked again until answered.
+                      CalendarCase{"EscAtPeriodType", "{Esc}{Esc}F{Enter}140287{Enter}", "F",
+                                   14, Ymd(1987, 2, 1), Ymd(1987, 2, 14)},
                       // Esc at both month questions: fixed-day months.
                       CalendarCase{"EscAtMonthQuestions", "M{Enter}{Esc}{Esc}150188{Enter}", "M",
                                    -1, Ymd(1987, 12, 16), Ymd(1988, 1, 15)},
@@ -135,9 +135,17 @@ TEST_F(NewLedgerTest, CreatesEveryTableTheSystemRecordAndTheManagerPassword) {
     const std::string& name = s().files.ByCode(t.code);
     const bool expected = !t.template_name.empty() && t.country.empty();
     EXPECT_EQ(s().dir.Exists(name, ".DBF"), expected) << name;
-    if (expected && !t.create_key.empty()) {
+    if (expected && !t.index_key.empty()) {
       EXPECT_TRUE(s().dir.Exists(name, ".IDX")) << name;
     }
+  }
+  // Balances, never reset, have room for years of a big turnover.
+  for (const auto& [table, field] : {std::pair{s().files.ACCFILE, "ACCBAL"},
+                                     {s().files.BUDFILE, "ACCBAL"}, {s().files.ABLFILE, "ABLV"}}) {
+    Table t = Table::Open(s().dir, table);
+    const FieldDef& f = t.fields()[static_cast<size_t>(t.FieldIndex(field))];
+    EXPECT_EQ(f.width, 15) << table;
+    EXPECT_EQ(f.decimals, 2) << table;
   }
   EXPECT_EQ(Rows(s().files.PSLFILE, {"PSLCODE"}).size(), Rows("PSLTMPLT", {"PSLCODE"}).size());
   EXPECT_TRUE(Rows(s().files.PASFILE, {"PASSWORD"}).empty());
@@ -204,17 +212,36 @@ TEST_F(NewLedgerTest, InvalidDatesAndPeriodCountsAreReadAgain) {
 
 TEST_F(NewLedgerTest, EscAtEveryQuestion) {
   // Esc: no import; the password is asked until it is not blank; a blank
-  // title; a blank period type; the session date; no periods.
-  Run("{Esc}{Esc}{Enter}{Esc}boss{Enter}{Esc}{Esc}{Esc}{Esc}");
+  // title; the period type asked again; the session date; the number of
+  // periods asked again.
+  Run("{Esc}{Esc}{Enter}{Esc}boss{Enter}{Esc}{Esc}W{Enter}{Esc}{Esc}12{Enter}");
   const SystemRecord rec = System();
   EXPECT_TRUE(PasswordMatches(rec.SYSMANPW, "BOSS"));
   EXPECT_EQ(rec.SYSTITLE, std::string(40, ' '));
-  EXPECT_EQ(rec.SYSPERTYPE, " ");
-  EXPECT_EQ(rec.SYSPERSIZE, -1);
-  EXPECT_EQ(rec.SYSMAXPER, 0);
-  // 15 January 2026 uncapped: the day after, one month back.
-  EXPECT_EQ(rec.SYSFIRSTPD, Ymd(2025, 12, 16));
+  EXPECT_EQ(rec.SYSPERTYPE, "W");
+  EXPECT_EQ(rec.SYSPERSIZE, 7);
+  EXPECT_EQ(rec.SYSMAXPER, 12);
+  // Weeks ending on the session date, 15 January 2026.
+  EXPECT_EQ(rec.SYSFIRSTPD, Ymd(2026, 1, 9));
   EXPECT_EQ(rec.SYSLPDATE, Ymd(2026, 1, 15));
+}
+
+TEST_F(NewLedgerTest, EscDoesNotSkipTheCalendarQuestions) {
+  // Without a period type or with 0 periods every date would lie outside the
+  // calendar and nothing could ever be posted: the entry stays open.
+  struct Case {
+    const char* question;
+    std::string keys;
+    int row;
+  };
+  for (const Case& c : {Case{"period type", "{Esc}", 8},
+                        Case{"number of periods", "W{Enter}110187{Enter}{Esc}", 12}}) {
+    fx_.Keys(std::string(kStart) + c.keys + "{Esc}");
+    EXPECT_THROW(NEWPROJ(s()), ScriptExhausted) << c.question;
+    EXPECT_EQ(s().screen.cursor_row(), c.row) << c.question;
+    EXPECT_EQ(s().screen.cursor_col(), 41) << c.question;
+    EXPECT_FALSE(HasLedger()) << c.question;
+  }
 }
 
 TEST_F(NewLedgerTest, BothDateStylesGiveTheSameCalendar) {
@@ -230,8 +257,11 @@ TEST_F(NewLedgerTest, BothDateStylesGiveTheSameCalendar) {
 }
 
 TEST_F(NewLedgerTest, MissingInterfaceCreatesNothing) {
-  Run("Y{Enter}");
+  // The reason stays on the message line until a key is pressed.
+  fx_.Keys("Y{Enter}");
+  EXPECT_THROW(NEWPROJ(s()), ScriptExhausted);
   EXPECT_EQ(fx_.Text(23, 0, 34), "Zentrapol interface does not exist");
+  Run("Y{Enter}x");
   EXPECT_FALSE(HasLedger());
   EXPECT_FALSE(s().dir.Exists(s().files.ACCFILE, ".DBF"));
   EXPECT_EQ(fx_.console().pending(), 0u);

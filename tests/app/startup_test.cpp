@@ -200,8 +200,12 @@ TEST(StartupPathsTest, WithoutALedgerMissingLedgerFilesAndNothingWritten) {
   SessionFixture fx;
   ASSERT_TRUE(LayDownDataDirectory(fx.dir()).ok);
   const auto before = Snapshot(fx.dir());
-  // The new-ledger dialogue is abandoned: an import without its interface.
+  // The new-ledger dialogue is abandoned: an import without its interface,
+  // which the message line says until a key is pressed.
   fx.Keys(" {Enter}Y{Enter}");
+  EXPECT_THROW(KAV(fx.s(), fx.dir().string()), ScriptExhausted);
+  EXPECT_EQ(fx.Text(23, 0, 34), "Zentrapol interface does not exist");
+  fx.Keys(" {Enter}Y{Enter}x");
   const Ended end = RunKav(fx.s(), fx.dir().string());
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(end.message, "Missing Ledger files");
@@ -240,7 +244,7 @@ TEST(StartupPathsTest, AOneLetterArgumentIsAFolderAsTyped) {
   OwnSession own(DataDirOf("L"));
   own.s->text_dirs = {fx.dir()};
   own.s->interface_root = fx.dir();
-  own.keys->Type("{Enter}Y{Enter}");  // no ledger: the dialogue is abandoned
+  own.keys->Type("{Enter}Y{Enter}x");  // no ledger: the dialogue is abandoned
   const Ended end = RunKav(*own.s, "L");
   EXPECT_EQ(own.s->USEPATH, "L");
   // The folder L was found and its settings read: it only lacks a ledger.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bank_records.h"
+#include "support/bank_records.h"
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
 #include "support/ledger_fixture.h"

@@ -486,6 +486,17 @@ TEST_F(DemoLedgerTest, TheBulkHistoryLeavesWhatPostingBatchByBatchLeaves) {
   EXPECT_GT(Count(f.CHKFILE), 3);
 }
 
+TEST_F(DemoLedgerTest, ItsBalancesHaveTheWideFields) {
+  ASSERT_TRUE(Make(0).ok);
+  for (const auto& [table, field] : {std::pair{s().files.ACCFILE, "ACCBAL"},
+                                     {s().files.BUDFILE, "ACCBAL"}, {s().files.ABLFILE, "ABLV"}}) {
+    Table t = Open(table);
+    const FieldDef& f = t.fields()[static_cast<size_t>(t.FieldIndex(field))];
+    EXPECT_EQ(f.width, 15) << table;
+    EXPECT_EQ(f.decimals, 2) << table;
+  }
+}
+
 TEST_F(DemoLedgerTest, AMillionLinesKeepEveryBalanceInsideItsField) {
   // Amounts shrink as the history grows; a balance past its field would
   // have stopped the demo.

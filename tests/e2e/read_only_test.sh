@@ -9,22 +9,11 @@ source "$2/tests/e2e/tmux_helpers.sh"
 need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
 
 make_e2e_ledger
-chmod 755 "$work"
-chmod -R a+rX,a-w "$ledger"
+read_only_ledger
 before="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
 
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null || { echo "setpriv is needed to run kav as another user"; exit 1; }
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-
 start_pane kav
-run_program "${as_user[@]}" "$kav" "$ledger"
-wait_for "Press any key to continue"
-keys Space
-wait_for "KAV DATE SETTING"
-keys Enter
+start_kav
 log_in E2E
 
 wait_for "Data directory is read-only - read access only"

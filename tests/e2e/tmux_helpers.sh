@@ -119,12 +119,24 @@ terminal_restored() {
 # start_kav [DATE]: runs kav on $ledger and passes the introduction and the date screen,
 # typing DATE (DDMMYY) there when given.
 start_kav() {
-  run_program "$kav" "$ledger"
+  run_program "${as_user[@]}" "$kav" "$ledger"
   wait_for "Press any key to continue"
   keys Space
   wait_for "KAV DATE SETTING"
   if [ -n "${1:-}" ]; then keys "$1"; fi
   keys Enter
+}
+# read_only_ledger: takes the write bits off $ledger and sets as_user to what runs a
+# program as a user those bits hold for (nobody, when the tests run as root); start_kav
+# runs kav through it from then on.
+as_user=()
+read_only_ledger() {
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "setpriv is needed to run kav as another user"; exit 1; }
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  chmod 755 "$work"
+  chmod -R a+rX,a-w "$ledger"
 }
 # log_in PASSWORD: logs in and waits for the main menu.
 log_in() {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "banking/bank_records.h"
+#include "support/bank_records.h"
 #include "entry_fixture.h"
 #include "support/screen_change.h"
 

@@ -236,6 +236,44 @@ TEST_F(GridTest, AZeroAmountLineCanBeSaved) {
   EXPECT_EQ(work_.DateOf("TRNDATE"), Date::FromYmd(2026, 1, 15));
 }
 
+TEST_F(GridTest, TheAmountRefusesANegativeFigureTheSignBelongsToDC) {
+  Keys("A50001001{Enter}{Enter}{Enter}{Enter}-5{Enter}");
+  EXPECT_FALSE(Grid());
+  EXPECT_EQ(s().screen.cursor_row(), 10);  // still in the amount
+  EXPECT_EQ(s().screen.cursor_col(), 66);
+  EXPECT_EQ(work_.RecCount(), 0u);
+  EXPECT_TRUE(total_.IsZero());
+
+  Keys("A50001001{Enter}{Enter}{Enter}{Enter}-5{Enter}{CtrlY}5{Enter}{Esc}Q");
+  EXPECT_FALSE(Grid());  // a 5.00 total asks whether to abort
+  EXPECT_EQ(Amounts(), std::vector<Money>{Cents(500)});
+}
+
+TEST_F(GridTest, ChangingALinesAccountBringsItsDescriptionIntoNarration1) {
+  struct Case {
+    std::string typed;  // over the account 5000-10-01 of line 1
+    std::string narr1;
+  };
+  const Case cases[] = {
+      {"50001002", "Catering"},  // another account: its description
+      {"", "seeded"},            // the same account: the narration as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    work_.Zap();
+    Seed("50001001", 1000);
+    Keys("C1{Enter}" + c.typed + "{Enter}");
+    EXPECT_FALSE(Grid());
+    EXPECT_EQ(s().screen.cursor_col(), 16);
+    EXPECT_EQ(Trim(Text(10, 16, 25)), c.narr1);
+
+    Keys("C1{Enter}" + c.typed + "{Enter}{Enter}{Enter}{Enter}{Enter}");
+    EXPECT_FALSE(Grid());
+    work_.Goto(1);
+    EXPECT_EQ(Trim(work_.Str("TRNNARR1")), c.narr1);
+  }
+}
+
 TEST_F(GridTest, AccountsWithABlankOrNotInTheChartAreRefused) {
   struct Case {
     std::string typed;

@@ -363,17 +363,18 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
 }
 
 TEST_F(PostingTest, ABalanceThatWouldOverflowHalfWayStopsTheWholeBatch) {
-  fx_.Account("FULL0101", "A", M("99999950.00"));
-  fx_.Account("FULL01  ", "E", M("99999950.00"));
-  fx_.Account("FULL00  ", "E", M("99999950.00"));
+  fx_.Account("FULL0101", "A", M("999999999950.00"));
+  fx_.Account("FULL01  ", "E", M("999999999950.00"));
+  fx_.Account("FULL00  ", "E", M("999999999950.00"));
   fx_.Batch(1, "J", true);
   fx_.Line(Trn(1, "J", "J1", "ABCD0101", M("100.00")));
   fx_.Line(Trn(1, "J", "J1", "WXYZ0201", M("-100.00")));
-  fx_.Line(Trn(1, "J", "J2", "FULL0101", M("100.00")));  // past N 11.2
+  fx_.Line(Trn(1, "J", "J2", "FULL0101", M("100.00")));  // past N 15.2
   fx_.Line(Trn(1, "J", "J2", "WXYZ0201", M("-100.00")));
   const auto before = fx_.Snapshot();
   PostAndStop("1{Enter}");
-  EXPECT_EQ(fx_.Text(23, 0, 18), "Batch not posted: ");
+  EXPECT_EQ(fx_.Message(),
+            "Not posted: FULL-01-01 balance overflows; rebuild balances with wider fields");
   EXPECT_EQ(fx_.Snapshot(), before);
   EXPECT_TRUE(s().printer.last_job().empty());
   EXPECT_EQ(fx_.Text(8, 1, 6), "   1 J");  // still waiting to be posted

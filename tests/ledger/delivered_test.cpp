@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ledger/file_set.h"
 #include "ledger/layouts.h"
+#include "ledger/ledger_tables.h"
 #include "platform/data_dir.h"
 #include "platform/dbf_table.h"
 
@@ -132,35 +134,37 @@ TEST_F(DeliveredTest, EveryPermanentIndexKeyBuildsOnItsTemplate) {
   ASSERT_TRUE(LayDownDataDirectory(dir, kTexts).ok);
   DataDir data(dir);
   for (const LedgerTable& lt : LedgerTables()) {
-    if (lt.create_key.empty()) continue;
+    if (lt.index_key.empty()) continue;
     SCOPED_TRACE(std::string(lt.code));
     Table tmpl = Table::Open(data, lt.template_name);
     Table t = Table::CreateFrom(data, std::string(lt.code) + "001", tmpl, false);
     t.AppendBlank();
-    EXPECT_NO_THROW(t.IndexOn(lt.create_key, std::string(lt.code) + "001"));
-    EXPECT_NO_THROW(t.IndexOn(lt.rebuild_key, "TEMP"));
+    EXPECT_NO_THROW(t.IndexOn(lt.index_key, std::string(lt.code) + "001"));
   }
 }
 
-TEST_F(DeliveredTest, PayrollNarrationsSortWithCaseAtCreationAndWithoutOnRebuild) {
+TEST_F(DeliveredTest, PayrollNarrationsSortAndAreFoundWithoutRegardToCase) {
   const fs::path dir = root_ / "brb";
   ASSERT_TRUE(LayDownDataDirectory(dir, kTexts).ok);
   DataDir data(dir);
-  const LedgerTable* brb = FindLedgerTable("BRB");
-  ASSERT_NE(brb, nullptr);
-  Table tmpl = Table::Open(data, brb->template_name);
-  Table t = Table::CreateFrom(data, "BRB001", tmpl, false);
-  for (const char* narr : {"abc", "ABD"}) {
+  const FileNames files = FALIASES(1);
+  Table tmpl = Table::Open(data, "BRFTMPLT");
+  Table t = Table::CreateFrom(data, files.BRBFILE, tmpl, false);
+  for (const char* narr : {"abc", "ABD", "Wages June"}) {
     t.AppendBlank();
     t.SetInt("BRFBANK", 1);
     t.SetStr("BRFNARR", narr);
   }
-  t.IndexOn(brb->create_key, "BRB001");
-  t.GoTop();
-  EXPECT_EQ(t.Str("BRFNARR").substr(0, 3), "ABD");
-  t.IndexOn(brb->rebuild_key, "BRB001");
-  t.GoTop();
-  EXPECT_EQ(t.Str("BRFNARR").substr(0, 3), "abc");
+  t.Flush();
+  IndexLedgerTable(data, files, "BRB");
+  Table brb = Table::Open(data, files.BRBFILE, {files.BRBFILE});
+  EXPECT_EQ(brb.Str("BRFNARR").substr(0, 3), "abc");
+  // The narration typed in any case finds the item stored in mixed case.
+  for (const char* typed : {"Wages June", "WAGES JUNE", "wages june"}) {
+    ASSERT_TRUE(brb.Seek(DirectDebitSeek(1, typed))) << typed;
+    EXPECT_EQ(brb.Str("BRFNARR").substr(0, 10), "Wages June");
+  }
+  EXPECT_FALSE(brb.Seek(DirectDebitSeek(2, "Wages June")));
 }
 
 TEST_F(DeliveredTest, CopiesTheTextsByteForByte) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/file_set.h"
+#include "platform/data_dir.h"
 #include "platform/error.h"
 
 namespace kav {
@@ -99,8 +100,9 @@ const std::map<std::string, std::vector<Expected>>& FixedLayouts() {
         {"ACCTYPE", kC, 1},
         {"ACCREPLVL", kC, 1},
         {"ACCBUDACC", kC, 8},
-        {"ACCBAL", kN, 11, 2}}},
-      {"ABLTMPLT", {{"ABLACC", kC, 8}, {"ABLPER", kN, 3}, {"ABLV", kN, 11, 2, true}}},
+        // Balances are never reset: wide enough for years of a big turnover.
+        {"ACCBAL", kN, 15, 2}}},
+      {"ABLTMPLT", {{"ABLACC", kC, 8}, {"ABLPER", kN, 3}, {"ABLV", kN, 15, 2}}},
       {"BATTMPLT",
        {{"BATID", kN, 4, 0, true},
         {"BATTYPE", kC, 1},
@@ -290,21 +292,19 @@ std::vector<std::string> KeyFields(std::string_view key) {
 }
 
 TEST(LayoutsTest, PermanentIndexesAreTheTwelveWithTheirKeys) {
-  std::map<std::string_view, std::string_view> create, rebuild;
+  std::map<std::string_view, std::string_view> keys;
   for (const LedgerTable& t : LedgerTables()) {
-    EXPECT_EQ(t.create_key.empty(), t.rebuild_key.empty()) << t.code;
-    if (t.create_key.empty()) continue;
-    create[t.code] = t.create_key;
-    rebuild[t.code] = t.rebuild_key;
-    for (std::string_view key : {t.create_key, t.rebuild_key}) {
-      std::vector<std::string> fields = KeyFields(key);
-      EXPECT_FALSE(fields.empty()) << key;
-      for (const std::string& f : fields) {
-        EXPECT_NE(FieldOf(LayoutOf(t.template_name), f), nullptr) << t.code << ": " << key;
-      }
+    if (t.index_key.empty()) continue;
+    keys[t.code] = t.index_key;
+    std::vector<std::string> fields = KeyFields(t.index_key);
+    EXPECT_FALSE(fields.empty()) << t.index_key;
+    for (const std::string& f : fields) {
+      EXPECT_NE(FieldOf(LayoutOf(t.template_name), f), nullptr) << t.code << ": " << t.index_key;
     }
   }
-  const std::map<std::string_view, std::string_view> kCreate = {
+  // Direct debits are found by bank and narration in upper case, so their
+  // index has that key from the start, not only after a rebuild.
+  const std::map<std::string_view, std::string_view> kKeys = {
       {"ACC", "accnumber"},
       {"BUD", "accnumber"},
       {"ABL", "ablacc+STR(ablper,3,0)"},
@@ -316,12 +316,31 @@ TEST(LayoutsTest, PermanentIndexesAreTheTwelveWithTheirKeys) {
       {"DBN", "dbnacc"},
       {"BRC", "STR(brfbank,2,0)+brfref"},
       {"BRD", "STR(brfbank,2,0)+brfref"},
-      {"BRB", "STR(brfbank,2,0)+brfnarr"},
+      {"BRB", "STR(brfbank,2,0)+UPPER(brfnarr)"},
   };
-  EXPECT_EQ(create, kCreate);
-  std::map<std::string_view, std::string_view> expected_rebuild = kCreate;
-  expected_rebuild["BRB"] = "STR(brfbank,2,0)+UPPER(brfnarr)";
-  EXPECT_EQ(rebuild, expected_rebuild);
+  EXPECT_EQ(keys, kKeys);
+}
+
+TEST(LayoutsTest, TheDataDirectoryKnowsEachPermanentIndexByItsFileName) {
+  for (const LedgerTable& t : LedgerTables()) {
+    EXPECT_EQ(PermanentIndexKey(std::string(t.code) + "001"), t.index_key) << t.code;
+    EXPECT_EQ(PermanentIndexKey(std::string(t.code) + "012"), t.index_key) << t.code;
+  }
+  for (const char* other : {"TEMP", "TEMP1", "ACC", "ACC0011", "ACCX01", "SYSTEM", ""}) {
+    EXPECT_EQ(PermanentIndexKey(other), "") << other;
+  }
+  DataDir dir("/nowhere");
+  EXPECT_EQ(dir.KnownIndexKey("ACC001"), "");  // a directory told nothing knows nothing
+  dir.KnowIndexKeys(&PermanentIndexKey);
+  EXPECT_EQ(dir.KnownIndexKey("acc001.idx"), "accnumber");
+  EXPECT_EQ(dir.KnownIndexKey(" BRB001 "), "STR(brfbank,2,0)+UPPER(brfnarr)");
+  EXPECT_EQ(dir.KnownIndexKey("TEMP"), "");
+  EXPECT_EQ(dir.KnownIndexKey("OLD\\ACC001"), "");
+}
+
+TEST(LayoutsTest, ADirectDebitIsSoughtByBankAndUpperCaseNarration) {
+  EXPECT_EQ(DirectDebitSeek(3, "Wages June"), " 3WAGES JUNE");
+  EXPECT_EQ(DirectDebitSeek(12, "caf\x82"), "12CAF\x90");  // e acute, as UPPER makes it
 }
 
 TEST(LayoutsTest, CompanionFieldsTheLedgerUsesExist) {

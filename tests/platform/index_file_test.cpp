@@ -6,6 +6,7 @@
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
+#include "platform/file_store.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -153,6 +154,88 @@ TEST_F(IndexFileTest, AnIndexThatCannotBeRebuiltIsAnIndexError) {
   EXPECT_THROW(Table::Open(dir(), "ACC001", {"ACC001"}), KavError);
 }
 
+// The keys a ledger directory knows for its permanent indexes.
+std::string_view TestKeys(std::string_view index_name) {
+  return index_name == "ACC001" ? "accnumber" : "";
+}
+
+TEST_F(IndexFileTest, AnIndexWhoseKeyTheDirectoryKnowsIsBuiltAgainFromIt) {
+  const std::string good = ReadFile("ACC001.IDX");
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(root() / "ACC001.IDX"); }},
+      {"empty", [&] { WriteFile("ACC001.IDX", ""); }},
+      {"junk", [&] { WriteFile("ACC001.IDX", std::string(4000, '\x5a')); }},
+      {"cut short inside its header", [&] { WriteFile("ACC001.IDX", good.substr(0, 20)); }},
+      {"header damaged",
+       [&] {
+         std::string b = good;
+         b[17] = 'X';
+         WriteFile("ACC001.IDX", b);
+       }},
+      {"built on another key",
+       [&] {
+         Table t = Table::Open(dir(), "ACC001");
+         t.IndexOn("STR(accbal,11,2)+accnumber", "ACC001");
+       }},
+  };
+  DataDir ledger = dir();
+  ledger.KnowIndexKeys(&TestKeys);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("ACC001.IDX", good);
+    AppendBehindTheIndex("15000000");  // stale as well, so that nothing of it can serve
+    c.damage();
+    {
+      Table t = Table::Open(ledger, "ACC001", {"ACC001"});
+      std::vector<std::string> keys;
+      for (; !t.Eof(); t.Skip()) keys.push_back(t.Str("ACCNUMBER").substr(0, 2));
+      EXPECT_EQ(keys, (std::vector<std::string>{"10", "15", "20", "30"}));
+      EXPECT_TRUE(t.Seek("2"));
+      EXPECT_EQ(t.Str("ACCNUMBER"), "20000000");
+    }
+    // Written back sound on the known key: it now opens as it is.
+    const std::string rebuilt = ReadFile("ACC001.IDX");
+    EXPECT_EQ(IndexKeyText(rebuilt), "accnumber");
+    EXPECT_EQ(InIndexOrder(), (std::vector<std::string>{"1", "1", "2", "3"}));
+    EXPECT_EQ(ReadFile("ACC001.IDX"), rebuilt);
+    // Back to the three records for the next case.
+    Table t = Table::Open(dir(), "ACC001");
+    t.Goto(4);
+    t.Delete();
+    t.Pack();
+    t.IndexOn("accnumber", "ACC001");
+  }
+}
+
+TEST_F(IndexFileTest, AKnownKeyThatCannotBeWrittenServesFromMemory) {
+  DataDir ledger = dir();
+  ledger.KnowIndexKeys(&TestKeys);
+  std::filesystem::remove(root() / "ACC001.IDX");
+  WriteFaults::FailNthWrite(1);  // as on a folder that cannot be written
+  {
+    Table t = Table::Open(ledger, "ACC001", {"ACC001"});
+    EXPECT_TRUE(t.Seek("3"));
+    EXPECT_EQ(t.RecNo(), 1u);
+  }
+  WriteFaults::Clear();
+  EXPECT_FALSE(std::filesystem::exists(root() / "ACC001.IDX"));
+}
+
+TEST_F(IndexFileTest, AKnownKeyThatDoesNotFitTheTableIsAnIndexError) {
+  DataDir ledger = dir();
+  ledger.KnowIndexKeys([](std::string_view) -> std::string_view { return "budnumber"; });
+  try {
+    Table::Open(ledger, "ACC001", {"ACC001"});
+    ADD_FAILURE() << "opened";
+  } catch (const KavError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kIndex);
+    EXPECT_EQ(e.file(), "ACC001.IDX");
+  }
+}
+
 TEST_F(IndexFileTest, AMissingTableIsNeverRecreatedForItsIndex) {
   std::filesystem::remove(root() / "ACC001.DBF");
   try {
@@ -175,6 +258,19 @@ TEST_F(IndexFileTest, ChangesMadeWithTheIndexOpenKeepTheFileSound) {
   const std::string after = ReadFile("ACC001.IDX");
   EXPECT_EQ(InIndexOrder(), (std::vector<std::string>{"2", "2", "3"}));
   EXPECT_EQ(ReadFile("ACC001.IDX"), after);  // matched the table, so not rebuilt
+}
+
+TEST_F(IndexFileTest, AChangeOutsideTheKeyRewritesTheFingerprintNotTheNextOpen) {
+  {
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    t.Seek("2");
+    t.SetMoney("ACCBAL", Money::FromCents(-5000));
+    t.Seek("3");
+    t.Delete();
+  }
+  const std::string after = ReadFile("ACC001.IDX");
+  EXPECT_EQ(InIndexOrder(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(ReadFile("ACC001.IDX"), after);  // it matched the table as it was left
 }
 
 TEST_F(IndexFileTest, ManyInsertsInRandomOrderStayOrdered) {

@@ -319,7 +319,7 @@ TEST(Picture, NumericPictures) {
       {1000, "99,999,999.99", "     1,000.00"},
       {-1000, "99,999,999.99", "    -1,000.00"},
       {99999999.99, "99,999,999.99", "99,999,999.99"},
-      {-12345678, "99,999,999.99", "*************"},
+      {-12345678, "99,999,999.99", " -12345678.00"},  // too wide: without separators
       {7, "99/99", "  / 7"},  // a fixed character stays in place
       {0.25, ".99", ".25"},
       {1.25, ".99", "***"},
@@ -328,6 +328,33 @@ TEST(Picture, NumericPictures) {
   for (const Case& c : cases) {
     EXPECT_EQ(TRANSFORM(c.n, c.picture), c.want) << c.n << " under \"" << c.picture << '"';
   }
+}
+
+// A figure too wide for its picture: without its thousands separators while
+// that fits the picture's width, else asterisks.
+TEST(Picture, FiguresTooWideForThePicture) {
+  struct Case {
+    int64_t cents;
+    const char* picture;
+    const char* want;
+  } cases[] = {
+      {-5000000000, "99,999,999.99", " -50000000.00"},
+      {-5000000000, "99999999.99", "***********"},  // no separators to give up
+      {9999999999, "99,999,999.99", "99,999,999.99"},  // fits: separators stay
+      {-9999999999, "99,999,999.99", " -99999999.99"},
+      {100000000000, "99,999,999.99", "1000000000.00"},
+      {-100000000000, "99,999,999.99", "*************"},  // 14 characters
+      {1234567, "9,999.99", "12345.67"},
+      {-123456, "9,999", "-1235"},
+      {-1234567, "9,999", "*****"},
+      {-5000000000, "@Z 99,999,999.99", " -50000000.00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TRANSFORM(Money::FromCents(c.cents), c.picture), c.want)
+        << c.cents << " under \"" << c.picture << '"';
+  }
+  // The same for a double.
+  EXPECT_EQ(TRANSFORM(-50000000.0, "99,999,999.99"), " -50000000.00");
 }
 
 TEST(Picture, MoneyUnderNumericPictures) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/dbf_table.h"
 #include "shell/session_fixture.h"
 
 namespace kav {
@@ -14,6 +15,18 @@ namespace {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ConsoleIo, WaitingForAKeyWritesTheOpenTablesToDiskFirst) {
+  SessionFixture fx;
+  Table t = Table::Create(fx.s().dir, "ACC001", {{"ACCNUMBER", FieldType::kChar, 8, 0}});
+  t.AppendBlank();
+  t.SetStr("ACCNUMBER", "10001001");
+  EXPECT_EQ(fx.s().keyboard.Inkey(false), 0);  // the program would wait now
+
+  // The table is still open, yet another reader of the file sees the record.
+  const std::string bytes = ReadFile(fx.dir() / "ACC001.DBF");
+  EXPECT_NE(bytes.find("10001001"), std::string::npos);
 }
 
 TEST(ConsoleIo, SayGoesToThePrinterWhileTheDeviceIsThePrinter) {

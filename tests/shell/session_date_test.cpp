@@ -14,6 +14,12 @@
 namespace kav {
 namespace {
 
+// The refusal of a check, "" when it accepted the text.
+std::string Refusal(const CheckResult& checked) {
+  EXPECT_EQ(checked.ok(), checked.why().empty());
+  return checked.why();
+}
+
 TEST(CheckDateTextTest, DayMonthStyle) {
   const std::pair<const char*, const char*> cases[] = {
       {"29/02/88", ""},
@@ -33,7 +39,7 @@ TEST(CheckDateTextTest, DayMonthStyle) {
       {"", "Invalid Month"},
   };
   for (const auto& [text, message] : cases) {
-    EXPECT_EQ(CheckDateText(text, DateStyle::kDayMonth), message) << text;
+    EXPECT_EQ(Refusal(CheckDateText(text, DateStyle::kDayMonth)), message) << text;
   }
 }
 
@@ -47,7 +53,7 @@ TEST(CheckDateTextTest, MonthDayStyle) {
       {"13/12/87", "Invalid Month"},
   };
   for (const auto& [text, message] : cases) {
-    EXPECT_EQ(CheckDateText(text, DateStyle::kMonthDay), message) << text;
+    EXPECT_EQ(Refusal(CheckDateText(text, DateStyle::kMonthDay)), message) << text;
   }
 }
 

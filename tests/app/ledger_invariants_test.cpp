@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "banking/bank_records.h"
+#include "support/bank_records.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
 #include "entry/end_of_period.h"

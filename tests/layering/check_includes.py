@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Fails when an #include points up the layers.
+
+The folders of src/ are layers, from the bottom: platform, ledger, shell, then
+accounts, entry, reports and banking side by side, then app, then demo. A file
+may include its own folder and the folders beneath it, never one above it nor
+one beside it on the same level. A test folder of tests/ stands at the level
+of the layer it is named after; tests/support is the shell's level; a
+program's main() (*_main.cpp), the benchmarks and the fuzz targets stand
+above them all.
+
+Usage: check_includes.py SOURCE_DIR
+"""
+import pathlib
+import re
+import sys
+
+LEVEL = {
+    "platform": 0,
+    "ledger": 1,
+    "shell": 2,
+    "accounts": 3,
+    "entry": 3,
+    "reports": 3,
+    "banking": 3,
+    "app": 4,
+    "demo": 5,
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
+
+
+def allowed(own: str, target: str) -> bool:
+    if own == target:
+        return True
+    return LEVEL[target] < LEVEL[own]
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1])
+    faults = []
+    for top in ("src", "tests", "bench", "fuzz"):
+        for path in sorted((root / top).rglob("*")):
+            if path.suffix not in (".h", ".cpp") or not path.is_file():
+                continue
+            parts = path.relative_to(root / top).parts
+            if top == "src" or top == "tests":
+                own = parts[0] if len(parts) > 1 else None
+            else:
+                own = None  # benchmarks and fuzz targets stand above everything
+            if own == "support":
+                own = "shell"  # the fixtures every screen test stands on
+            if path.name.endswith("_main.cpp"):
+                own = None  # a program's main() stands above every layer
+            if own not in LEVEL:
+                continue
+            text = path.read_text(encoding="utf-8", errors="replace")
+            for match in INCLUDE.finditer(text):
+                target = match.group(1)
+                if target == "support":
+                    target = "shell"
+                if target in LEVEL and not allowed(own, target):
+                    line = text.count("\n", 0, match.start()) + 1
+                    faults.append(f"{path.relative_to(root)}:{line}: {own} includes {target}")
+    for fault in faults:
+        print(fault)
+    print(f"{len(faults)} includes point up or across a layer")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
