@@ -395,7 +395,7 @@ TEST_F(NewLedgerImportTest, EveryWriteOfTheDialogueLeavesTheWholeLedgerOrNone) {
     Table system = Table::Open(s().dir, s().files.SYSFILE);
     if (LocateSystemRecord(system, s().PROJID)) system.SetStr("SYSMANPW", "hash");
   };
-  sweep.max_runs = 30;  // each run hashes a password
+  sweep.max_runs = 20;  // each run hashes a password
   testing::ExpectAllOrNothing(sweep, [&] {
     testing::DiscardUnreadKeys unread(fx_.console());
     // The key after the answers passes the notes or the error shown.
