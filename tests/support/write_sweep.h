@@ -47,9 +47,8 @@ struct WriteSweep {
   int max_runs = 40;
 };
 
-namespace internal {
-
-inline DirImage ReadImage(const WriteSweep& sweep) {
+// Every file under the sweep's root that it compares, with its bytes.
+inline DirImage ReadDirImage(const WriteSweep& sweep) {
   DirImage files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(sweep.root)) {
     if (!entry.is_regular_file()) continue;
@@ -63,6 +62,21 @@ inline DirImage ReadImage(const WriteSweep& sweep) {
   return files;
 }
 
+// The files that differ between two images, or that are in one only.
+inline std::vector<std::string> ChangedFiles(const DirImage& a, const DirImage& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || it->second != bytes) names.push_back(name);
+  }
+  for (const auto& [name, bytes] : b) {
+    if (!a.count(name)) names.push_back(name);
+  }
+  return names;
+}
+
+namespace internal {
+
 // The image with the date of last update of each table blanked: two runs on
 // either side of midnight write different dates and the same change.
 inline DirImage Undated(DirImage files) {
@@ -75,19 +89,6 @@ inline DirImage Undated(DirImage files) {
   return files;
 }
 
-// The files that differ between two images, or that are in one only.
-inline std::vector<std::string> Differences(const DirImage& a, const DirImage& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : a) {
-    auto it = b.find(name);
-    if (it == b.end() || it->second != bytes) names.push_back(name);
-  }
-  for (const auto& [name, bytes] : b) {
-    if (!a.count(name)) names.push_back(name);
-  }
-  return names;
-}
-
 inline std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -97,7 +98,7 @@ inline std::string Joined(const std::vector<std::string>& names) {
 // Makes the files `now` hold what `image` holds again, past the table layer
 // (no write counted or faulted), and makes the open tables read them again.
 inline void PutBack(const WriteSweep& sweep, const DirImage& image, const DirImage& now) {
-  const std::vector<std::string> changed = Differences(image, now);
+  const std::vector<std::string> changed = ChangedFiles(image, now);
   for (const std::string& name : changed) {
     auto it = image.find(name);
     if (it == image.end()) {
@@ -154,23 +155,23 @@ inline RunResult RunOnce(const WriteSweep& sweep, const std::function<bool()>& c
 inline int64_t ExpectAllOrNothing(const WriteSweep& sweep, const std::function<bool()>& change) {
   using namespace internal;
   WriteFaults::Clear();
-  const DirImage before = ReadImage(sweep);
+  const DirImage before = ReadDirImage(sweep);
   const RunResult clean = RunOnce(sweep, change, 0);
   EXPECT_TRUE(clean.said_made) << "the change, unfaulted, was not made: " << clean.error;
-  DirImage now = ReadImage(sweep);
+  DirImage now = ReadDirImage(sweep);
   const DirImage after = Undated(now);
-  EXPECT_FALSE(Differences(before, now).empty()) << "the change wrote nothing";
+  EXPECT_FALSE(ChangedFiles(before, now).empty()) << "the change wrote nothing";
   EXPECT_GT(clean.writes, 0);
   for (int64_t n : FaultPoints(clean.writes, sweep.max_runs)) {
     SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(clean.writes) + " failing");
     PutBack(sweep, before, now);
     const RunResult run = RunOnce(sweep, change, n);
-    now = ReadImage(sweep);
-    const bool as_before = Differences(before, now).empty();
-    const bool as_after = Differences(after, Undated(now)).empty();
+    now = ReadDirImage(sweep);
+    const bool as_before = ChangedFiles(before, now).empty();
+    const bool as_after = ChangedFiles(after, Undated(now)).empty();
     if (!as_before && !as_after) {
-      ADD_FAILURE() << "left half-made; differ from before: " << Joined(Differences(before, now))
-                    << "; from after: " << Joined(Differences(after, Undated(now)));
+      ADD_FAILURE() << "left half-made; differ from before: " << Joined(ChangedFiles(before, now))
+                    << "; from after: " << Joined(ChangedFiles(after, Undated(now)));
       return clean.writes;
     }
     if (run.said_made != as_after) {
@@ -186,7 +187,7 @@ inline int64_t ExpectAllOrNothing(const WriteSweep& sweep, const std::function<b
   PutBack(sweep, before, now);
   const RunResult last = RunOnce(sweep, change, 0);
   EXPECT_TRUE(last.said_made) << last.error;
-  EXPECT_EQ(Joined(Differences(after, Undated(ReadImage(sweep)))), "")
+  EXPECT_EQ(Joined(ChangedFiles(after, Undated(ReadDirImage(sweep)))), "")
       << "the change made after the failed runs differs from the first";
   return clean.writes;
 }
