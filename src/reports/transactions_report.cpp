@@ -40,7 +40,6 @@ constexpr int MAR = 10;           // the left margin; columns are counted inside
 constexpr int kAmountCol = 86;
 constexpr int kTotalsCol = 101;   // account totals, level and grand totals
 constexpr int kForwardCol = 53;   // "Account Balance ... Forward $" ends at the amount
-constexpr int kBatchWidth = 4;    // TRNBATCHID's field width
 constexpr std::string_view kWorkTable = "TEMP2";
 constexpr std::string_view kWorkKey =
     "trnledger+trnacc+STR(YEAR(trndate),4,0)+STR(MONTH(trndate),2,0)+STR(DAY(trndate),2,0)";
@@ -100,6 +99,13 @@ Table SelectLines(Session& s, const ReportParams& p) {
   return work;
 }
 
+// The width `field` is declared with in `t`; 0 when `t` has no such field
+// (the reading of the line then reports it).
+int FieldWidth(const Table& t, std::string_view field) {
+  const int at = t.FieldIndex(field);
+  return at < 0 ? 0 : t.fields()[static_cast<size_t>(at)].width;
+}
+
 class TransactionsReport {
  public:
   TransactionsReport(Session& s, const ReportParams& p, Table& work)
@@ -109,7 +115,8 @@ class TransactionsReport {
         chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
         levels_(Table::Open(s.dir, s.files.RPLFILE)),
         margin_(s),
-        pages_(s, kTransactionsSpec) {}
+        pages_(s, kTransactionsSpec),
+        batch_width_(FieldWidth(work, "TRNBATCHID")) {}
 
   void Print() {
     int& L = pages_.LINE;
@@ -249,7 +256,7 @@ class TransactionsReport {
     // over a long history.
     std::string row;
     Column(row, 2, DTOC(t.TRNDATE, s_.date_style));
-    Column(row, 12, STR(t.TRNBATCHID, kBatchWidth));
+    Column(row, 12, STR(t.TRNBATCHID, batch_width_));
     Column(row, 19, TransactionTypeText(s_, t.TRNTYPE));
     Column(row, 26, t.TRNREF);
     Column(row, 34, t.TRNNARR1);
@@ -288,6 +295,7 @@ class TransactionsReport {
   Table levels_;
   MarginGuard margin_;
   ReportPages pages_;
+  int batch_width_;  // TRNBATCHID's field width
   std::optional<TransactionLine> line_;  // the current line, none at the end
   int STATE_ = 1;
   bool PAGETOP_ = false;  // a page heading has just been printed
