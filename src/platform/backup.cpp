@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace fs = std::filesystem;

@@ -21,7 +21,7 @@ bool ParseOne(std::string_view text, int* value, bool* bright, bool* blink) {
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
       digits += c;
     } else if (std::isalpha(static_cast<unsigned char>(c))) {
-      letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      letters += UpperAscii(c);
     } else if (c != ' ') {
       return false;
     }

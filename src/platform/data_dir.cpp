@@ -35,11 +35,6 @@ std::string FindIgnoringCase(const fs::path& dir, std::string_view name) {
   return found;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
-}
-
 }  // namespace
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {

@@ -52,9 +52,6 @@ class RecordLayout {
   mutable Recent recent_[16];
 };
 
-// Whether two field or file names are the same, ignoring the case of a-z.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
 // A layout fit to be written: names 1 to 10 characters of letters, digits and
 // "_", unique; widths within the format (D is 8, L is 1); decimals only for
 // N and leaving room for the point. Refused with what is wrong. Names are

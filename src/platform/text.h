@@ -22,7 +22,14 @@ bool IsBlank(std::string_view text);
 
 // Upper case of a–z only, every other byte kept: for names of fields, files,
 // functions and settings, which are plain ASCII.
+inline char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string UpperAscii(std::string_view text);
+// Whether `a` and `b` are the same name, or `text` ends with `tail`, when the
+// case of a–z is ignored.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
 
 // Upper case in code page 437, as an "@!" picture and UPPER() convert: a–z
 // and the small accented letters that have a capital in the code page.

@@ -54,6 +54,22 @@ TEST(Text, UpperAsciiLeavesTheUpperHalfAlone) {
   EXPECT_EQ(UpperAscii("\x82t\x82"), "\x82T\x82");  // e acute stays small
 }
 
+TEST(Text, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {{"ACCFILE", "accfile", true}, {"Acc_1", "aCC_1", true},
+                        {"ACC", "ACCX", false},       {"", "", true},
+                        {"\x82", "\x90", false},      {"[", "{", false}};
+  for (const Case& c : cases) EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+  EXPECT_TRUE(EndsWithIgnoringCase("temptrn.dbf", ".DBF"));
+  EXPECT_TRUE(EndsWithIgnoringCase(".idx", ".IDX"));
+  EXPECT_FALSE(EndsWithIgnoringCase("IDX", ".IDX"));
+  EXPECT_FALSE(EndsWithIgnoringCase("A.NTX", ".IDX"));
+}
+
 TEST(Text, UpperCp437CapitalisesTheAccentedPairs) {
   struct Pair {
     char small;
