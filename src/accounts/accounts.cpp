@@ -21,10 +21,6 @@ constexpr std::string_view kTypes = "AEOLR";
 
 bool IsPostingAccount(const Table& chart) { return !IFSHED(ChartCode(chart)); }
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 bool HasBlank(std::string_view text) { return text.find(' ') != std::string_view::npos; }
 
 // True when a transaction line of `lines` is posted to `account`.

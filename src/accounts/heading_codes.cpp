@@ -30,10 +30,6 @@ const std::string kBlankDescription(25, ' ');
 
 bool IsHeadingRecord(const Table& chart) { return IFSHED(ChartCode(chart)); }
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 }  // namespace
 
 void HEADCODE(Session& s) {

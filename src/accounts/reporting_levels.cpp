@@ -13,10 +13,6 @@ namespace {
 
 const std::string kBlankDescription(30, ' ');
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 }  // namespace
 
 void REPLEVEL(Session& s) {

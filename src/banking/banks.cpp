@@ -18,10 +18,6 @@ namespace {
 constexpr int kValueCol = 40;
 constexpr std::string_view kDigits7 = "9999999";
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 // The chart record whose code is exactly `code`, made current.
 bool SeekAccount(Table& chart, const std::string& code) {
   return chart.Seek(code) && chart.Str("ACCNUMBER") == code;
