@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/hash64.h"
+#include "platform/little_endian.h"
 #include "platform/table_image.h"
 
 namespace kav {
@@ -21,22 +22,6 @@ constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxKeyText = 1024;
 constexpr size_t kBlockBytes = 8192;
 constexpr uint64_t kMaxIndexFile = uint64_t{2} << 30;
-
-void PutU16(std::string& out, uint16_t v) {
-  for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint64_t GetLE(std::string_view s, size_t at, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i)
-    v |= static_cast<uint64_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
-}
 
 struct IndexHeader {
   std::string key_text;
