@@ -10,6 +10,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
+#include "reports/report_menu.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -23,7 +24,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'A', 7, 4, "Enter Heading Codes", 1, HEADCODE, false},
     {'B', 9, 4, "Enter Reporting Levels", 2, REPLEVEL, false},
     {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
-    {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
+    {'D', 13, 4, "GL Reports Menu", 4, GLREPORT, false},                    // GLREPORT
     {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},                      // JOURNAL
     {'F', 17, 4, "Enter Bank Deposits", 6, DEPOSIT, false},                 // DEPOSIT
     {'G', 7, 38, "Enter CHK_ID Requisitions", 7, CHECK, false},             // CHECK

@@ -54,6 +54,11 @@ class Printer {
   int margin() const { return margin_; }
   void set_margin(int margin) { margin_ = margin < 0 ? 0 : margin; }
 
+  // The folder jobs are spooled to. A job's file is made there when the job
+  // sends its first byte; a file already made stays where it is.
+  const std::filesystem::path& spool_dir() const { return spool_dir_; }
+  void set_spool_dir(std::filesystem::path dir) { spool_dir_ = std::move(dir); }
+
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
