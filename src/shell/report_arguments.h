@@ -1,0 +1,41 @@
+// A report's parameter form filled from a command line instead of the
+// keyboard: each option names one prompt of the form, its value is taken as
+// if typed into that field (through the field's picture; a date in the
+// ledger's date style or as YYYY-MM-DD), and the form is then accepted as
+// the screen accepts it (ReportFormPrompts::Accept): ranges entered
+// backwards are turned round and account codes compacted. Prompts not named
+// keep the report's defaults.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/report_frame.h"
+#include "shell/session.h"
+
+namespace kav {
+
+// The option names of the prompts of a layout, in the form's order: "start"
+// and "finish" for dates, "from" and "to" for codes, "from-batch" and
+// "to-batch", "match".
+std::vector<std::string> ReportRangeOptions(ReportRanges ranges);
+
+struct [[nodiscard]] ReportArgumentsResult {
+  bool ok = true;
+  std::string message;  // why a value was refused, one line
+};
+
+// Fills the form of `spec` (its layout's prompts named by
+// ReportRangeOptions, then `extra` named by `extra_options`) from `typed`
+// (option name without "--" to the text given) and accepts it into `p`.
+// A value the field would refuse leaves `p` unspecified and says why:
+// "Invalid date" as the screen says, or that the text does not fit the
+// field's picture. An option that names no prompt is refused too.
+ReportArgumentsResult FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
+                                     const std::map<std::string, std::string>& typed,
+                                     const std::vector<ReportPrompt>& extra = {},
+                                     const std::vector<std::string>& extra_options = {});
+
+}  // namespace kav

@@ -1,0 +1,71 @@
+#include "shell/report_rows.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace kav {
+namespace {
+
+bool NeedsQuotes(std::string_view field) {
+  if (field.empty()) return false;
+  if (field.front() == ' ' || field.back() == ' ') return true;
+  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+void CsvRows::Columns(std::vector<std::string> names) {
+  if (header_done_) return;
+  header_done_ = true;
+  Write(names);
+}
+
+void CsvRows::Row(std::vector<std::string> values) { Write(values); }
+
+void CsvRows::Write(const std::vector<std::string>& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out_ << ',';
+    const std::string& v = values[i];
+    if (!NeedsQuotes(v)) {
+      out_ << v;
+      continue;
+    }
+    out_ << '"';
+    for (char c : v) {
+      if (c == '"') out_ << '"';
+      out_ << c;
+    }
+    out_ << '"';
+  }
+  out_ << "\r\n";
+}
+
+void RowColumns(Session& s, std::initializer_list<std::string_view> names) {
+  if (s.rows == nullptr) return;
+  std::vector<std::string> columns;
+  for (std::string_view n : names) columns.emplace_back(n);
+  s.rows->Columns(std::move(columns));
+}
+
+void RowOut(Session& s, std::vector<std::string> values) {
+  if (s.rows != nullptr) s.rows->Row(std::move(values));
+}
+
+std::string RowAmount(Money amount) { return ToString(amount); }
+
+std::string RowDate(Date date) {
+  if (date.IsEmpty()) return "";
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
+  return text;
+}
+
+std::string RowText(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return Cp437ToUtf8(text);
+}
+
+}  // namespace kav
