@@ -9,7 +9,6 @@
 namespace kav {
 namespace {
 
-constexpr int kAccessOffset = 24;  // access-string position of letter A
 
 // Letter, row, column, label, procedure. Point an entry at its procedure
 // when the function is built.
@@ -62,7 +61,7 @@ void BANKINFO(Session& s) {
     Draw(s);
     GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 6, 40, "E", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kAccessOffset);
+    GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
     const BankingMenuEntry* e = Find(s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
     if (e->run == nullptr) {

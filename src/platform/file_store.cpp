@@ -118,7 +118,15 @@ void SetChangeObserver(const fs::path& root, ChangeObserver* observer) {
   if (observer) list.push_back({canonical, observer});
 }
 
-void ProtectFromWrites(const fs::path& root) { ProtectedRoots().push_back(CanonicalPath(root)); }
+WriteProtection::WriteProtection(const fs::path& root) : root_(CanonicalPath(root)) {
+  ProtectedRoots().push_back(root_);
+}
+
+WriteProtection::~WriteProtection() {
+  auto& roots = ProtectedRoots();
+  const auto at = std::find(roots.begin(), roots.end(), root_);
+  if (at != roots.end()) roots.erase(at);
+}
 
 bool IsWriteProtected(const fs::path& path) {
   if (ProtectedRoots().empty()) return false;

@@ -47,8 +47,11 @@ bool TypeNumber(std::string_view text, std::string_view picture, double& out) {
   return true;
 }
 
-// YYYY-MM-DD, or the ledger's own style.
-Date TypeDate(std::string_view text, DateStyle style) {
+ReportArgumentsResult Refuse(std::string message) { return {false, std::move(message)}; }
+
+}  // namespace
+
+Date ParseReportDate(std::string_view text, DateStyle style) {
   if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
     int y = 0, m = 0, d = 0;
     const char* p = text.data();
@@ -60,10 +63,6 @@ Date TypeDate(std::string_view text, DateStyle style) {
   }
   return CTOD(text, style);
 }
-
-ReportArgumentsResult Refuse(std::string message) { return {false, std::move(message)}; }
-
-}  // namespace
 
 std::vector<std::string> ReportRangeOptions(ReportRanges ranges) {
   const std::vector<std::string> dates = {"start", "finish"};
@@ -124,7 +123,7 @@ ReportArgumentsResult FillReportForm(const Session& s, const ReportSpec& spec, R
         break;
       }
       case ValueKind::kDate: {
-        const Date value = TypeDate(text, s.date_style);
+        const Date value = ParseReportDate(text, s.date_style);
         if (value.IsEmpty()) return Refuse(shown + ": Invalid date");
         prompt.value.set(value);
         break;

@@ -22,6 +22,10 @@ namespace kav {
 // "to-batch", "match".
 std::vector<std::string> ReportRangeOptions(ReportRanges ranges);
 
+// A date given on a command line: YYYY-MM-DD, or text in the ledger's date
+// style ("31/01/26"); the empty date when it is neither a valid day.
+Date ParseReportDate(std::string_view text, DateStyle style);
+
 struct [[nodiscard]] ReportArgumentsResult {
   bool ok = true;
   std::string message;  // why a value was refused, one line
