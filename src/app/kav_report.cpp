@@ -17,6 +17,7 @@
 #include "platform/transaction.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/printout_folder.h"
@@ -48,11 +49,11 @@ struct CommandLine {
 };
 
 // A failure: its one line, and the exit status 1.
-struct Refusal {
+struct Failure {
   std::string line;
 };
 
-[[noreturn]] void Refuse(std::string line) { throw Refusal{std::move(line)}; }
+[[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
 
 bool IsCommonFlag(std::string_view name) {
   return name == "password-stdin" || name == "paged" || name == "help";
@@ -210,18 +211,14 @@ void CheckAccess(Session& s, const ReportCommand& c) {
 }
 
 // Opens each table the report reads; one that lists damage is refused by
-// name. The tables stay open for the report, which reads the same images.
+// name, as a change of the ledger refuses it. The tables stay open for the
+// report, which reads the same images.
 std::vector<Table> OpenSoundTables(Session& s, const ReportCommand& c) {
   std::vector<Table> tables;
-  for (std::string FileNames::*member : c.tables) {
-    const std::string& name = s.files.*member;
-    Table t = Table::Open(s.dir, name);
-    if (!t.Problems().empty()) {
-      Refuse("table " + t.name() + " is damaged (" + t.Problems().front() +
-             "); look at the ledger in kav");
-    }
-    tables.push_back(std::move(t));
-  }
+  for (std::string FileNames::*member : c.tables) tables.push_back(Table::Open(s.dir, s.files.*member));
+  std::vector<const Table*> read;
+  for (const Table& t : tables) read.push_back(&t);
+  if (Refusal damaged = DamageNotice(read)) Refuse(damaged.message);
   return tables;
 }
 
@@ -244,10 +241,10 @@ fs::path Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
     s.rows = &*rows;
   }
   if (NOPRINTER(s)) Refuse("cannot write the printout in " + s.printer.spool_dir().string());
-  const ReportArgumentsResult result = c.run(s, cl.options);
+  const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
   s.rows = nullptr;
-  if (!result.ok) Refuse(result.message);
+  if (refused) Refuse(refused.message);
   if (cl.format == Format::kCsv) {
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
@@ -327,7 +324,7 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
       return 0;
     }
     return Run(cl, io);
-  } catch (const Refusal& r) {
+  } catch (const Failure& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
     io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";

@@ -17,55 +17,55 @@ namespace {
 // The report's form filled from the options, its defaults where none is
 // given; then the printout with `print`.
 template <typename Print>
-ReportArgumentsResult FramedReport(Session& s, const ReportSpec& spec, const ReportOptions& o,
+Refusal FramedReport(Session& s, const ReportSpec& spec, const ReportOptions& o,
                                    std::string_view ANS, Print print) {
   ReportParams p = DefaultReportParams(s, spec.ranges);
-  const ReportArgumentsResult filled = FillReportForm(s, spec, p, o.typed);
-  if (!filled.ok) return filled;
+  if (Refusal refused = FillReportForm(s, spec, p, o.typed)) return refused;
   p.PAGED = spec.paged_question && o.paged;
   if (!ANS.empty()) p.ANS = std::string(ANS);
   SetDevicePrinter(s, true);
   print(s, p);
-  return filled;
+  return {};
 }
 
-ReportArgumentsResult TrialBalance(Session& s, const ReportOptions& o) {
+Refusal TrialBalance(Session& s, const ReportOptions& o) {
   return FramedReport(s, kTrialBalanceSpec, o, "", PrintTrialBalance);
 }
 
-ReportArgumentsResult ProfitAndLoss(Session& s, const ReportOptions& o) {
+Refusal ProfitAndLoss(Session& s, const ReportOptions& o) {
   return FramedReport(s, kProfitAndLossSpec, o, "P", PrintProfitAndLoss);
 }
 
-ReportArgumentsResult BalanceSheet(Session& s, const ReportOptions& o) {
+Refusal BalanceSheet(Session& s, const ReportOptions& o) {
   return FramedReport(s, kProfitAndLossSpec, o, "B", PrintProfitAndLoss);
 }
 
-ReportArgumentsResult Chart(Session& s, const ReportOptions& o) {
+Refusal Chart(Session& s, const ReportOptions& o) {
   return FramedReport(s, kChartSpec, o, "", PrintChart);
 }
 
-ReportArgumentsResult Batches(Session& s, const ReportOptions& o) {
+Refusal Batches(Session& s, const ReportOptions& o) {
   return FramedReport(s, kBatchReportSpec, o, "", PrintBatchReport);
 }
 
-ReportArgumentsResult BatchStatus(Session& s, const ReportOptions& o) {
+Refusal BatchStatus(Session& s, const ReportOptions& o) {
   return FramedReport(s, kBatchStatusSpec, o, "", PrintBatchStatus);
 }
 
 const std::vector<std::string> kUnusedChequeOptions = {"from-bank", "to-bank", "from-cheque",
                                                        "to-cheque"};
 
-ReportArgumentsResult UnusedCheques(Session& s, const ReportOptions& o) {
+Refusal UnusedCheques(Session& s, const ReportOptions& o) {
   UnusedChequeRanges r = DefaultUnusedChequeRanges();
   ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
   const ReportSpec spec = UnusedChequeSpec("", "");
-  const ReportArgumentsResult filled =
-      FillReportForm(s, spec, p, o.typed, UnusedChequePrompts(s, r), kUnusedChequeOptions);
-  if (!filled.ok) return filled;
+  if (Refusal refused =
+          FillReportForm(s, spec, p, o.typed, UnusedChequePrompts(s, r), kUnusedChequeOptions)) {
+    return refused;
+  }
   SetDevicePrinter(s, true);
   PrintUnusedCheques(s, r);
-  return filled;
+  return {};
 }
 
 using F = FileNames;

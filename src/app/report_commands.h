@@ -38,7 +38,7 @@ struct ReportCommand {
   std::vector<std::string FileNames::*> tables;
   // Fills the report's parameters from `o` as its form would and prints it,
   // output on the printer. A refused value is returned, nothing printed.
-  ReportArgumentsResult (*run)(Session& s, const ReportOptions& o);
+  Refusal (*run)(Session& s, const ReportOptions& o);
 };
 
 std::span<const ReportCommand> ReportCommands();

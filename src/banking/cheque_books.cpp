@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "banking/item_text.h"
 #include "shell/report_page.h"
+#include "shell/report_print.h"
 #include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
@@ -11,6 +13,7 @@
 #include "platform/strval.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
@@ -21,15 +24,6 @@ namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-
-std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
-
-// The word for cheques in the report's column heads, 6 characters.
-std::string ChequeColumn(const Session& s) {
-  std::string CHKID = s.CHK_ID;
-  CHKID.resize(6, ' ');
-  return CHKID;
-}
 
 bool IsOneOf(const std::string& opt, std::string_view letters) {
   return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
@@ -52,15 +46,18 @@ ChequeBooks::ChequeBooks(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
 void ChequeBooks::Run() {
-  MENUT(s_, "BANK INFORMATION: " + Upper(s_.CHK_ID) + " ENTRY");
+  MENUT(s_, "BANK INFORMATION: " + Capitals(s_.CHK_ID) + " ENTRY");
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
   Say(s_, 13, 20, "Last " + s_.CHK_ID + " Number");
+  ReportDamage(s_, {&books_, &banks_});
   for (;;) {
     GETOPT13(s_, s_.OPT, "BANK INFORMATION");
     if (s_.OPT == "Q") break;
     if (!IsOneOf(s_.OPT, "ADE")) continue;
+    // A count that hides a book would let a range be given twice.
+    if (IsOneOf(s_.OPT, "AD") && ReportDamage(s_, {&books_, &banks_})) continue;
     const bool entered = EnterBook();
     Show();
     if (!entered) continue;
@@ -251,8 +248,8 @@ class UnusedReport {
 
 void UnusedReport::Heading() {
   const Session& s = s_;
-  const std::string word = Upper(s.CHK_ID);
-  const std::string CHKID = ChequeColumn(s);
+  const std::string word = Capitals(s.CHK_ID);
+  const std::string CHKID = ChequeColumn(s.CHK_ID);
   PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
   Say(s_, 5, 0,
       "BANK " + s.PBLU + STR(r_.BANK1, 2) + s.PBLK + " to " + s.PBLU + STR(r_.BANK2, 2) + s.PBLK +
@@ -321,7 +318,7 @@ std::vector<ReportPrompt> UnusedChequePrompts(const Session& s, UnusedChequeRang
   const std::string picture(kNumberPicture);
   return {{"BANK", 12, 34, Bind(r.BANK1), "99", 10},
           {"to", 12, 42, Bind(r.BANK2), "99", 10},
-          {Upper(ChequeColumn(s)), 14, 28, Bind(r.CHK1), picture, 11},
+          {Capitals(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
           {"to", 14, 42, Bind(r.CHK2), picture, 11}};
 }
 
@@ -348,7 +345,7 @@ void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r) {
 }
 
 void CHKNUREP(Session& s) {
-  const std::string title = "UNUSED " + Upper(s.CHK_ID) + " REPORT";
+  const std::string title = "UNUSED " + Capitals(s.CHK_ID) + " REPORT";
   const std::string question = "Print Unused " + s.CHK_ID;
   const ReportSpec spec = UnusedChequeSpec(title, question);
   UnusedChequeRanges r = DefaultUnusedChequeRanges();

@@ -53,6 +53,9 @@ class Statements {
         chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
         balances_(Table::Open(s.dir, s.files.ABLFILE, {s.files.ABLFILE})) {}
 
+  // The three sections hold the detail accounts of types R, E and O: the
+  // records CountsInProfit admits, so the net profit of the whole chart is
+  // the figure end of period stores under kProfitAndLossCode.
   void PLSUBREP() {
     Begin("PROFIT AND LOSS");
     t_.REVENUE = Section("REVENUE   ", "R", true);

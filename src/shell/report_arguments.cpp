@@ -47,7 +47,7 @@ bool TypeNumber(std::string_view text, std::string_view picture, double& out) {
   return true;
 }
 
-ReportArgumentsResult Refuse(std::string message) { return {false, std::move(message)}; }
+Refusal Refuse(std::string message) { return Refusal(std::move(message)); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ std::vector<std::string> ReportRangeOptions(ReportRanges ranges) {
   return {};
 }
 
-ReportArgumentsResult FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
+Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
                                      const std::map<std::string, std::string>& typed,
                                      const std::vector<ReportPrompt>& extra,
                                      const std::vector<std::string>& extra_options) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/refusal.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 
@@ -26,18 +27,13 @@ std::vector<std::string> ReportRangeOptions(ReportRanges ranges);
 // style ("31/01/26"); the empty date when it is neither a valid day.
 Date ParseReportDate(std::string_view text, DateStyle style);
 
-struct [[nodiscard]] ReportArgumentsResult {
-  bool ok = true;
-  std::string message;  // why a value was refused, one line
-};
-
 // Fills the form of `spec` (its layout's prompts named by
 // ReportRangeOptions, then `extra` named by `extra_options`) from `typed`
 // (option name without "--" to the text given) and accepts it into `p`.
-// A value the field would refuse leaves `p` unspecified and says why:
+// A value the field would refuse leaves `p` unspecified and is refused:
 // "Invalid date" as the screen says, or that the text does not fit the
 // field's picture. An option that names no prompt is refused too.
-ReportArgumentsResult FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
+Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
                                      const std::map<std::string, std::string>& typed,
                                      const std::vector<ReportPrompt>& extra = {},
                                      const std::vector<std::string>& extra_options = {});

@@ -275,12 +275,12 @@ TEST_F(RepairWidenTest, ABatchRefusedForAnOldWidthPostsOnceTheRebuildHasWidened)
   Line(Trn(2, "J", "SALES", "10001001", M("600.00")));
   {
     PostingTables t = PostingTables::Open(s());
-    EXPECT_THROW(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)), KavError);
+    EXPECT_THROW((void)PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)), KavError);
   }
   Run(DOCACC);
   EXPECT_EQ(Balance("40001001"), M("-9999500.00"));
   PostingTables t = PostingTables::Open(s());
-  PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15));
+  EXPECT_FALSE(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal);
   EXPECT_EQ(Balance("40001001"), M("-10000100.00"));
   EXPECT_EQ(Balance("400000  "), M("-10000100.00"));
 }

@@ -149,6 +149,19 @@ TEST_F(ChequeTest, AnAmountTooBigForAStoredCreditIsRefused) {
   EXPECT_EQ(s().screen.cursor_col(), 18);
 }
 
+TEST_F(ChequeTest, ANegativeAmountIsRefusedAndZeroIsAccepted) {
+  // A negative cheque would store a debit bank line, which posting would add
+  // to the unpresented cheques with the wrong sign.
+  for (const char* amount : {"-250", "-0.01"}) {
+    EXPECT_FALSE(Check(std::string("M5{Enter}1{Enter}A1001{Enter}") + amount + "{Enter}"));
+    EXPECT_EQ(Message().rfind("RANGE is", 0), 0u) << amount << ": " << Message();
+    EXPECT_EQ(s().screen.cursor_col(), 18) << amount;
+  }
+  EXPECT_FALSE(Check("M5{Enter}1{Enter}A1001{Enter}0{Enter}"));
+  EXPECT_EQ(s().screen.cursor_col(), 30);  // on to narration 1
+  EXPECT_TRUE(Open().empty());
+}
+
 TEST_F(ChequeTest, AReadOnlyUserCannotWriteANewCheque) {
   ASSERT_TRUE(Check(Requisition(5, 1001, "250")));
   s().ACTION = "R";

@@ -131,7 +131,7 @@ TEST_F(EndOfPeriodTest, UnpostedBatchesStopItBeforeAnyQuestion) {
   Run("");
   EXPECT_EQ(fx_.Message(), "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
-  EXPECT_THROW(ClosePeriod(s()), KavError);
+  EXPECT_EQ(ClosePeriod(s()).refusal.message, "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
 }
 
@@ -233,8 +233,7 @@ TEST_F(EndOfPeriodTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
     WriteFaults::FailNthWrite(n);
     bool closed = false;
     try {
-      ClosePeriod(s());
-      closed = true;
+      closed = !ClosePeriod(s()).refusal;
     } catch (const KavError&) {
       ++failures;
     }

@@ -5,6 +5,7 @@
 #include "entry/batch_register.h"
 #include "entry_fixture.h"
 #include "shell/work_files.h"
+#include "platform/error.h"
 #include "platform/file_store.h"
 
 namespace kav {
@@ -323,5 +324,43 @@ TEST_F(OpenBatchTest, TheSaveRuleWritesNothingUnlessChangedAndBalanced) {
   }
   EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
+TEST_F(OpenBatchTest, ALineWhoseAmountDoesNotReadIsNamedInItsOwnTable) {
+  Entry("S1", "50001001", 4000);
+  Entry("S1", "10001001", -4000);
+  SetFieldBytes(dir(), s().files.ATNFILE, 2, "TRNAMT", "***********");  // an old overflow
+  Keys("AS1{Enter}");
+  try {
+    RunScreen([this] { JOURNAL(s()); });
+    FAIL() << "the damaged line was not reported";
+  } catch (const KavError& e) {
+    EXPECT_STREQ(e.what(), "Database error: ATN001.DBF: record 2, field TRNAMT: not a number");
+  }
+  // A record number of more digits still leaves the line within 79 columns.
+  for (int i = 0; i < 10; ++i) Entry("S2", "50001001", 0);
+  SetFieldBytes(dir(), s().files.ATNFILE, 12, "TRNAMT", "***********");
+  BatchTables t = BatchTables::Open(s());
+  std::optional<Table> work;
+  try {
+    LoadReference(s(), t.lines, 1, "S2", work);
+    FAIL() << "the damaged line was not reported";
+  } catch (const KavError& e) {
+    const std::string line = e.what();
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(line.rfind("Database error: ATN001.DBF: record 12, field TRNAMT", 0), 0u) << line;
+  }
+}
+
+TEST_F(OpenBatchTest, AReferenceIsNotSavedIntoADamagedTable) {
+  Entry("S0", "50001001", 100);
+  Entry("S0", "10001001", -100);
+  SetHeaderCount(dir(), s().files.ATNFILE, 1);  // S0's second line beyond the count
+  const auto before = Snapshot();
+  Keys("AN1{Enter}A" + NewLine("50001001", "", 'D', "10") + NewLine("10001001", "", 'C', "10"));
+  Keys("{Esc}Q");
+  EXPECT_FALSE(RunScreen([this] { JOURNAL(s()); }));
+  EXPECT_EQ(Message(), "ATN001.DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kav

@@ -358,8 +358,7 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
       PostingTables t = PostingTables::Open(s());
       WriteFaults::FailNthWrite(n);
       try {
-        PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15));
-        posted = true;
+        posted = !PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal;
       } catch (const KavError&) {
         ++failures;
       }
@@ -397,10 +396,13 @@ TEST_F(PostingTest, ABalanceThatWouldOverflowHalfWayStopsTheWholeBatch) {
 TEST_F(PostingTest, PostBatchRefusesABatchThatIsNotClosedOrAlreadyPosted) {
   fx_.Batch(4, "J", false);
   fx_.Batch(5, "J", true, true);
+  const auto before = fx_.Snapshot();
   PostingTables t = PostingTables::Open(s());
-  EXPECT_THROW(PostBatch(s(), t, 4, Date::FromYmd(2026, 1, 15)), KavError);
-  EXPECT_THROW(PostBatch(s(), t, 5, Date::FromYmd(2026, 1, 15)), KavError);
-  EXPECT_THROW(PostBatch(s(), t, 8, Date::FromYmd(2026, 1, 15)), KavError);
+  const Date today = Date::FromYmd(2026, 1, 15);
+  EXPECT_EQ(PostBatch(s(), t, 4, today).refusal.message, "Batch has not been closed");
+  EXPECT_EQ(PostBatch(s(), t, 5, today).refusal.message, "Batch has already been posted");
+  EXPECT_EQ(PostBatch(s(), t, 8, today).refusal.message, "Invalid batch number");
+  EXPECT_EQ(fx_.Snapshot(), before);
 }
 
 }  // namespace

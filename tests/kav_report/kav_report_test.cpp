@@ -332,7 +332,7 @@ TEST_F(KavReportTest, ATableThatListsDamageIsRefusedByName) {
   const Outcome o = RunCli({copy.string(), "trial-balance", "--password-stdin"},
                            std::string(kManager) + "\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err.rfind("kav-report: table ACC001 is damaged (", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.rfind("kav-report: ACC001.DBF is damaged: ", 0), 0u) << o.err;
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
   EXPECT_EQ(o.out, "");
   fs::remove_all(copy);

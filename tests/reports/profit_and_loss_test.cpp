@@ -111,6 +111,18 @@ TEST_F(ProfitAndLossTest, ABalanceSheetWithoutAccountsCarriesNoTotalOverFromTheP
   EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
 }
 
+TEST_F(ProfitAndLossTest, AnEmptyRangeStillPrintsTheProfitLinesAndTheGrandTotal) {
+  ASSERT_TRUE(fx_.Run(PLREP, "70000000{Enter}80000000{Enter}Y{Enter}C{Enter}A{Enter}"));
+  const std::vector<std::string> rows = fx_.Printed();
+  EXPECT_EQ(Figure(rows, "Gross Profit $"), "0.00");
+  EXPECT_EQ(Figure(rows, "Net Profit $"), "0.00");
+  EXPECT_EQ(Figure(rows, "P&L Appn $"), "0.00");
+  EXPECT_EQ(Figure(rows, "Grand Total $"), "0.00");
+  for (const char* section : {"REVENUE   ", "EXPENSES  ", "OVERHEADS ", "ASSETS    ", "LIABLILIES"}) {
+    EXPECT_EQ(Figure(rows, std::string(section) + " Total $"), "<none>") << section;
+  }
+}
+
 TEST_F(ProfitAndLossTest, EscAtTheStatementChoicePrintsOnlyAFormFeed) {
   const auto before = fx_.Snapshot();
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}{Esc}"));
