@@ -62,13 +62,21 @@ TEST_F(ReportMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
   }
 }
 
-TEST_F(ReportMenuTest, LettersOfReportsStillToComeSayItAndStayOnTheMenu) {
-  for (const char* letter : {"D", "E", "F", "G", "H"}) {
-    EXPECT_FALSE(Run(letter)) << letter;
-    EXPECT_NE(fx_.Message().find("is not available yet"), std::string::npos) << letter;
-    EXPECT_EQ(s().SCNID, "D") << letter;
+TEST_F(ReportMenuTest, LettersDToHOpenTheBalanceDetailAndScanReports) {
+  struct Case {
+    const char* letter;
+    const char* title;
+  };
+  for (const Case& c : {Case{"D", "ACCOUNT TRANSACTIONS: ACCOUNTS SUMMARY REPORT"},
+                        Case{"E", "ACCOUNT TRANSACTIONS: ACCOUNT HEADINGS REPORT"},
+                        Case{"F", "ACCOUNT TRANSACTIONS: ACCOUNT LEVEL REPORT"},
+                        Case{"G", "ACCOUNT TRANSACTIONS:  DETAIL LEVEL TRANSACTIONS REPORT"},
+                        Case{"H", "ACCOUNTING: GENERAL LEDGER: REPORTS: ACCOUNT SCAN"}}) {
+    s().SCNID = "D";
+    EXPECT_FALSE(Run(c.letter)) << c.letter;
+    EXPECT_NE(fx_.Row(3).find(c.title), std::string::npos) << c.letter;
+    EXPECT_EQ(s().SCNID, std::string("D") + c.letter);
   }
-  EXPECT_EQ(fx_.Message(), "Print Account Scan Report is not available yet");
 }
 
 // Once the session has found the data directory read-only it keeps its work
