@@ -4,10 +4,13 @@
 #include "banking/banking_menu.h"
 #include "banking/cheque_books.h"
 #include "reports/batch_report.h"
+#include "reports/account_scan.h"
 #include "reports/batch_status.h"
 #include "reports/chart_report.h"
+#include "reports/level_reports.h"
 #include "reports/profit_and_loss_report.h"
 #include "reports/report_menu.h"
+#include "reports/transactions_report.h"
 #include "reports/trial_balance.h"
 #include "shell/console_io.h"
 
@@ -52,6 +55,37 @@ Refusal BatchStatus(Session& s, const ReportOptions& o) {
   return FramedReport(s, kBatchStatusSpec, o, "", PrintBatchStatus);
 }
 
+Refusal SummaryLevels(Session& s, const ReportOptions& o) {
+  return FramedReport(s, kSummaryLevelSpec, o, "", PrintSummaryLevels);
+}
+
+Refusal HeadingLevels(Session& s, const ReportOptions& o) {
+  return FramedReport(s, kHeadingLevelSpec, o, "", PrintHeadingLevels);
+}
+
+Refusal AccountLevels(Session& s, const ReportOptions& o) {
+  return FramedReport(s, kAccountLevelSpec, o, "", PrintAccountLevels);
+}
+
+Refusal Transactions(Session& s, const ReportOptions& o) {
+  return FramedReport(s, kTransactionsSpec, o, "", PrintTransactions);
+}
+
+Refusal AccountScan(Session& s, const ReportOptions& o) {
+  ScanForm form(s);
+  ScanParams p;
+  ReportParams frame = DefaultReportParams(s, kAccountScanSpec.ranges);
+  if (Refusal refused = FillReportForm(s, kAccountScanSpec, frame, o.typed, form.Prompts(p),
+                                       {"match", "start", "finish", "from", "to"})) {
+    return refused;
+  }
+  form.Accept(p);
+  p.PAGED = o.paged;
+  SetDevicePrinter(s, true);
+  PrintAccountScan(s, p);
+  return {};
+}
+
 const std::vector<std::string> kUnusedChequeOptions = {"from-bank", "to-bank", "from-cheque",
                                                        "to-cheque"};
 
@@ -86,6 +120,18 @@ const std::vector<ReportCommand>& Commands() {
       {"batch-status", 'D', 'C', "the batch numbers of a range by kind: posted, closed or open",
        {"start DATE", "finish DATE", "from-batch N", "to-batch N"}, false, {&F::BATFILE},
        BatchStatus},
+      {"summary", 'D', 'D', "the heading balances by reporting level",
+       {"from HEADING", "to HEADING"}, true, {&F::ACCFILE, &F::RPLFILE}, SummaryLevels},
+      {"headings", 'D', 'E', "the sub-heading balances by reporting level, heading totals",
+       {"from HEADING-SUB", "to HEADING-SUB"}, true, {&F::ACCFILE, &F::RPLFILE}, HeadingLevels},
+      {"accounts", 'D', 'F', "the account balances by reporting level, sub-heading and heading "
+       "totals", {"from CODE", "to CODE"}, true, {&F::ACCFILE, &F::RPLFILE}, AccountLevels},
+      {"transactions", 'D', 'G', "every posted line of a date and account range, by level and "
+       "account", {"start DATE", "finish DATE", "from CODE", "to CODE"}, false,
+       {&F::TRNFILE, &F::BATFILE, &F::ACCFILE, &F::RPLFILE}, Transactions},
+      {"account-scan", 'D', 'H', "the accounts matching a pattern: balance at a period end, or "
+       "its change between two", {"match PATTERN", "start DATE", "finish DATE", "from CODE",
+       "to CODE"}, true, {&F::ACCFILE, &F::ABLFILE, &F::RPLFILE}, AccountScan},
       {"unused-cheques", 'K', 'C', "the runs of unused numbers of the cheque books",
        {"from-bank N", "to-bank N", "from-cheque N", "to-cheque N"}, false,
        {&F::CHKFILE, &F::BNKFILE}, UnusedCheques},

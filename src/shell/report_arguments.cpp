@@ -132,6 +132,13 @@ Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p
       case ValueKind::kLogical:
         return Refuse(shown + ": not an option of this report");
     }
+    // The field's own check says why on the message line, as on the screen.
+    if (prompt.valid && !prompt.valid()) {
+      std::string message = s.screen.RowText(23);
+      message.erase(message.find_last_not_of(' ') + 1);
+      message.erase(0, message.find_first_not_of(' '));
+      return Refuse(shown + ": " + message);
+    }
   }
   form.Accept();
   return {};

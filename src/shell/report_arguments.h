@@ -31,8 +31,9 @@ Date ParseReportDate(std::string_view text, DateStyle style);
 // ReportRangeOptions, then `extra` named by `extra_options`) from `typed`
 // (option name without "--" to the text given) and accepts it into `p`.
 // A value the field would refuse leaves `p` unspecified and is refused:
-// "Invalid date" as the screen says, or that the text does not fit the
-// field's picture. An option that names no prompt is refused too.
+// "Invalid date" as the screen says, the message a field's own check shows
+// (ReportPrompt::valid), or that the text does not fit the field's picture.
+// An option that names no prompt is refused too.
 Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
                                      const std::map<std::string, std::string>& typed,
                                      const std::vector<ReportPrompt>& extra = {},

@@ -139,6 +139,19 @@ const std::vector<SameBytesCase>& SameBytesCases() {
        {"--from-batch", "9", "--to-batch", "3", "--paged"},
        "DB{Enter}{Enter}9{Enter}3{Enter}Y{Enter}P{Enter}QQ"},
       {"batch-status", {}, "DC{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
+      {"summary", {}, "DD{Enter}{Enter}Y{Enter}C{Enter}QQ"},
+      {"summary", {"--from", "6000", "--to", "4000", "--paged"},
+       "DD6000{Enter}4000{Enter}Y{Enter}P{Enter}QQ"},
+      {"headings", {}, "DE{Enter}{Enter}Y{Enter}C{Enter}QQ"},
+      {"accounts", {"--paged"}, "DF{Enter}{Enter}Y{Enter}P{Enter}QQ"},
+      {"transactions", {}, "DG{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
+      {"transactions",
+       {"--from", "5000-10-01", "--to", "5000-10-03"},
+       "DG{Enter}{Enter}50001001{Enter}50001003{Enter}Y{Enter}QQ"},
+      {"account-scan", {}, "DH{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}QQ"},
+      {"account-scan",
+       {"--match", "5??" "?-??" "-??", "--paged"},
+       "DH5???????{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}P{Enter}QQ"},
       {"unused-cheques", {}, "KC{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
   };
   return cases;
@@ -294,6 +307,8 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
       {{d, "trial-balance", "--password-stdin", "--out", d + "/TB.TXT"}, pw,
        "--out " + d + "/TB.TXT lies in the data directory, which kav-report never writes"},
       {{d}, pw, "usage: kav-report DIR REPORT [options] (--help lists them)"},
+      {{d, "account-scan", "--password-stdin", "--finish", "2027-06-30"}, pw,
+       "--finish 2027-06-30: Date must not exceed current period date"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
