@@ -1,5 +1,6 @@
 #include "app/kav_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <istream>
@@ -228,9 +229,25 @@ void CopyFile(const fs::path& from, std::ostream& to) {
   to << in.rdbuf();
 }
 
-// Where the report's bytes are: the printout, its readable copy, or the CSV
-// file; empty when the report printed nothing.
-fs::path Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
+// The print jobs of the run in the order they were made: the spool folder is
+// the run's own, so every job in it is this report's (a reconciliation
+// statement is one job per bank).
+std::vector<fs::path> JobsOf(const Session& s, Format format) {
+  std::vector<fs::path> jobs;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(s.printer.spool_dir(), ec)) {
+    if (e.path().extension() == ".PRN") jobs.push_back(e.path());
+  }
+  std::sort(jobs.begin(), jobs.end());
+  if (format == Format::kText) {
+    for (fs::path& job : jobs) job.replace_extension(".TXT");
+  }
+  return jobs;
+}
+
+// Where the report's bytes are: the printouts, their readable copies, or the
+// CSV file; none when the report printed nothing.
+std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
   const fs::path csv = s.work_dir.root() / "REPORT.CSV";
   std::ofstream csv_out;
   std::optional<CsvRows> rows;
@@ -248,24 +265,21 @@ fs::path Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
   if (cl.format == Format::kCsv) {
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
-    return csv;
+    return {csv};
   }
-  fs::path job = s.printer.last_job();
-  if (job.empty()) return {};
-  if (cl.format == Format::kText) job.replace_extension(".TXT");
-  return job;
+  return JobsOf(s, cl.format);
 }
 
-void Deliver(const fs::path& produced, const CommandLine& cl, KavReportIo& io) {
+void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavReportIo& io) {
   if (cl.out.empty()) {
-    if (!produced.empty()) CopyFile(produced, io.out);
+    for (const fs::path& file : produced) CopyFile(file, io.out);
     io.out.flush();
     if (!io.out) Refuse("cannot write the report to standard output");
     return;
   }
   std::ofstream out(cl.out, std::ios::binary | std::ios::trunc);
   if (!out) Refuse("cannot write " + cl.out);
-  if (!produced.empty()) CopyFile(produced, out);
+  for (const fs::path& file : produced) CopyFile(file, out);
   out.close();
   if (!out) {
     std::error_code ec;
@@ -309,7 +323,7 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   LogIn(s, ReadPassword(cl, io));
   CheckAccess(s, c);
   const std::vector<Table> tables = OpenSoundTables(s, c);
-  const fs::path produced = Produce(s, c, cl);
+  const std::vector<fs::path> produced = Produce(s, c, cl);
   Deliver(produced, cl, io);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,9 +95,20 @@ class KavReportTest : public ::testing::Test {
   }
   static const fs::path& dir() { return *dir_; }
 
+  // The print jobs (".PRN") of the data directory's spool, by name.
+  static std::set<fs::path> Jobs() {
+    std::set<fs::path> jobs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir() / "PRINTOUT", ec)) {
+      if (e.path().extension() == ".PRN") jobs.insert(e.path());
+    }
+    return jobs;
+  }
+
   // The program on `keys` from its start to its end, as the user drives it;
-  // returns the print job it made last (empty when none).
-  static fs::path RunMenu(const std::string& keys) {
+  // returns the print jobs it made, in order.
+  static std::vector<fs::path> RunMenu(const std::string& keys) {
+    const std::set<fs::path> before = Jobs();
     auto console = std::make_unique<HeadlessConsole>();
     HeadlessConsole& typed = *console;
     Session s(dir(), std::move(console),
@@ -108,7 +120,11 @@ class KavReportTest : public ::testing::Test {
       KAV(s, dir().string());
     } catch (const EndOfProgram&) {
     }
-    return s.printer.last_job();
+    std::vector<fs::path> made;
+    for (const fs::path& job : Jobs()) {
+      if (!before.contains(job)) made.push_back(job);
+    }
+    return made;
   }
 
   static fs::path* dir_;
@@ -153,6 +169,16 @@ const std::vector<SameBytesCase>& SameBytesCases() {
        {"--match", "5??" "?-??" "-??", "--paged"},
        "DH5???????{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}P{Enter}QQ"},
       {"unused-cheques", {}, "KC{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
+      {"cheque-register", {}, "KDG{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}D{Enter}QQ"},
+      {"cheque-register",
+       {"--from-bank", "2", "--to-bank", "1", "--order", "alpha"},
+       "KDG{Enter}2{Enter}1{Enter}{Enter}{Enter}{Enter}{Enter}A{Enter}QQ"},
+      {"cheque-register",
+       {"--cheques", "P", "--order", "C"},
+       "KDP{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}C{Enter}QQ"},
+      {"deposit-register", {"--order", "P"}, "KH{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}P{Enter}QQ"},
+      {"reconciliation-summary", {}, "KE{Enter}{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}QQ"},
+      {"reconciliation-detail", {}, "KF{Enter}{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}QQ"},
   };
   return cases;
 }
@@ -160,10 +186,13 @@ const std::vector<SameBytesCase>& SameBytesCases() {
 TEST_F(KavReportTest, EveryReportGivesTheBytesTheMenuPrints) {
   for (const SameBytesCase& c : SameBytesCases()) {
     SCOPED_TRACE(c.report + " " + c.menu_keys);
-    const fs::path job = RunMenu(c.menu_keys);
-    ASSERT_FALSE(job.empty());
-    fs::path text = job;
-    text.replace_extension(".TXT");
+    const std::vector<fs::path> jobs = RunMenu(c.menu_keys);
+    ASSERT_FALSE(jobs.empty());
+    std::string printed, readable;
+    for (fs::path job : jobs) {
+      printed += ReadBytes(job);
+      readable += ReadBytes(job.replace_extension(".TXT"));
+    }
 
     std::vector<std::string> args = {dir().string(), c.report, "--password-stdin"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -171,11 +200,11 @@ TEST_F(KavReportTest, EveryReportGivesTheBytesTheMenuPrints) {
     prn_args.insert(prn_args.end(), {"--format", "prn"});
     const Outcome prn = RunCli(prn_args, std::string(kManager) + "\n");
     ASSERT_EQ(prn.status, 0) << prn.err;
-    EXPECT_EQ(prn.out, ReadBytes(job));
+    EXPECT_EQ(prn.out, printed);
 
     const Outcome txt = RunCli(args, std::string(kManager) + "\n");
     ASSERT_EQ(txt.status, 0) << txt.err;
-    EXPECT_EQ(txt.out, ReadBytes(text));
+    EXPECT_EQ(txt.out, readable);
     EXPECT_EQ(txt.err, "");
   }
 }
