@@ -212,15 +212,14 @@ void CheckAccess(Session& s, const ReportCommand& c) {
 }
 
 // Opens each table the report reads; one that lists damage is refused by
-// name, as a change of the ledger refuses it. The tables stay open for the
-// report, which reads the same images.
-std::vector<Table> OpenSoundTables(Session& s, const ReportCommand& c) {
-  std::vector<Table> tables;
-  for (std::string FileNames::*member : c.tables) tables.push_back(Table::Open(s.dir, s.files.*member));
-  std::vector<const Table*> read;
-  for (const Table& t : tables) read.push_back(&t);
-  if (Refusal damaged = DamageNotice(read)) Refuse(damaged.message);
-  return tables;
+// name, as a change of the ledger refuses it. Each is closed again at once:
+// a report closes what it has copied, and the history kept open beside its
+// copy would double what a long report holds in memory.
+void CheckTablesSound(Session& s, const ReportCommand& c) {
+  for (std::string FileNames::*member : c.tables) {
+    const Table t = Table::Open(s.dir, s.files.*member);
+    if (Refusal damaged = DamageNotice({&t})) Refuse(damaged.message);
+  }
 }
 
 void CopyFile(const fs::path& from, std::ostream& to) {
@@ -256,6 +255,7 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     if (!csv_out) Refuse("cannot make the work file " + csv.string());
     rows.emplace(csv_out);
     s.rows = &*rows;
+    s.printer.set_discard(true);
   }
   if (NOPRINTER(s)) Refuse("cannot write the printout in " + s.printer.spool_dir().string());
   const Refusal refused = c.run(s, cl.options);
@@ -322,7 +322,7 @@ int Run(const CommandLine& cl, KavReportIo& io) {
 
   LogIn(s, ReadPassword(cl, io));
   CheckAccess(s, c);
-  const std::vector<Table> tables = OpenSoundTables(s, c);
+  CheckTablesSound(s, c);
   const std::vector<fs::path> produced = Produce(s, c, cl);
   Deliver(produced, cl, io);
   return 0;

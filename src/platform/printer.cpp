@@ -127,6 +127,7 @@ void Printer::EndJob() {
 void Printer::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!in_job_) BeginJob(controls_);
+  if (discard_) return;
   if (!out_.is_open()) OpenFile();
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out_) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot write the print file");
