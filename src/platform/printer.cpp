@@ -137,6 +137,13 @@ void Printer::Say(int row, int col, std::string_view bytes) {
   if (!in_job_) BeginJob(controls_);
   row = std::max(row, 0);
   col = std::max(col, 0) + margin_;
+  if (discard_) {
+    // Where the head would be, without making the bytes that move it.
+    if (row < row_) row_ = 0;
+    row_ = row;
+    col_ = col + static_cast<int>(bytes.size());
+    return;
+  }
   if (row < row_) Eject();
   while (row_ < row) NewLine();
   if (col < col_) {

@@ -25,21 +25,23 @@ void CsvRows::Columns(std::vector<std::string> names) {
 void CsvRows::Row(std::vector<std::string> values) { Write(values); }
 
 void CsvRows::Write(const std::vector<std::string>& values) {
+  line_.clear();
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out_ << ',';
+    if (i > 0) line_ += ',';
     const std::string& v = values[i];
     if (!NeedsQuotes(v)) {
-      out_ << v;
+      line_ += v;
       continue;
     }
-    out_ << '"';
+    line_ += '"';
     for (char c : v) {
-      if (c == '"') out_ << '"';
-      out_ << c;
+      if (c == '"') line_ += '"';
+      line_ += c;
     }
-    out_ << '"';
+    line_ += '"';
   }
-  out_ << "\r\n";
+  line_ += "\r\n";
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void RowColumns(Session& s, std::initializer_list<std::string_view> names) {
@@ -65,7 +67,10 @@ std::string RowDate(Date date) {
 std::string RowText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return Cp437ToUtf8(text);
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8(text);
+  }
+  return std::string(text);  // plain ASCII reads the same in both
 }
 
 }  // namespace kav

@@ -43,6 +43,7 @@ class CsvRows : public ReportRows {
  private:
   void Write(const std::vector<std::string>& values);
   std::ostream& out_;
+  std::string line_;  // the row being written, kept for its capacity
   bool header_done_ = false;
 };
 
