@@ -40,10 +40,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kHistoryLines = 1'000'000;
 constexpr std::string_view kPassword = "BENCH234";
 
-const fs::path& Dir() {
-  static const fs::path dir = bench::ScratchDir() / "ledger";
-  return dir;
-}
+const fs::path& Dir() { return bench::LedgerDir(); }
 
 // Made in a child process: the memory it takes stays out of this process,
 // whose high-water mark each spawned report would otherwise inherit.
@@ -51,13 +48,13 @@ void MakeLedger() {
   static bool made = false;
   if (made) return;
   made = true;
-  const fs::path& dir = Dir();  // named here, so that both processes use the same folder
+  Dir();  // named here, so that both processes use the same folder
   const pid_t pid = fork();
   if (pid == 0) {
     DemoOptions o;
     o.lines = kHistoryLines;
     o.manager_password = std::string(kPassword);
-    _exit(LayDownDataDirectory(dir).ok && MakeDemoLedger(DataDir(dir), o).ok ? 0 : 1);
+    _exit(bench::MakeBenchLedger(o) ? 0 : 1);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||

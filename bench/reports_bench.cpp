@@ -39,10 +39,7 @@ constexpr int64_t kHistoryLines = 1'000'000;
 constexpr int64_t kChartRecords = 5'000;
 const Date kToday = Date::FromYmd(2026, 12, 22);
 
-const fs::path& Dir() {
-  static const fs::path dir = bench::ScratchDir() / "ledger";
-  return dir;
-}
+const fs::path& Dir() { return bench::LedgerDir(); }
 
 void MakeLedger() {
   static bool made = false;
@@ -53,7 +50,7 @@ void MakeLedger() {
   o.accounts = kChartRecords;
   o.manager_password = "BENCH123";
   o.today = kToday;
-  if (!LayDownDataDirectory(Dir()).ok || !MakeDemoLedger(DataDir(Dir()), o).ok) std::abort();
+  if (!bench::MakeBenchLedger(o)) std::abort();
 }
 
 // A session on the ledger with its calendar, as start-up leaves it.

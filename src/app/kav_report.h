@@ -27,9 +27,9 @@
 namespace kav {
 
 struct KavReportIo {
-  std::istream& in;    // the password with --password-stdin
-  std::ostream& out;   // the report without --out
-  std::ostream& err;   // the one line of a failure
+  std::istream& in;              // the password with --password-stdin
+  std::ostream& out;             // the report without --out
+  std::ostream& err;             // the one line of a failure
   std::unique_ptr<Clock> clock;  // today and the time of day on the pages
   // Asks the password on the terminal without echo; nullopt when there is
   // no terminal.

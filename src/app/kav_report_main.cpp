@@ -29,8 +29,12 @@ void Forward(int sig) {
 }
 
 int RunReport(const std::vector<std::string>& args, const std::filesystem::path& work) {
-  kav::KavReportIo io{std::cin, std::cout, std::cerr, std::make_unique<kav::SystemClock>(),
-                      [] { return kav::AskPasswordOnTerminal("Password: "); }, work};
+  kav::KavReportIo io{std::cin,
+                      std::cout,
+                      std::cerr,
+                      std::make_unique<kav::SystemClock>(),
+                      [] { return kav::AskPasswordOnTerminal("Password: "); },
+                      work};
   return kav::RunKavReport(args, io);
 }
 
@@ -40,8 +44,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(ec) / "kav-report-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "kav-report-XXXXXX").string();
   if (ec || mkdtemp(pattern.data()) == nullptr) {
     std::fputs("kav-report: cannot make a private work folder\n", stderr);
     return 1;

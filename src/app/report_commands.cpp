@@ -5,8 +5,9 @@
 #include "banking/cheque_books.h"
 #include "banking/reconciliation_statements.h"
 #include "banking/registers.h"
-#include "reports/batch_report.h"
+#include "platform/strval.h"
 #include "reports/account_scan.h"
+#include "reports/batch_report.h"
 #include "reports/batch_status.h"
 #include "reports/chart_report.h"
 #include "reports/level_reports.h"
@@ -14,65 +15,28 @@
 #include "reports/report_menu.h"
 #include "reports/transactions_report.h"
 #include "reports/trial_balance.h"
-#include "platform/strval.h"
 #include "shell/console_io.h"
 
 namespace kav {
 namespace {
 
-// The report's form filled from the options, its defaults where none is
-// given; then the printout with `print`.
-template <typename Print>
-Refusal FramedReport(Session& s, const ReportSpec& spec, const ReportOptions& o,
-                                   std::string_view ANS, Print print) {
-  ReportParams p = DefaultReportParams(s, spec.ranges);
-  if (Refusal refused = FillReportForm(s, spec, p, o.typed)) return refused;
-  p.PAGED = spec.paged_question && o.paged;
-  if (!ANS.empty()) p.ANS = std::string(ANS);
+// A report of the common frame: its form filled from the options, its
+// defaults where none is given, then its printout with Print. ANS, when not
+// 0, is the statement choice of the profit and loss report.
+template <const ReportSpec* Spec, void (*Print)(Session&, const ReportParams&), char ANS = 0>
+Refusal Framed(Session& s, const ReportOptions& o) {
+  ReportParams p = DefaultReportParams(s, Spec->ranges);
+  if (Refusal refused = FillReportForm(s, *Spec, p, o.typed)) return refused;
+  p.PAGED = Spec->paged_question && o.paged;
+  if (ANS != 0) p.ANS = std::string(1, ANS);
   SetDevicePrinter(s, true);
-  print(s, p);
+  Print(s, p);
   return {};
 }
 
-Refusal TrialBalance(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kTrialBalanceSpec, o, "", PrintTrialBalance);
-}
-
-Refusal ProfitAndLoss(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kProfitAndLossSpec, o, "P", PrintProfitAndLoss);
-}
-
-Refusal BalanceSheet(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kProfitAndLossSpec, o, "B", PrintProfitAndLoss);
-}
-
-Refusal Chart(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kChartSpec, o, "", PrintChart);
-}
-
-Refusal Batches(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kBatchReportSpec, o, "", PrintBatchReport);
-}
-
-Refusal BatchStatus(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kBatchStatusSpec, o, "", PrintBatchStatus);
-}
-
-Refusal SummaryLevels(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kSummaryLevelSpec, o, "", PrintSummaryLevels);
-}
-
-Refusal HeadingLevels(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kHeadingLevelSpec, o, "", PrintHeadingLevels);
-}
-
-Refusal AccountLevels(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kAccountLevelSpec, o, "", PrintAccountLevels);
-}
-
-Refusal Transactions(Session& s, const ReportOptions& o) {
-  return FramedReport(s, kTransactionsSpec, o, "", PrintTransactions);
-}
+// The profit and loss report prints its totals, which the command line
+// does not need.
+void PrintStatementsOfAccounts(Session& s, const ReportParams& p) { PrintProfitAndLoss(s, p); }
 
 Refusal AccountScan(Session& s, const ReportOptions& o) {
   ScanForm form(s);
@@ -132,10 +96,10 @@ Refusal Register(Session& s, const ReportOptions& o, bool deposits) {
   std::map<std::string, std::string> typed = o.typed;
   RegisterParams p;
   const std::vector<std::string> range_options =
-      deposits ? std::vector<std::string>{"from-bank", "to-bank", "from-deposit", "to-deposit",
-                                          "start", "finish"}
-               : std::vector<std::string>{"from-bank", "to-bank", "from-cheque", "to-cheque",
-                                          "start", "finish", "from-employee", "to-employee"};
+      deposits ? std::vector<std::string>{"from-bank",  "to-bank", "from-deposit",
+                                          "to-deposit", "start",   "finish"}
+               : std::vector<std::string>{"from-bank", "to-bank", "from-cheque",   "to-cheque",
+                                          "start",     "finish",  "from-employee", "to-employee"};
   if (deposits) {
     p.kind = RegisterKind::kDeposits;
   } else {
@@ -171,7 +135,8 @@ Refusal DepositRegister(Session& s, const ReportOptions& o) { return Register(s,
 // bank before it, as the screen offers it again (0.00 for the first).
 bool ParseStatements(const std::string& text, std::map<int, Money>& by_bank, Money& every) {
   auto amount = [](std::string_view t, Money& out) {
-    if (t.empty() || t.size() > 12 || t.find_first_not_of("-0123456789.") != std::string_view::npos) {
+    if (t.empty() || t.size() > 12 ||
+        t.find_first_not_of("-0123456789.") != std::string_view::npos) {
       return false;
     }
     out = VALMONEY(t);
@@ -205,8 +170,8 @@ Refusal Statements(Session& s, const ReportOptions& o, bool detail) {
   StatementParams p;
   p.detail = detail;
   ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
-  if (Refusal refused = FillReportForm(s, StatementSpec(detail), frame, typed,
-                                       StatementPrompts(p), {"from-bank", "to-bank"})) {
+  if (Refusal refused = FillReportForm(s, StatementSpec(detail), frame, typed, StatementPrompts(p),
+                                       {"from-bank", "to-bank"})) {
     return refused;
   }
   const bool one_for_all = by_bank.empty();
@@ -228,49 +193,140 @@ using F = FileNames;
 
 const std::vector<ReportCommand>& Commands() {
   static const std::vector<ReportCommand> commands = {
-      {"trial-balance", 'D', 'I', "every account of a code range, debit and credit columns",
-       {"from CODE", "to CODE"}, false, {&F::ACCFILE}, TrialBalance},
-      {"profit-loss", 'D', 'J', "the profit and loss statement of a code range",
-       {"from CODE", "to CODE"}, true, {&F::ACCFILE}, ProfitAndLoss},
-      {"balance-sheet", 'D', 'J', "the balance sheet of a code range",
-       {"from CODE", "to CODE"}, true, {&F::ACCFILE, &F::ABLFILE}, BalanceSheet},
-      {"chart", 'D', 'A', "the chart of accounts of a code range", {"from CODE", "to CODE"},
-       false, {&F::ACCFILE}, Chart},
-      {"batches", 'D', 'B', "the lines of the batches of a date and batch range",
-       {"start DATE", "finish DATE", "from-batch N", "to-batch N"}, true,
-       {&F::BATFILE, &F::TRNFILE, &F::ATNFILE}, Batches},
-      {"batch-status", 'D', 'C', "the batch numbers of a range by kind: posted, closed or open",
-       {"start DATE", "finish DATE", "from-batch N", "to-batch N"}, false, {&F::BATFILE},
-       BatchStatus},
-      {"summary", 'D', 'D', "the heading balances by reporting level",
-       {"from HEADING", "to HEADING"}, true, {&F::ACCFILE, &F::RPLFILE}, SummaryLevels},
-      {"headings", 'D', 'E', "the sub-heading balances by reporting level, heading totals",
-       {"from HEADING-SUB", "to HEADING-SUB"}, true, {&F::ACCFILE, &F::RPLFILE}, HeadingLevels},
-      {"accounts", 'D', 'F', "the account balances by reporting level, sub-heading and heading "
-       "totals", {"from CODE", "to CODE"}, true, {&F::ACCFILE, &F::RPLFILE}, AccountLevels},
-      {"transactions", 'D', 'G', "every posted line of a date and account range, by level and "
-       "account", {"start DATE", "finish DATE", "from CODE", "to CODE"}, false,
-       {&F::TRNFILE, &F::BATFILE, &F::ACCFILE, &F::RPLFILE}, Transactions},
-      {"account-scan", 'D', 'H', "the accounts matching a pattern: balance at a period end, or "
-       "its change between two", {"match PATTERN", "start DATE", "finish DATE", "from CODE",
-       "to CODE"}, true, {&F::ACCFILE, &F::ABLFILE, &F::RPLFILE}, AccountScan},
-      {"unused-cheques", 'K', 'C', "the runs of unused numbers of the cheque books",
-       {"from-bank N", "to-bank N", "from-cheque N", "to-cheque N"}, false,
-       {&F::CHKFILE, &F::BNKFILE}, UnusedCheques},
-      {"cheque-register", 'K', 'D', "the cheques written, the ledger's own (G) or the payroll's (P)",
+      {"trial-balance",
+       'D',
+       'I',
+       "every account of a code range, debit and credit columns",
+       {"from CODE", "to CODE"},
+       false,
+       {&F::ACCFILE},
+       Framed<&kTrialBalanceSpec, PrintTrialBalance>},
+      {"profit-loss",
+       'D',
+       'J',
+       "the profit and loss statement of a code range",
+       {"from CODE", "to CODE"},
+       true,
+       {&F::ACCFILE},
+       Framed<&kProfitAndLossSpec, PrintStatementsOfAccounts, 'P'>},
+      {"balance-sheet",
+       'D',
+       'J',
+       "the balance sheet of a code range",
+       {"from CODE", "to CODE"},
+       true,
+       {&F::ACCFILE, &F::ABLFILE},
+       Framed<&kProfitAndLossSpec, PrintStatementsOfAccounts, 'B'>},
+      {"chart",
+       'D',
+       'A',
+       "the chart of accounts of a code range",
+       {"from CODE", "to CODE"},
+       false,
+       {&F::ACCFILE},
+       Framed<&kChartSpec, PrintChart>},
+      {"batches",
+       'D',
+       'B',
+       "the lines of the batches of a date and batch range",
+       {"start DATE", "finish DATE", "from-batch N", "to-batch N"},
+       true,
+       {&F::BATFILE, &F::TRNFILE, &F::ATNFILE},
+       Framed<&kBatchReportSpec, PrintBatchReport>},
+      {"batch-status",
+       'D',
+       'C',
+       "the batch numbers of a range by kind: posted, closed or open",
+       {"start DATE", "finish DATE", "from-batch N", "to-batch N"},
+       false,
+       {&F::BATFILE},
+       Framed<&kBatchStatusSpec, PrintBatchStatus>},
+      {"summary",
+       'D',
+       'D',
+       "the heading balances by reporting level",
+       {"from HEADING", "to HEADING"},
+       true,
+       {&F::ACCFILE, &F::RPLFILE},
+       Framed<&kSummaryLevelSpec, PrintSummaryLevels>},
+      {"headings",
+       'D',
+       'E',
+       "the sub-heading balances by reporting level, heading totals",
+       {"from HEADING-SUB", "to HEADING-SUB"},
+       true,
+       {&F::ACCFILE, &F::RPLFILE},
+       Framed<&kHeadingLevelSpec, PrintHeadingLevels>},
+      {"accounts",
+       'D',
+       'F',
+       "the account balances by reporting level, sub-heading and heading "
+       "totals",
+       {"from CODE", "to CODE"},
+       true,
+       {&F::ACCFILE, &F::RPLFILE},
+       Framed<&kAccountLevelSpec, PrintAccountLevels>},
+      {"transactions",
+       'D',
+       'G',
+       "every posted line of a date and account range, by level and "
+       "account",
+       {"start DATE", "finish DATE", "from CODE", "to CODE"},
+       false,
+       {&F::TRNFILE, &F::BATFILE, &F::ACCFILE, &F::RPLFILE},
+       Framed<&kTransactionsSpec, PrintTransactions>},
+      {"account-scan",
+       'D',
+       'H',
+       "the accounts matching a pattern: balance at a period end, or "
+       "its change between two",
+       {"match PATTERN", "start DATE", "finish DATE", "from CODE", "to CODE"},
+       true,
+       {&F::ACCFILE, &F::ABLFILE, &F::RPLFILE},
+       AccountScan},
+      {"unused-cheques",
+       'K',
+       'C',
+       "the runs of unused numbers of the cheque books",
+       {"from-bank N", "to-bank N", "from-cheque N", "to-cheque N"},
+       false,
+       {&F::CHKFILE, &F::BNKFILE},
+       UnusedCheques},
+      {"cheque-register",
+       'K',
+       'D',
+       "the cheques written, the ledger's own (G) or the payroll's (P)",
        {"cheques G|P", "from-bank N", "to-bank N", "from-cheque N", "to-cheque N", "start DATE",
         "finish DATE", "from-employee KEY", "to-employee KEY", "order A|C|D"},
-       false, {&F::TRNFILE, &F::ATNFILE, &F::BNKFILE}, ChequeRegister},
-      {"deposit-register", 'K', 'H', "the bank deposits",
+       false,
+       {&F::TRNFILE, &F::ATNFILE, &F::BNKFILE},
+       ChequeRegister},
+      {"deposit-register",
+       'K',
+       'H',
+       "the bank deposits",
        {"from-bank N", "to-bank N", "from-deposit REF", "to-deposit REF", "start DATE",
         "finish DATE", "order A|P|D"},
-       false, {&F::TRNFILE, &F::ATNFILE, &F::BNKFILE}, DepositRegister},
-      {"reconciliation-summary", 'K', 'E', "per bank: the statement balance, the unpresented "
-       "totals and the difference", {"from-bank N", "to-bank N", "statement AMOUNT|BANK=AMOUNT,..."},
-       false, {&F::BNKFILE, &F::ACCFILE}, SummaryStatements},
-      {"reconciliation-detail", 'K', 'F', "per bank: every unpresented item and the difference",
-       {"from-bank N", "to-bank N", "statement AMOUNT|BANK=AMOUNT,..."}, false,
-       {&F::BNKFILE, &F::ACCFILE, &F::BRDFILE, &F::BRCFILE, &F::BRBFILE}, DetailStatements},
+       false,
+       {&F::TRNFILE, &F::ATNFILE, &F::BNKFILE},
+       DepositRegister},
+      {"reconciliation-summary",
+       'K',
+       'E',
+       "per bank: the statement balance, the unpresented "
+       "totals and the difference",
+       {"from-bank N", "to-bank N", "statement AMOUNT|BANK=AMOUNT,..."},
+       false,
+       {&F::BNKFILE, &F::ACCFILE},
+       SummaryStatements},
+      {"reconciliation-detail",
+       'K',
+       'F',
+       "per bank: every unpresented item and the difference",
+       {"from-bank N", "to-bank N", "statement AMOUNT|BANK=AMOUNT,..."},
+       false,
+       {&F::BNKFILE, &F::ACCFILE, &F::BRDFILE, &F::BRCFILE, &F::BRBFILE},
+       DetailStatements},
   };
   return commands;
 }

@@ -33,7 +33,8 @@ std::optional<std::string> AskPasswordOnTerminal(std::string_view prompt) {
   }
   g_saved = saved;
   g_tty = tty;
-  struct sigaction restore {}, old_int {}, old_term {}, old_hup {}, old_quit {};
+  struct sigaction restore {
+  }, old_int{}, old_term{}, old_hup{}, old_quit{};
   restore.sa_handler = RestoreAndRaise;
   sigemptyset(&restore.sa_mask);
   sigaction(SIGINT, &restore, &old_int);

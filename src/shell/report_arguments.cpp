@@ -55,7 +55,8 @@ Date ParseReportDate(std::string_view text, DateStyle style) {
   if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
     int y = 0, m = 0, d = 0;
     const char* p = text.data();
-    if (std::from_chars(p, p + 4, y).ptr != p + 4 || std::from_chars(p + 5, p + 7, m).ptr != p + 7 ||
+    if (std::from_chars(p, p + 4, y).ptr != p + 4 ||
+        std::from_chars(p + 5, p + 7, m).ptr != p + 7 ||
         std::from_chars(p + 8, p + 10, d).ptr != p + 10) {
       return Date();
     }
@@ -91,9 +92,9 @@ std::vector<std::string> ReportRangeOptions(ReportRanges ranges) {
 }
 
 Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
-                                     const std::map<std::string, std::string>& typed,
-                                     const std::vector<ReportPrompt>& extra,
-                                     const std::vector<std::string>& extra_options) {
+                       const std::map<std::string, std::string>& typed,
+                       const std::vector<ReportPrompt>& extra,
+                       const std::vector<std::string>& extra_options) {
   ReportFormPrompts form(s, spec, p, extra);
   std::vector<std::string> names = ReportRangeOptions(spec.ranges);
   names.insert(names.end(), extra_options.begin(), extra_options.end());

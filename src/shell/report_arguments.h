@@ -35,8 +35,8 @@ Date ParseReportDate(std::string_view text, DateStyle style);
 // (ReportPrompt::valid), or that the text does not fit the field's picture.
 // An option that names no prompt is refused too.
 Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p,
-                                     const std::map<std::string, std::string>& typed,
-                                     const std::vector<ReportPrompt>& extra = {},
-                                     const std::vector<std::string>& extra_options = {});
+                       const std::map<std::string, std::string>& typed,
+                       const std::vector<ReportPrompt>& extra = {},
+                       const std::vector<std::string>& extra_options = {});
 
 }  // namespace kav

@@ -67,8 +67,12 @@ struct Outcome {
 Outcome RunCli(std::vector<std::string> args, const std::string& stdin_text = "") {
   std::istringstream in(stdin_text);
   std::ostringstream out, err;
-  KavReportIo io{in, out, err, std::make_unique<FixedClock>(kToday, std::string(kTime)),
-                 [] { return std::optional<std::string>(); }, {}};
+  KavReportIo io{in,
+                 out,
+                 err,
+                 std::make_unique<FixedClock>(kToday, std::string(kTime)),
+                 [] { return std::optional<std::string>(); },
+                 {}};
   Outcome o;
   o.status = RunKavReport(args, io);
   o.out = out.str();
@@ -95,6 +99,14 @@ class KavReportTest : public ::testing::Test {
   }
   static const fs::path& dir() { return *dir_; }
 
+  // A copy of the suite's ledger in a folder of its own, for a test that
+  // changes it; the test removes it.
+  static fs::path CopyOfLedger(const char* stem) {
+    const fs::path copy = MakeTempDir(stem);
+    fs::copy(dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return copy;
+  }
+
   // The print jobs (".PRN") of the data directory's spool, by name.
   static std::set<fs::path> Jobs() {
     std::set<fs::path> jobs;
@@ -111,8 +123,7 @@ class KavReportTest : public ::testing::Test {
     const std::set<fs::path> before = Jobs();
     auto console = std::make_unique<HeadlessConsole>();
     HeadlessConsole& typed = *console;
-    Session s(dir(), std::move(console),
-              std::make_unique<FixedClock>(kToday, std::string(kTime)));
+    Session s(dir(), std::move(console), std::make_unique<FixedClock>(kToday, std::string(kTime)));
     s.text_dirs = {dir()};
     s.interface_root = dir();
     typed.Type(" {Enter}" + std::string(kManager) + "{Enter}" + keys);
@@ -156,7 +167,8 @@ const std::vector<SameBytesCase>& SameBytesCases() {
        "DB{Enter}{Enter}9{Enter}3{Enter}Y{Enter}P{Enter}QQ"},
       {"batch-status", {}, "DC{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
       {"summary", {}, "DD{Enter}{Enter}Y{Enter}C{Enter}QQ"},
-      {"summary", {"--from", "6000", "--to", "4000", "--paged"},
+      {"summary",
+       {"--from", "6000", "--to", "4000", "--paged"},
        "DD6000{Enter}4000{Enter}Y{Enter}P{Enter}QQ"},
       {"headings", {}, "DE{Enter}{Enter}Y{Enter}C{Enter}QQ"},
       {"accounts", {"--paged"}, "DF{Enter}{Enter}Y{Enter}P{Enter}QQ"},
@@ -166,7 +178,11 @@ const std::vector<SameBytesCase>& SameBytesCases() {
        "DG{Enter}{Enter}50001001{Enter}50001003{Enter}Y{Enter}QQ"},
       {"account-scan", {}, "DH{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}QQ"},
       {"account-scan",
-       {"--match", "5??" "?-??" "-??", "--paged"},
+       {"--match",
+        "5??"
+        "?-??"
+        "-??",
+        "--paged"},
        "DH5???????{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}P{Enter}QQ"},
       {"unused-cheques", {}, "KC{Enter}{Enter}{Enter}{Enter}Y{Enter}QQ"},
       {"cheque-register", {}, "KDG{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}D{Enter}QQ"},
@@ -176,7 +192,9 @@ const std::vector<SameBytesCase>& SameBytesCases() {
       {"cheque-register",
        {"--cheques", "P", "--order", "C"},
        "KDP{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}C{Enter}QQ"},
-      {"deposit-register", {"--order", "P"}, "KH{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}P{Enter}QQ"},
+      {"deposit-register",
+       {"--order", "P"},
+       "KH{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}P{Enter}QQ"},
       {"reconciliation-summary", {}, "KE{Enter}{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}QQ"},
       {"reconciliation-detail", {}, "KF{Enter}{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}QQ"},
   };
@@ -224,21 +242,21 @@ TEST_F(KavReportTest, ChangesNoFileOfTheLedgerEvenWhereItCouldWrite) {
 }
 
 TEST_F(KavReportTest, RunsOnAReadOnlyCopyOfTheLedger) {
-  const fs::path copy = MakeTempDir("kav-report-copy");
-  fs::copy(dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path copy = CopyOfLedger("kav-report-copy");
   fs::remove_all(copy / "PRINTOUT");
   for (const auto& e : fs::recursive_directory_iterator(copy)) {
-    fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(e.path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   }
   fs::permissions(copy, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   const std::map<std::string, std::string> before = Snapshot(copy);
 
-  const Outcome copied = RunCli({copy.string(), "trial-balance", "--password-stdin"},
-                                std::string(kManager) + "\n");
-  const Outcome original = RunCli({dir().string(), "trial-balance", "--password-stdin"},
-                                  std::string(kManager) + "\n");
+  const Outcome copied =
+      RunCli({copy.string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
+  const Outcome original =
+      RunCli({dir().string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
   EXPECT_EQ(copied.status, 0) << copied.err;
   EXPECT_EQ(copied.out, original.out);
   EXPECT_TRUE(Snapshot(copy) == before);
@@ -270,8 +288,7 @@ std::string AccessWith(std::initializer_list<int> positions) {
 }
 
 TEST_F(KavReportTest, AUserNeedsTheMenuLetterAndTheReportLetter) {
-  const fs::path copy = MakeTempDir("kav-report-users");
-  fs::copy(dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path copy = CopyOfLedger("kav-report-users");
   // Main menu D is position 4, the trial balance (reports menu I) 21; the
   // banking menu K is 11, its unused cheques (C) 26.
   SetUser(copy, 1, "CLERK", AccessWith({4, 21}));
@@ -313,30 +330,46 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
   const std::vector<Case> cases = {
       {{d, "trial-balance", "--password-stdin"}, "WRONG\n", "Invalid password"},
       {{d, "trial-balance", "--password-stdin"}, "", "no password on standard input"},
-      {{d, "trial-balance"}, "", "no terminal to ask the password on; give it with --password-stdin"},
-      {{d, "trial-balance", "--password-stdin", "--bogus", "1"}, pw,
+      {{d, "trial-balance"},
+       "",
+       "no terminal to ask the password on; give it with --password-stdin"},
+      {{d, "trial-balance", "--password-stdin", "--bogus", "1"},
+       pw,
        "trial-balance has no option --bogus"},
-      {{d, "chart", "--password-stdin", "--start", "2026-01-01"}, pw, "chart has no option --start"},
-      {{d, "trial-balance", "--password-stdin", "--paged"}, pw,
+      {{d, "chart", "--password-stdin", "--start", "2026-01-01"},
+       pw,
+       "chart has no option --start"},
+      {{d, "trial-balance", "--password-stdin", "--paged"},
+       pw,
        "trial-balance has no option --paged"},
-      {{d, "ledger-summary", "--password-stdin"}, pw,
+      {{d, "ledger-summary", "--password-stdin"},
+       pw,
        "unknown report ledger-summary (kav-report --help lists them)"},
-      {{d, "trial-balance", "--password-stdin", "--format", "pdf"}, pw,
+      {{d, "trial-balance", "--password-stdin", "--format", "pdf"},
+       pw,
        "--format takes text, prn or csv"},
       {{d, "trial-balance", "--password-stdin", "--from"}, pw, "--from needs a value"},
-      {{d, "batches", "--password-stdin", "--start", "2026-02-30"}, pw,
+      {{d, "batches", "--password-stdin", "--start", "2026-02-30"},
+       pw,
        "--start 2026-02-30: Invalid date"},
-      {{d, "batches", "--password-stdin", "--from-batch", "12a"}, pw,
+      {{d, "batches", "--password-stdin", "--from-batch", "12a"},
+       pw,
        "--from-batch 12a: not a number of the field 99999"},
-      {{d, "batches", "--password-stdin", "--date", "31/13/26"}, pw, "--date 31/13/26: Invalid date"},
-      {{d, "trial-balance", "--password-stdin", "--from", "1000-10-01-7"}, pw,
+      {{d, "batches", "--password-stdin", "--date", "31/13/26"},
+       pw,
+       "--date 31/13/26: Invalid date"},
+      {{d, "trial-balance", "--password-stdin", "--from", "1000-10-01-7"},
+       pw,
        "--from 1000-10-01-7: does not fit the field @! NNNN-99-99"},
-      {{d + "/nowhere", "trial-balance", "--password-stdin"}, pw,
+      {{d + "/nowhere", "trial-balance", "--password-stdin"},
+       pw,
        "data directory not found: " + d + "/nowhere"},
-      {{d, "trial-balance", "--password-stdin", "--out", d + "/TB.TXT"}, pw,
+      {{d, "trial-balance", "--password-stdin", "--out", d + "/TB.TXT"},
+       pw,
        "--out " + d + "/TB.TXT lies in the data directory, which kav-report never writes"},
       {{d}, pw, "usage: kav-report DIR REPORT [options] (--help lists them)"},
-      {{d, "account-scan", "--password-stdin", "--finish", "2027-06-30"}, pw,
+      {{d, "account-scan", "--password-stdin", "--finish", "2027-06-30"},
+       pw,
        "--finish 2027-06-30: Date must not exceed current period date"},
   };
   for (const Case& c : cases) {
@@ -350,12 +383,11 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
 }
 
 TEST_F(KavReportTest, ALedgerWithAChangeLeftHalfMadeIsLeftForKavToRecover) {
-  const fs::path copy = MakeTempDir("kav-report-journal");
-  fs::copy(dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path copy = CopyOfLedger("kav-report-journal");
   std::ofstream(copy / "KAVTRANS.JNL", std::ios::binary) << "not yet rolled back";
   const std::map<std::string, std::string> before = Snapshot(copy);
-  const Outcome o = RunCli({copy.string(), "trial-balance", "--password-stdin"},
-                           std::string(kManager) + "\n");
+  const Outcome o =
+      RunCli({copy.string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "kav-report: " + copy.string() +
                        " holds a change left half-made: start kav on it once\n");
@@ -365,16 +397,15 @@ TEST_F(KavReportTest, ALedgerWithAChangeLeftHalfMadeIsLeftForKavToRecover) {
 }
 
 TEST_F(KavReportTest, ATableThatListsDamageIsRefusedByName) {
-  const fs::path copy = MakeTempDir("kav-report-damage");
-  fs::copy(dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path copy = CopyOfLedger("kav-report-damage");
   // A torn record after the last: the file is no whole number of records.
   const fs::path chart = copy / "ACC001.DBF";
   std::string bytes = ReadBytes(chart);
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
   bytes += " torn";
   std::ofstream(chart, std::ios::binary | std::ios::trunc) << bytes;
-  const Outcome o = RunCli({copy.string(), "trial-balance", "--password-stdin"},
-                           std::string(kManager) + "\n");
+  const Outcome o =
+      RunCli({copy.string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.rfind("kav-report: ACC001.DBF is damaged: ", 0), 0u) << o.err;
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
