@@ -10,10 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "demo/demo_ledger.h"
-#include "ledger/delivered.h"
-#include "platform/data_dir.h"
-
 namespace kav::bench {
 
 // The scratch folder of this run, made on first use.
@@ -24,18 +20,6 @@ inline const std::filesystem::path& ScratchDir() {
     return std::filesystem::path(pattern);
   }();
   return dir;
-}
-
-// The folder of the benchmark ledger in the scratch folder.
-inline const std::filesystem::path& LedgerDir() {
-  static const std::filesystem::path dir = ScratchDir() / "ledger";
-  return dir;
-}
-
-// Lays down LedgerDir() and makes the demo ledger there; false when either
-// fails.
-inline bool MakeBenchLedger(const DemoOptions& o) {
-  return LayDownDataDirectory(LedgerDir()).ok && MakeDemoLedger(DataDir(LedgerDir()), o).ok;
 }
 
 // Runs the registered benchmarks, then removes the scratch folder.

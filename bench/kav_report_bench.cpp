@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "report_ledger.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "ledger/file_set.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kHistoryLines = 1'000'000;
 constexpr std::string_view kPassword = "BENCH234";
 
-const fs::path& Dir() { return bench::LedgerDir(); }
+using bench::Dir;
 
 // Made in a child process: the memory it takes stays out of this process,
 // whose high-water mark each spawned report would otherwise inherit.
@@ -54,7 +55,7 @@ void MakeLedger() {
     DemoOptions o;
     o.lines = kHistoryLines;
     o.manager_password = std::string(kPassword);
-    _exit(bench::MakeBenchLedger(o) ? 0 : 1);
+    _exit(LayDownDataDirectory(Dir()).ok && MakeDemoLedger(DataDir(Dir()), o).ok ? 0 : 1);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||

@@ -27,7 +27,6 @@ namespace {
 constexpr int kAmountCol = 39;
 constexpr int kSubHeadingCol = 53;
 constexpr int kHeadingCol = 67;  // heading totals, and the level total
-constexpr int kForwardCol = 16;
 
 RecordPredicate AccountSelection(const Session&, const ReportParams& p) {
   return ChartRangeWithCaptions(p.CODESTART, p.CODEFINISH);
@@ -113,12 +112,7 @@ class AccountReport {
         HEADTOTAL_ = Money();
       }
     }
-    if (pages_.Full()) {
-      Eject(s_);
-      L = 9;
-    }
-    PrintGrandTotal(s_, L, kHeadingCol, GRANDTOTAL_);
-    Eject(s_);
+    EndWithGrandTotal(s_, pages_, kHeadingCol, GRANDTOTAL_);
   }
 
  private:
@@ -143,10 +137,7 @@ class AccountReport {
   void NewPage() {
     int& L = pages_.LINE;
     if (DOCONT_) {
-      Say(s_, L, kAmountCol, kAmountRule);
-      Say(s_, L + 1, kForwardCol, "Total Carried Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, ACCTOTAL_, kAmountPicture);
-      Say(s_, L + 2, kAmountCol, kAmountRule);
+      PrintCarriedForward(s_, L, kAmountCol, "Total Carried Forward ", ACCTOTAL_);
     }
     PRTITLE(s_, kAccountLevelSpec.name, pages_.PAGE);
     Say(s_, 4, 0, AccountRangeLine(s_, p_.CODESTART, p_.CODEFINISH));
@@ -156,8 +147,7 @@ class AccountReport {
     if (DOCONT_) {
       Say(s_, L, 0, ACCSHD(HEADSTORE_));
       Say(s_, L, 12, s_.PGRN + DESTORE_ + "      continued" + s_.PBLK);
-      Say(s_, L + 1, kForwardCol, "Total Brought Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, ACCTOTAL_, kAmountPicture);
+      PrintBroughtForward(s_, L + 1, kAmountCol, "Total Brought Forward ", ACCTOTAL_);
       L += 2;
     }
   }
@@ -174,19 +164,14 @@ class AccountReport {
   std::string HEADSTORE_, DESTORE_;  // the current sub-heading, for "continued"
 };
 
-void PrintAccounts(Session& s, const ReportParams& p, const std::vector<LevelRecord>& records,
-                   Table& levels) {
-  AccountReport(s, p, levels).Print(records);
-}
-
 }  // namespace
 
 void ATACCLEV(Session& s) {
-  RunLevelReport(s, kAccountLevelSpec, AccountSelection, PrintAccounts);
+  RunLevelReport(s, kAccountLevelSpec, AccountSelection, PrintWith<AccountReport>);
 }
 
 void PrintAccountLevels(Session& s, const ReportParams& p) {
-  PrintLevelReport(s, p, AccountSelection, PrintAccounts);
+  PrintLevelReport(s, p, AccountSelection, PrintWith<AccountReport>);
 }
 
 }  // namespace kav

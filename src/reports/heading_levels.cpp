@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kAmountCol = 38;
 constexpr int kHeadingCol = 53;  // heading totals, and the level total
-constexpr int kForwardCol = 15;
 
 std::string RangeStart(const Session& s, const ReportParams& p) {
   return COMACC(p.CODESTART + "-" + s.accfmt.ACCACCBNK);
@@ -131,13 +130,7 @@ class HeadingReport {
         HEADTOTAL_ = Money();
       }
     }
-    if (pages_.Full()) {
-      // The grand total goes on a fresh page of its own, without a title.
-      Eject(s_);
-      L = 9;
-    }
-    PrintGrandTotal(s_, L, kHeadingCol, GRANDTOTAL_);
-    Eject(s_);
+    EndWithGrandTotal(s_, pages_, kHeadingCol, GRANDTOTAL_);
   }
 
  private:
@@ -147,10 +140,7 @@ class HeadingReport {
   void NewPage() {
     int& L = pages_.LINE;
     if (DOCONT_) {
-      Say(s_, L, kAmountCol, kAmountRule);
-      Say(s_, L + 1, kForwardCol, "Total Carried Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, ACCTOTAL_, kAmountPicture);
-      Say(s_, L + 2, kAmountCol, kAmountRule);
+      PrintCarriedForward(s_, L, kAmountCol, "Total Carried Forward ", ACCTOTAL_);
     }
     PRTITLE(s_, kHeadingLevelSpec.name, pages_.PAGE);
     Say(s_, 4, 2,
@@ -163,8 +153,7 @@ class HeadingReport {
     if (DOCONT_) {
       Say(s_, 9, 2, ACCHED(HEADSTORE_));
       Say(s_, 9, 11, s_.PGRN + DESTORE_ + "      continued" + s_.PBLK);
-      Say(s_, 10, kForwardCol, "Total Brought Forward " + s_.PDOLLAR);
-      SayPic(s_, 10, kAmountCol, ACCTOTAL_, kAmountPicture);
+      PrintBroughtForward(s_, 10, kAmountCol, "Total Brought Forward ", ACCTOTAL_);
       L = 11;
     }
   }
@@ -180,19 +169,14 @@ class HeadingReport {
   std::string HEADSTORE_, DESTORE_;  // the current heading, for "continued"
 };
 
-void PrintHeadings(Session& s, const ReportParams& p, const std::vector<LevelRecord>& records,
-                   Table& levels) {
-  HeadingReport(s, p, levels).Print(records);
-}
-
 }  // namespace
 
 void ATHEDLEV(Session& s) {
-  RunLevelReport(s, kHeadingLevelSpec, HeadingSelection, PrintHeadings);
+  RunLevelReport(s, kHeadingLevelSpec, HeadingSelection, PrintWith<HeadingReport>);
 }
 
 void PrintHeadingLevels(Session& s, const ReportParams& p) {
-  PrintLevelReport(s, p, HeadingSelection, PrintHeadings);
+  PrintLevelReport(s, p, HeadingSelection, PrintWith<HeadingReport>);
 }
 
 }  // namespace kav

@@ -60,6 +60,28 @@ void PrintGrandTotal(Session& s, int row, int amount_col, Money total) {
   Say(s, row + 2, amount_col, kAmountRule);
 }
 
+void EndWithGrandTotal(Session& s, ReportPages& pages, int amount_col, Money total) {
+  if (pages.Full()) {
+    Eject(s);
+    pages.LINE = 9;
+  }
+  PrintGrandTotal(s, pages.LINE, amount_col, total);
+  Eject(s);
+}
+
+void PrintCarriedForward(Session& s, int row, int amount_col, std::string_view label,
+                         Money total) {
+  Say(s, row, amount_col, kAmountRule);
+  PrintBroughtForward(s, row + 1, amount_col, label, total);
+  Say(s, row + 2, amount_col, kAmountRule);
+}
+
+void PrintBroughtForward(Session& s, int row, int amount_col, std::string_view label,
+                         Money total) {
+  Say(s, row, amount_col - 1 - static_cast<int>(label.size()), std::string(label) + s.PDOLLAR);
+  SayPic(s, row, amount_col, total, kAmountPicture);
+}
+
 void LevelTotalBlock(Session& s, Table& levels, ReportPages& pages, int amount_col,
                      std::string_view level, Money total, bool paged, bool more) {
   const std::string caption = LevelCaption(levels, level, " ");

@@ -43,6 +43,19 @@ void PrintTotal(Session& s, int row, int amount_col, std::string_view label, Mon
 // The same with PRED "GRAND TOTAL" as the label.
 void PrintGrandTotal(Session& s, int row, int amount_col, Money total);
 
+// The end of a report whose last page gets no new heading: the grand total
+// at pages.LINE, or at row 9 of a fresh page without a title when the page
+// is full, then a form feed.
+void EndWithGrandTotal(Session& s, ReportPages& pages, int amount_col, Money total);
+
+// A total left open at the foot of a page: `label` (ending in a blank) and
+// PDOLLAR just left of `amount_col`, the total between rules from `row`.
+void PrintCarriedForward(Session& s, int row, int amount_col, std::string_view label,
+                         Money total);
+// The same total under the heads of the next page, at `row`, without rules.
+void PrintBroughtForward(Session& s, int row, int amount_col, std::string_view label,
+                         Money total);
+
 // The level total block of the balance reports at pages.LINE: the level's
 // caption and `total` in the column `amount_col`, then LINE + 4. In paged
 // mode, when `more` records follow and the block did not end within five
@@ -55,6 +68,14 @@ void LevelTotalBlock(Session& s, Table& levels, ReportPages& pages, int amount_c
 using LevelSelection = RecordPredicate (*)(const Session& s, const ReportParams& p);
 using LevelPrinter = void (*)(Session& s, const ReportParams& p,
                               const std::vector<LevelRecord>& records, Table& levels);
+
+// A LevelPrinter for a report class made from (session, parameters, levels)
+// whose Print takes the records.
+template <class Report>
+void PrintWith(Session& s, const ReportParams& p, const std::vector<LevelRecord>& records,
+               Table& levels) {
+  Report(s, p, levels).Print(records);
+}
 
 // The screen of a level report: the form of spec.ranges, "Please wait..."
 // while the records are selected, the confirmation and the paged question,

@@ -22,7 +22,6 @@ const ReportSpec kSummaryLevelSpec{"ACCOUNT TRANSACTIONS: ACCOUNTS SUMMARY REPOR
 namespace {
 
 constexpr int kAmountCol = 38;
-constexpr int kForwardCol = 15;  // "Total Carried Forward $" ends at the amount
 
 // The heading records of the typed heading range.
 RecordPredicate SummarySelection(const Session& s, const ReportParams& p) {
@@ -75,10 +74,7 @@ class SummaryReport {
     if (!pages_.Full()) return;
     int& L = pages_.LINE;
     if (DOCONT_) {
-      Say(s_, L, kAmountCol, kAmountRule);
-      Say(s_, L + 1, kForwardCol, "Total Carried Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, ACCTOTAL_, kAmountPicture);
-      Say(s_, L + 2, kAmountCol, kAmountRule);
+      PrintCarriedForward(s_, L, kAmountCol, "Total Carried Forward ", ACCTOTAL_);
     }
     PRTITLE(s_, kSummaryLevelSpec.name, pages_.PAGE);
     Say(s_, 4, 2, ShownRangeLine(s_, ACCHED(p_.CODESTART), ACCHED(p_.CODEFINISH)));
@@ -88,8 +84,7 @@ class SummaryReport {
     ++pages_.PAGE;
     L = 9;
     if (DOCONT_) {
-      Say(s_, 9, kForwardCol, "Total Brought Forward " + s_.PDOLLAR);
-      SayPic(s_, 9, kAmountCol, ACCTOTAL_, kAmountPicture);
+      PrintBroughtForward(s_, 9, kAmountCol, "Total Brought Forward ", ACCTOTAL_);
       L = 11;
     }
   }
@@ -103,19 +98,14 @@ class SummaryReport {
   bool DOCONT_ = false;
 };
 
-void PrintSummary(Session& s, const ReportParams& p, const std::vector<LevelRecord>& records,
-                  Table& levels) {
-  SummaryReport(s, p, levels).Print(records);
-}
-
 }  // namespace
 
 void ATSUMLEV(Session& s) {
-  RunLevelReport(s, kSummaryLevelSpec, SummarySelection, PrintSummary);
+  RunLevelReport(s, kSummaryLevelSpec, SummarySelection, PrintWith<SummaryReport>);
 }
 
 void PrintSummaryLevels(Session& s, const ReportParams& p) {
-  PrintLevelReport(s, p, SummarySelection, PrintSummary);
+  PrintLevelReport(s, p, SummarySelection, PrintWith<SummaryReport>);
 }
 
 }  // namespace kav

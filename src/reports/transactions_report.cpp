@@ -15,6 +15,7 @@
 #include "ledger/account_code.h"
 #include "ledger/transaction_line.h"
 #include "platform/dbf_table.h"
+#include "platform/picture.h"
 #include "platform/strval.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
@@ -40,7 +41,6 @@ constexpr int MAR = 10;           // the left margin; columns are counted inside
 constexpr int kAmountCol = 86;
 constexpr int kTotalsCol = 101;   // account totals, level and grand totals
 constexpr int kForwardCol = 53;   // "Account Balance ... Forward $" ends at the amount
-constexpr int kBatchWidth = 4;    // TRNBATCHID's field width
 constexpr std::string_view kWorkTable = "TEMP2";
 constexpr std::string_view kWorkKey =
     "trnledger+trnacc+STR(YEAR(trndate),4,0)+STR(MONTH(trndate),2,0)+STR(DAY(trndate),2,0)";
@@ -100,6 +100,13 @@ Table SelectLines(Session& s, const ReportParams& p) {
   return work;
 }
 
+// The width `field` is declared with in `t`; 0 when `t` has no such field
+// (the reading of the line then reports it).
+int FieldWidth(const Table& t, std::string_view field) {
+  const int at = t.FieldIndex(field);
+  return at < 0 ? 0 : t.fields()[static_cast<size_t>(at)].width;
+}
+
 class TransactionsReport {
  public:
   TransactionsReport(Session& s, const ReportParams& p, Table& work)
@@ -109,7 +116,8 @@ class TransactionsReport {
         chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
         levels_(Table::Open(s.dir, s.files.RPLFILE)),
         margin_(s),
-        pages_(s, kTransactionsSpec) {}
+        pages_(s, kTransactionsSpec),
+        batch_width_(FieldWidth(work, "TRNBATCHID")) {}
 
   void Print() {
     int& L = pages_.LINE;
@@ -156,6 +164,12 @@ class TransactionsReport {
     }
   }
 
+  // `text` at column `col` of `row`, blanks before it.
+  static void Column(std::string& row, size_t col, std::string_view text) {
+    if (row.size() < col) row.resize(col, ' ');
+    row += text;
+  }
+
   static char Level(const TransactionLine& line) {
     return line.TRNLEDGER.empty() ? ' ' : line.TRNLEDGER[0];
   }
@@ -164,10 +178,7 @@ class TransactionsReport {
     int& L = pages_.LINE;
     PAGETOP_ = true;
     if (STATE_ == 4) {
-      Say(s_, L, kAmountCol, kAmountRule);
-      Say(s_, L + 1, kForwardCol, "Account Balance Carried Forward " + s_.PDOLLAR);
-      SayPic(s_, L + 1, kAmountCol, TTOTAL_, kAmountPicture);
-      Say(s_, L + 2, kAmountCol, kAmountRule);
+      PrintCarriedForward(s_, L, kAmountCol, "Account Balance Carried Forward ", TTOTAL_);
       PAGETOP_ = false;
     }
     margin_.Set(0);
@@ -254,13 +265,18 @@ class TransactionsReport {
   void TransactionLineOut() {
     int& L = pages_.LINE;
     const TransactionLine& t = *line_;
-    Say(s_, L, 2, DTOC(t.TRNDATE, s_.date_style));
-    Say(s_, L, 12, STR(t.TRNBATCHID, kBatchWidth));
-    Say(s_, L, 19, TransactionTypeText(s_, t.TRNTYPE));
-    Say(s_, L, 26, t.TRNREF);
-    Say(s_, L, 34, t.TRNNARR1);
-    Say(s_, L, 59, t.TRNNARR2);
-    SayPic(s_, L, kAmountCol, t.TRNAMT, kAmountPicture);
+    // The columns never overlap, so the line goes to the printer in one
+    // piece: the same bytes as a say per column, at a fraction of the cost
+    // over a long history.
+    std::string printed;
+    Column(printed, 2, DTOC(t.TRNDATE, s_.date_style));
+    Column(printed, 12, STR(t.TRNBATCHID, batch_width_));
+    Column(printed, 19, TransactionTypeText(s_, t.TRNTYPE));
+    Column(printed, 26, t.TRNREF);
+    Column(printed, 34, t.TRNNARR1);
+    Column(printed, 59, t.TRNNARR2);
+    Column(printed, kAmountCol, TRANSFORM(t.TRNAMT, kAmountPicture));
+    Say(s_, L, 0, printed);
     TTOTAL_ += t.TRNAMT;
     ++L;
     OLDREPLVL_ = Level(t);
@@ -308,6 +324,7 @@ class TransactionsReport {
   Table levels_;
   MarginGuard margin_;
   ReportPages pages_;
+  int batch_width_;  // TRNBATCHID's field width
   std::optional<TransactionLine> line_;  // the current line, none at the end
   int STATE_ = 1;
   bool PAGETOP_ = false;  // a page heading has just been printed

@@ -170,28 +170,15 @@ TEST_F(BatchScreenTest, NumbersOfZeroOrLessAreNotAccepted) {
   EXPECT_TRUE(Batches().empty());
 }
 
-// Every write of the change failing in turn: each failure leaves every file
-// as it was; the first run without a failure makes the whole change.
+// Every write of the change failing in turn (testing::ExpectAllOrNothing),
+// then what the change made.
 template <typename Change, typename Check>
 void EveryWriteFails(EntryFixture& f, Change change, Check check) {
-  const auto before = f.Snapshot();
-  for (int n = 1; n < 500; ++n) {
-    SCOPED_TRACE(n);
-    bool failed = false;
-    WriteFaults::FailNthWrite(n);
-    try {
-      change();
-    } catch (const KavError&) {
-      failed = true;
-    }
-    WriteFaults::Clear();
-    if (!failed) {
-      check();
-      return;
-    }
-    ASSERT_EQ(f.ChangedSince(before), std::vector<std::string>{});
-  }
-  FAIL() << "the change never succeeded";
+  testing::ExpectAllOrNothing(f.Sweep(), [&] {
+    change();
+    return true;
+  });
+  check();
 }
 
 class BatchChangeTest : public EntryFixture, public ::testing::Test {};

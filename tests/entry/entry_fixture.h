@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "ledger/transaction_line.h"
 #include "support/damaged_files.h"
 #include "support/ledger_fixture.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 
@@ -158,11 +156,25 @@ class EntryFixture : public LedgerFixture {
 
   // Every file of the data directory with its bytes (work files and the
   // print spool left out).
-  std::map<std::string, std::string> Snapshot() const { return FileBytes(dir()); }
+  std::map<std::string, std::string> Snapshot() const { return testing::ReadDirImage(Sweep()); }
+
+  // The sweep of every write of a change over the same files.
+  testing::WriteSweep Sweep() const {
+    testing::WriteSweep sweep;
+    sweep.root = dir();
+    sweep.ignore = IsWorkOrSpool;
+    return sweep;
+  }
 
   // The files whose bytes differ from `before`, or that came or went.
   std::vector<std::string> ChangedSince(const std::map<std::string, std::string>& before) const {
-    return ChangedFiles(dir(), before);
+    return testing::ChangedFiles(before, Snapshot());
+  }
+
+  // The work table of a reference and the print spool, which are not ledger
+  // data.
+  static bool IsWorkOrSpool(const std::string& relative) {
+    return relative.rfind("TEMPTRN", 0) == 0 || relative.rfind("PRINTOUT", 0) == 0;
   }
 
   static std::string Trim(std::string text) {

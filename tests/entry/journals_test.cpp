@@ -251,36 +251,26 @@ TEST_F(OpenBatchTest, SavingAReferenceIsAllOrNothing) {
   Entry("S1", "50001001", 4000);
   Entry("S0", "10001001", -100);
   Entry("S1", "10001001", -4000);
-  const auto before = Snapshot();
-  for (int n = 1; n < 500; ++n) {
-    SCOPED_TRACE(n);
-    SaveOutcome outcome;
-    {
-      BatchTables t = BatchTables::Open(s());
-      std::optional<Table> work;
-      LoadReference(s(), t.lines, 1, "S1", work);
-      ASSERT_EQ(work->RecCount(), 2u);
-      work->Goto(1);
-      work->SetMoney("TRNAMT", Cents(6000));
-      work->Goto(2);
-      work->SetMoney("TRNAMT", Cents(-6000));
-      WriteFaults::FailNthWrite(n);
-      outcome = SaveReference(s(), t.lines, work, 1, "S1", Money(), true);
-      WriteFaults::Clear();
-      EXPECT_FALSE(work.has_value());
+  testing::ExpectAllOrNothing(Sweep(), [&] {
+    BatchTables t = BatchTables::Open(s());
+    std::optional<Table> work;
+    LoadReference(s(), t.lines, 1, "S1", work);
+    EXPECT_EQ(work->RecCount(), 2u);
+    work->Goto(1);
+    work->SetMoney("TRNAMT", Cents(6000));
+    work->Goto(2);
+    work->SetMoney("TRNAMT", Cents(-6000));
+    const SaveOutcome outcome = SaveReference(s(), t.lines, work, 1, "S1", Money(), true);
+    EXPECT_FALSE(work.has_value());
+    if (outcome == SaveOutcome::kFailed) {
+      EXPECT_EQ(Message().rfind("Not saved: ", 0), 0u) << Message();
     }
-    if (outcome == SaveOutcome::kStored) {
-      const std::vector<LineRow> lines = Open();
-      ASSERT_EQ(lines.size(), 4u);
-      EXPECT_EQ(lines[2].amount, Cents(6000));
-      EXPECT_EQ(lines[3].amount, Cents(-6000));
-      return;
-    }
-    ASSERT_EQ(outcome, SaveOutcome::kFailed);
-    EXPECT_EQ(Message().rfind("Not saved: ", 0), 0u) << Message();
-    ASSERT_EQ(ChangedSince(before), std::vector<std::string>{});
-  }
-  FAIL() << "the save never succeeded";
+    return outcome == SaveOutcome::kStored;
+  });
+  const std::vector<LineRow> lines = Open();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].amount, Cents(6000));
+  EXPECT_EQ(lines[3].amount, Cents(-6000));
 }
 
 // While the data directory cannot be written, the work table of a reference

@@ -350,24 +350,10 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
     fx_.Line(Trn(2, "D", ref, "BANK0101", M("10.00"), 1));
     fx_.Line(Trn(2, "D", ref, "WXYZ0201", M("-10.00")));
   }
-  const auto before = fx_.Snapshot();
-  int failures = 0;
-  for (int n = 1; n < 500; ++n) {
-    bool posted = false;
-    {
-      PostingTables t = PostingTables::Open(s());
-      WriteFaults::FailNthWrite(n);
-      try {
-        posted = !PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal;
-      } catch (const KavError&) {
-        ++failures;
-      }
-      WriteFaults::Clear();
-    }
-    if (posted) break;
-    ASSERT_EQ(fx_.Snapshot(), before) << "failure at write " << n;
-  }
-  EXPECT_GT(failures, 0);
+  testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
+    PostingTables t = PostingTables::Open(s());
+    return !PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal;
+  });
   EXPECT_TRUE(fx_.Posted(2));
   EXPECT_EQ(fx_.BankTotals(1).second, M("50.00"));
   EXPECT_EQ(fx_.Balance("WXYZ00  "), M("-50.00"));

@@ -67,6 +67,22 @@ TEST_F(AccountScanTest, TheDefaultDatesGiveEachAccountsMovementInTheOpenPeriod) 
   EXPECT_EQ(fx_.At(14, 53, 8), "31/03/26");
 }
 
+// With no period closed the defaults run from FIRSTDATE, which lies in the
+// open period: the movement is the whole balance.
+TEST(AccountScanFirstPeriodTest, BeforeAnyPeriodIsClosedTheDefaultsGiveTheBalances) {
+  LevelChartFixture fx;
+  ASSERT_TRUE(fx.Run(ACCSCAN, "{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}"));
+  EXPECT_EQ(fx.At(14, 30, 8), "31/01/26");
+  EXPECT_EQ(fx.At(14, 53, 8), "31/01/26");
+  std::string account, grand;
+  for (const std::string& row : fx.Printed()) {
+    if (row.starts_with("1000-10-01")) account = row;
+    if (row.find("GRAND TOTAL") != std::string::npos) grand = row;
+  }
+  EXPECT_EQ(account, "1000-10-01  Operating account               1,000.00");
+  EXPECT_TRUE(grand.ends_with("GRAND TOTAL $         0.00")) << grand;
+}
+
 TEST_F(AccountScanTest, DatesInOneClosedPeriodGiveItsClosingBalanceOrNought) {
   ASSERT_TRUE(Scan("{Enter}100126{Enter}200126{Enter}{Enter}{Enter}"));
   EXPECT_EQ(Amounts(), (std::vector<std::string>{

@@ -95,6 +95,11 @@ TEST_F(ReportMenuTest, OnAReadOnlyLedgerReportsPrintIntoTheUsersFolderAndChangeN
       "A{Enter}{Enter}Y{Enter}",                          // chart of accounts
       "B{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}",    // batch report
       "C{Enter}{Enter}{Enter}{Enter}Y{Enter}",            // batch status
+      "D{Enter}{Enter}Y{Enter}C{Enter}",                  // accounts summary
+      "E{Enter}{Enter}Y{Enter}C{Enter}",                  // account headings
+      "F{Enter}{Enter}Y{Enter}C{Enter}",                  // accounts
+      "G{Enter}{Enter}{Enter}{Enter}Y{Enter}",            // detail transactions
+      "H{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}",  // account scan
       "I{Enter}{Enter}Y{Enter}",                          // trial balance
       "J{Enter}{Enter}Y{Enter}C{Enter}A{Enter}",          // profit and loss
   };
@@ -111,6 +116,8 @@ TEST_F(ReportMenuTest, OnAReadOnlyLedgerReportsPrintIntoTheUsersFolderAndChangeN
   EXPECT_FALSE(s().dir.Exists("TEMP.IDX"));
   EXPECT_FALSE(s().work_dir.Exists("TEMP.DBF"));
   EXPECT_FALSE(s().work_dir.Exists("TEMP.IDX"));
+  EXPECT_FALSE(s().work_dir.Exists("TEMP1.IDX"));
+  EXPECT_FALSE(s().work_dir.Exists("TEMP2.DBF"));
 }
 
 }  // namespace

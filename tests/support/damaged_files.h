@@ -14,37 +14,25 @@
 #include <string_view>
 #include <vector>
 
+#include "support/write_sweep.h"
+
 namespace kav {
 
 // Every file under `dir` with its bytes; the work table of an entry screen
 // (TEMPTRN) and the print spool are left out.
 inline std::map<std::string, std::string> FileBytes(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string rel = std::filesystem::relative(entry.path(), dir).string();
-    if (rel.rfind("TEMPTRN", 0) == 0 || rel.rfind("PRINTOUT", 0) == 0) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[rel] = bytes.str();
-  }
-  return files;
+  testing::WriteSweep files;
+  files.root = dir;
+  files.ignore = [](const std::string& rel) {
+    return rel.rfind("TEMPTRN", 0) == 0 || rel.rfind("PRINTOUT", 0) == 0;
+  };
+  return testing::ReadDirImage(files);
 }
 
-// The files under `dir` whose bytes differ from `before`, or that came or went.
+// The files whose bytes differ from `before`, or that came or went.
 inline std::vector<std::string> ChangedFiles(const std::filesystem::path& dir,
                                              const std::map<std::string, std::string>& before) {
-  const auto now = FileBytes(dir);
-  std::vector<std::string> changed;
-  for (const auto& [name, bytes] : now) {
-    auto it = before.find(name);
-    if (it == before.end() || it->second != bytes) changed.push_back(name);
-  }
-  for (const auto& [name, bytes] : before) {
-    if (!now.count(name)) changed.push_back(name);
-  }
-  return changed;
+  return testing::ChangedFiles(before, FileBytes(dir));
 }
 
 namespace damage_detail {
