@@ -107,11 +107,13 @@ std::string FileNameOf(const fs::path& p) { return p.filename().string(); }
   throw KavError(ErrorKind::kDos, FileNameOf(path), what);
 }
 
-void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Past the point where a change is decided there is nothing left to undo,
+// so a directory that cannot be synced is not a reason to report failure.
+void SyncDirectoryAfterCommit(const fs::path& dir) {
+  try {
+    internal::SyncDirectory(dir);
+  } catch (const KavError&) {
+  }
 }
 
 struct JournaledFile {
@@ -195,7 +197,7 @@ void ApplyJournal(const fs::path& root, const fs::path& journal_path) {
       EraseFile(path);
       continue;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = internal::OpenCreating(path);
     if (fd < 0) JournalError(path, std::string("cannot restore: ") + std::strerror(errno));
     try {
       for (auto& [page, data] : f.pages) {
@@ -209,7 +211,7 @@ void ApplyJournal(const fs::path& root, const fs::path& journal_path) {
     }
     ::close(fd);
   }
-  SyncDirectory(root);
+  internal::SyncDirectory(root);
 }
 
 std::map<fs::path, Transaction*>& ActiveTransactions() {
@@ -224,7 +226,7 @@ class Journal : public ChangeObserver {
  public:
   Journal(const fs::path& root) : root_(root), path_(root / kJournalFileName) {
     // Locked before it is emptied: the journal of a live program is not ours to cut.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = internal::OpenCreating(path_);
     if (fd_ < 0) JournalError(path_, std::string("cannot create journal: ") + std::strerror(errno));
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd_);
@@ -247,7 +249,7 @@ class Journal : public ChangeObserver {
     try {
       Append(header);
       Sync();
-      SyncDirectory(root_);
+      internal::SyncDirectory(root_);
     } catch (...) {
       Discard();
       throw;
@@ -350,13 +352,17 @@ class Journal : public ChangeObserver {
   }
 
   // Removes the journal: the commit point. A journal that cannot be unlinked
-  // is emptied instead, which a rollback reads as "nothing to undo".
+  // is emptied instead, which a rollback reads as "nothing to undo"; the
+  // emptying is synced, or a power cut could bring the originals back over a
+  // change already reported done.
   void Remove() {
-    if (!internal::UnlinkRaw(path_)) {
-      internal::RecoveryScope recovery;  // emptying it is the commit now: never fault it
+    internal::RecoveryScope recovery;  // past the commit point: never fault it
+    if (internal::UnlinkRaw(path_)) {
+      SyncDirectoryAfterCommit(root_);
+    } else {
       internal::TruncateRaw(fd_, path_, 0);
+      internal::SyncRaw(fd_, path_);
     }
-    SyncDirectory(root_);
     ::close(fd_);
     fd_ = -1;
   }
@@ -458,7 +464,7 @@ void Transaction::Commit() {
   RaiseDeferredError();
   WriteBackCachedFiles(root_);
   for (const fs::path& p : journal_->Files()) SyncPath(p);
-  SyncDirectory(root_);
+  internal::SyncDirectory(root_);
   ActiveTransactions().erase(root_);
   SetChangeObserver(root_, nullptr);
   done_ = true;
@@ -484,7 +490,7 @@ bool RecoverJournal(const fs::path& root) {
     throw;
   }
   internal::UnlinkRaw(path);
-  SyncDirectory(canonical);
+  SyncDirectoryAfterCommit(canonical);
   ::close(fd);
   {
     internal::RecoveryScope recovery;

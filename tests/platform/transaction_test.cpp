@@ -11,7 +11,9 @@
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
+#include "platform/disk_ops.h"
 #include "platform/file_store.h"
+#include "platform/power_cut.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -215,6 +217,43 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
   DataDir reopened(root());
   EXPECT_EQ(Differences(before, Snapshot()), "");
   EXPECT_FALSE(fs::exists(root() / "NEWTABLE.DBF"));
+}
+
+// Unlike a killed program, a power cut loses what was not yet synced: every
+// state the files could be left in comes back, once the directory is opened
+// again, as the files before the change or as the files after it.
+TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
+  FlushAllTables();
+  const FileImages before = ReadFileImages(root());
+  DiskOpLog::Start(root());
+  {
+    Transaction t(dir());
+    Change();
+    t.Commit();
+  }
+  std::vector<DiskOp> ops = DiskOpLog::Stop();
+  const FileImages after = ReadFileImages(root());
+  ASSERT_NE(before, after);
+  const PowerCutStates states(before, std::move(ops));
+  const fs::path cut = root().string() + "-cut";
+  int rolled_back = 0, kept = 0;
+  for (size_t i : states.Sample(PowerCutSampleSize())) {
+    WriteFileImages(cut, states.State(i));
+    { DataDir reopened(cut); }
+    const FileImages recovered = ReadFileImages(cut);
+    if (recovered == before) {
+      ++rolled_back;
+    } else if (recovered == after) {
+      ++kept;
+    } else {
+      ADD_FAILURE() << states.Describe(i) << ": from before " << Differences(before, recovered)
+                    << "; from after " << Differences(after, recovered);
+    }
+  }
+  fs::remove_all(cut);
+  EXPECT_GT(rolled_back, 0);
+  EXPECT_GT(kept, 0);
+  RecordProperty("power_cut_states", std::to_string(states.size()));
 }
 
 TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
