@@ -1,7 +1,10 @@
 #include "platform/power_cut.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -25,7 +28,18 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-size_t PowerCutSampleSize() { return std::getenv("KAV_POWER_CUT_FULL") ? 4000 : 150; }
+size_t PowerCutSampleSize() { return std::getenv("KAV_POWER_CUT_FULL") ? 4000 : 300; }
+
+fs::path PowerCutScratchDir() {
+  std::error_code ec;
+  fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "kav-power-cut-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    pattern = (fs::temp_directory_path() / "kav-power-cut-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+  }
+  return pattern;
+}
 
 FileImages ReadFileImages(const fs::path& root) {
   FileImages files;
@@ -38,14 +52,17 @@ FileImages ReadFileImages(const fs::path& root) {
   return files;
 }
 
-void WriteFileImages(const fs::path& root, const FileImages& files) {
+void WriteFileImages(const fs::path& root, const FileImages& files, const FileImages& now) {
   fs::create_directories(root);
-  for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : now) {
+    if (!files.count(name)) fs::remove(root / name);
+  }
   for (const auto& [name, bytes] : files) {
+    if (auto it = now.find(name); it != now.end() && it->second == bytes) continue;
     const fs::path path = root / name;
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 }
 

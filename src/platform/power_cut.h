@@ -25,13 +25,18 @@ namespace kav {
 // to content.
 using FileImages = std::map<std::string, std::string>;
 FileImages ReadFileImages(const std::filesystem::path& root);
-// Makes `root` hold exactly `files`: everything else in it is removed.
-void WriteFileImages(const std::filesystem::path& root, const FileImages& files);
+// Makes `root`, which holds `now`, hold exactly `files`: only the files that
+// differ are written or removed.
+void WriteFileImages(const std::filesystem::path& root, const FileImages& files,
+                     const FileImages& now = {});
 
 // How many states a test tries per operation: a small even sample in the
 // ordinary test run, a few thousand when KAV_POWER_CUT_FULL is set in the
 // environment (the full run, made by hand).
 size_t PowerCutSampleSize();
+// A new empty folder for the states to be recovered in, in memory where the
+// system offers one (/dev/shm), since recovery syncs every file it restores.
+std::filesystem::path PowerCutScratchDir();
 
 class PowerCutStates {
  public:

@@ -233,14 +233,16 @@ TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
   }
   std::vector<DiskOp> ops = DiskOpLog::Stop();
   const FileImages after = ReadFileImages(root());
-  ASSERT_NE(before, after);
+  ASSERT_TRUE(before != after);
   const PowerCutStates states(before, std::move(ops));
-  const fs::path cut = root().string() + "-cut";
+  const fs::path cut = PowerCutScratchDir();
+  FileImages on_disk;
   int rolled_back = 0, kept = 0;
   for (size_t i : states.Sample(PowerCutSampleSize())) {
-    WriteFileImages(cut, states.State(i));
+    WriteFileImages(cut, states.State(i), on_disk);
     { DataDir reopened(cut); }
     const FileImages recovered = ReadFileImages(cut);
+    on_disk = recovered;
     if (recovered == before) {
       ++rolled_back;
     } else if (recovered == after) {
