@@ -11,6 +11,7 @@
 #include "platform/file_store.h"
 #include "platform/index_file.h"
 #include "platform/table_image.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -1038,7 +1039,9 @@ std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name
 
 void FlushAllTables() {
   RaiseDeferredError();
-  WriteBackCachedFiles(fs::path());
+  for (const fs::path& folder : FoldersWithPendingChanges()) {
+    Transaction::CommitPendingChanges(folder);
+  }
 }
 
 }  // namespace kav

@@ -177,7 +177,9 @@ class Table {
   std::unique_ptr<Impl> impl_;
 };
 
-// Writes the pending changes of every open table and index of the program.
+// Writes the pending changes of every open table and index of the program,
+// each folder's as one journaled change (Transaction::CommitPendingChanges),
+// so that a power cut while they are written leaves no table half-written.
 // Meant for the moments the program waits for the user, so that what is on
 // screen is also on disk. Throws KavError when a write fails, or with an
 // error that an earlier close could not report.

@@ -330,6 +330,18 @@ void WriteBackCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->WriteBack(); });
 }
 
+std::vector<fs::path> FoldersWithPendingChanges() {
+  std::vector<fs::path> folders;
+  for (CachedFile* f : Cached()) {
+    if (!f->has_pending()) continue;
+    fs::path folder = f->cached_path().parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
+}
+
 void ReloadCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->Reload(); });
 }

@@ -117,6 +117,8 @@ class CachedFile {
   virtual int flush_rank() const = 0;
   // Writes the pending changes; throws KavError on failure.
   virtual void WriteBack() = 0;
+  // Whether WriteBack has anything to write.
+  virtual bool has_pending() const = 0;
   // Throws away what is in memory and reads the file again (after a rollback).
   virtual void Reload() = 0;
 };
@@ -128,6 +130,8 @@ CachedFile* FindCachedFile(const std::filesystem::path& canonical, int rank);
 // Write back / reload every cached file under `canonical_root` (every one when
 // the root is empty), lower ranks first.
 void WriteBackCachedFiles(const std::filesystem::path& canonical_root);
+// The folders holding a cached file with pending changes (canonical).
+std::vector<std::filesystem::path> FoldersWithPendingChanges();
 void ReloadCachedFiles(const std::filesystem::path& canonical_root);
 
 // A failure that could not be thrown where it happened (while closing a table

@@ -494,6 +494,10 @@ void IndexImage::WriteBack() {
   dirty_ = false;
 }
 
+bool IndexImage::has_pending() const {
+  return dirty_ && FindCachedFile(path_, 1) == this && table_->exists();
+}
+
 void IndexImage::Reload() {
   dirty_ = false;
   blocks_.clear();

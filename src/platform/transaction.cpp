@@ -408,7 +408,10 @@ class Journal : public ChangeObserver {
   std::map<std::string, FileState> files_;
 };
 
-Transaction::Transaction(const DataDir& dir) : root_(CanonicalPath(dir.root())) {
+Transaction::Transaction(const DataDir& dir) : Transaction(CanonicalPath(dir.root()), true) {}
+
+Transaction::Transaction(const fs::path& canonical_root, bool write_pending_first)
+    : root_(canonical_root) {
   RaiseDeferredError();
   auto& active = ActiveTransactions();
   auto it = active.find(root_);
@@ -416,7 +419,7 @@ Transaction::Transaction(const DataDir& dir) : root_(CanonicalPath(dir.root())) 
     outer_ = it->second;
     return;
   }
-  WriteBackCachedFiles(root_);
+  if (write_pending_first) WriteBackCachedFiles(root_);
   RecoverJournal(root_);
   journal_ = std::make_unique<Journal>(root_);
   SetChangeObserver(root_, journal_.get());
@@ -469,6 +472,18 @@ void Transaction::Commit() {
   SetChangeObserver(root_, nullptr);
   done_ = true;
   journal_->Remove();
+}
+
+void Transaction::CommitPendingChanges(const fs::path& dir) {
+  const fs::path root = CanonicalPath(dir);
+  for (const auto& [active_root, t] : ActiveTransactions()) {
+    if (IsUnder(root, active_root)) {
+      WriteBackCachedFiles(root);
+      return;
+    }
+  }
+  Transaction change(root, false);
+  change.Commit();
 }
 
 bool RecoverJournal(const fs::path& root) {

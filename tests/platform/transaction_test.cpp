@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
@@ -221,41 +223,67 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
 
 // Unlike a killed program, a power cut loses what was not yet synced: every
 // state the files could be left in comes back, once the directory is opened
-// again, as the files before the change or as the files after it.
+// again, as the files before the change or as the files after it. So do the
+// pending writes of changes made outside a Transaction, at the flush before
+// the program waits for a key.
 TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
-  FlushAllTables();
-  const FileImages before = ReadFileImages(root());
-  DiskOpLog::Start(root());
-  {
-    Transaction t(dir());
-    Change();
-    t.Commit();
-  }
-  std::vector<DiskOp> ops = DiskOpLog::Stop();
-  const FileImages after = ReadFileImages(root());
-  ASSERT_TRUE(before != after);
-  const PowerCutStates states(before, std::move(ops));
-  const fs::path cut = PowerCutScratchDir();
-  FileImages on_disk;
-  int rolled_back = 0, kept = 0;
-  for (size_t i : states.Sample(PowerCutSampleSize())) {
-    WriteFileImages(cut, states.State(i), on_disk);
-    { DataDir reopened(cut); }
-    const FileImages recovered = ReadFileImages(cut);
-    on_disk = recovered;
-    if (recovered == before) {
-      ++rolled_back;
-    } else if (recovered == after) {
-      ++kept;
-    } else {
-      ADD_FAILURE() << states.Describe(i) << ": from before " << Differences(before, recovered)
-                    << "; from after " << Differences(after, recovered);
+  struct Case {
+    const char* change;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"a Transaction",
+       [this] {
+         Transaction t(dir());
+         Change();
+         t.Commit();
+       }},
+      {"the flush of changes made outside one",
+       [this] {
+         Table trn = Table::Open(dir(), "TRN001");
+         Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+         for (int i = 0; i < 40; ++i) {
+           trn.AppendBlank();
+           trn.SetStr("TRNACC", "10000014");
+           ASSERT_TRUE(acc.Seek("10000014"));
+           acc.SetMoney("ACCBAL", acc.Cents("ACCBAL") + Money::FromCents(100));
+         }
+         acc.AppendBlank();
+         acc.SetStr("ACCNUMBER", "00000001");
+         FlushAllTables();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    FlushAllTables();
+    const FileImages before = ReadFileImages(root());
+    DiskOpLog::Start(root());
+    c.run();
+    std::vector<DiskOp> ops = DiskOpLog::Stop();
+    const FileImages after = ReadFileImages(root());
+    ASSERT_TRUE(before != after);
+    const PowerCutStates states(before, std::move(ops));
+    const fs::path cut = PowerCutScratchDir();
+    FileImages on_disk;
+    int rolled_back = 0, kept = 0;
+    for (size_t i : states.Sample(PowerCutSampleSize())) {
+      WriteFileImages(cut, states.State(i), on_disk);
+      { DataDir reopened(cut); }
+      const FileImages recovered = ReadFileImages(cut);
+      on_disk = recovered;
+      if (recovered == before) {
+        ++rolled_back;
+      } else if (recovered == after) {
+        ++kept;
+      } else {
+        ADD_FAILURE() << states.Describe(i) << ": from before " << Differences(before, recovered)
+                      << "; from after " << Differences(after, recovered);
+      }
     }
+    fs::remove_all(cut);
+    EXPECT_GT(rolled_back, 0);
+    EXPECT_GT(kept, 0);
   }
-  fs::remove_all(cut);
-  EXPECT_GT(rolled_back, 0);
-  EXPECT_GT(kept, 0);
-  RecordProperty("power_cut_states", std::to_string(states.size()));
 }
 
 TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
