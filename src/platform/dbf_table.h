@@ -159,6 +159,9 @@ class Table {
   // each. A table with damage is read as it is and refuses every change with
   // KavError until Repair. Empty for a sound table.
   const std::vector<std::string>& Problems() const;
+  // Whether some index named when the table was opened had a file that did
+  // not match the table (stale, damaged, missing) and was rebuilt.
+  bool IndexRebuiltAtOpen() const;
   // Problems() followed by every record whose bytes do not read as their
   // fields declare (a number of asterisks, an invalid date), one line each
   // (at most 1000).

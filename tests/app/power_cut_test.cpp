@@ -11,6 +11,7 @@
 //  - each bank's totals equal its items not presented, and the items are the
 //    bank lines of the posted batches;
 //  - lines of a closed batch are all in the history, none left open;
+//  - no change leaves a permanent index stale;
 //  - a closed period has a row for every balance and its "----P&LA" row, and
 //    the open period moved with them; an open period has no rows.
 #include <gtest/gtest.h>
@@ -28,9 +29,12 @@
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
+#include "ledger/layouts.h"
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
+#include "ledger/reconciliation.h"
 #include "platform/disk_ops.h"
+#include "platform/transaction.h"
 #include "platform/power_cut.h"
 #include "support/bank_records.h"
 
@@ -72,6 +76,7 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     std::vector<DiskOp> ops = DiskOpLog::Stop();
     const FileImages after = ReadFileImages(root);
     ASSERT_TRUE(before != after) << "nothing changed";
+    ExpectNoIndexStale();
     ExpectInvariants(s().dir);
 
     const PowerCutStates states(before, std::move(ops));
@@ -83,7 +88,6 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
       WriteFileImages(cut, states.State(i), on_disk);
       const DataDir reopened(cut);
       const FileImages recovered = ReadFileImages(cut);
-      on_disk = recovered;
       if (recovered == before) {
         ++as_before;
       } else if (recovered == after) {
@@ -92,6 +96,7 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
         ADD_FAILURE() << "neither the ledger before nor after";
       }
       ExpectInvariants(reopened);
+      on_disk = ReadFileImages(cut);
       if (HasFailure()) break;
     }
     fs::remove_all(cut);
@@ -99,6 +104,16 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     EXPECT_GT(as_after, 0);
     tried_ += static_cast<size_t>(as_before + as_after);
     states_ += states.size();
+  }
+
+  // The change kept every permanent index in step: none needs a rebuild.
+  void ExpectNoIndexStale() {
+    for (const LedgerTable& table : LedgerTables()) {
+      if (table.index_key.empty()) continue;
+      const std::string& name = s().files.ByCode(table.code);
+      if (!s().dir.Exists(name, ".DBF")) continue;
+      EXPECT_FALSE(Table::Open(s().dir, name, {name}).IndexRebuiltAtOpen()) << name << " stale";
+    }
   }
 
   void ExpectInvariants(const DataDir& dir) {
@@ -153,17 +168,18 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
       }
       EXPECT_EQ(balance, expected) << code;
     }
-    std::map<int, Money> unpresented;
+    std::map<int, Money> unpresented, all_items;
     int items = 0;
     for (const std::string& table : {f.BRCFILE, f.BRDFILE}) {
       Table t = Table::Open(dir, table, {table});
       for (t.GoTop(); !t.Eof(); t.Skip()) {
         ++items;
+        all_items[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
         if (!t.Bool("BRFPRESENT")) unpresented[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
       }
     }
     EXPECT_EQ(items, bank_line_count);
-    EXPECT_EQ(unpresented, bank_lines);
+    EXPECT_EQ(all_items, bank_lines);
     {
       Table banks = Table::Open(dir, f.BNKFILE);
       for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
@@ -237,6 +253,18 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
        [this] {
          Keys("D300000{Enter}Q");
          ASSERT_TRUE(RunScreen([this] { HEADCODE(s()); }));
+       }},
+      {"marking items presented without their indexes open",
+       [this] {
+         Transaction change(s().dir);
+         Table banks = Open(s().files.BNKFILE);
+         for (const auto& [name, kind] : {std::pair{s().files.BRCFILE, ItemTable::kCheques},
+                                          std::pair{s().files.BRDFILE, ItemTable::kDeposits}}) {
+           Table items = Open(name);
+           items.GoTop();
+           ASSERT_TRUE(MarkPresented(items, kind, banks, true));
+         }
+         change.Commit();
        }},
       {"end of period 1", [this] { ClosePeriod(s()); }},
   };
