@@ -1,6 +1,10 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <system_error>
@@ -62,6 +66,8 @@ std::string StrikeOver(std::string_view bytes) {
   return out + row;
 }
 
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
 }  // namespace
 
 Printer::~Printer() {
@@ -72,17 +78,19 @@ Printer::~Printer() {
   }
 }
 
-bool Printer::Ready() const {
+SpoolStatus Printer::Status() const {
   std::error_code ec;
   fs::create_directories(spool_dir_, ec);
-  if (!fs::is_directory(spool_dir_, ec)) return false;
-  const fs::path probe = spool_dir_ / ".ready-probe";
-  {
-    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << 'x') || !f.flush()) return false;
-  }
+  if (!fs::is_directory(spool_dir_, ec)) return SpoolStatus::kCannotWrite;
+  const fs::path probe = spool_dir_ / kReadyProbe;
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return DiskFull(errno) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+  const bool written = ::write(fd, "x", 1) == 1;
+  const int error = errno;
+  ::close(fd);
   fs::remove(probe, ec);
-  return true;
+  if (written) return SpoolStatus::kReady;
+  return DiskFull(error) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
 }
 
 void Printer::BeginJob(std::vector<std::string> control_strings) {

@@ -59,7 +59,16 @@ void PRTITLE(Session& s, std::string_view title, int page) {
 }
 
 bool NOPRINTER(Session& s) {
-  if (ISPRINTER(s)) return false;
+  switch (s.printer.Status()) {
+    case SpoolStatus::kReady:
+      return false;
+    case SpoolStatus::kDiskFull:
+      // The printer is fine; the spool it prints through has no room.
+      ERRLST(s, kSpoolDiskFull);
+      return true;
+    case SpoolStatus::kCannotWrite:
+      break;
+  }
   ERRLST(s, "Printer not online or not connected");
   return true;
 }
