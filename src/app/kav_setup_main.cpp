@@ -1,8 +1,8 @@
-// kav-setup DIR [--demo] [--lines N]: lays down a new data directory with the
-// files delivered with the system; --demo also makes the demo ledger in it
-// (--lines N sizing its history) and prints its manager password once. It
-// never writes into a directory that holds a ledger, nor into one a KAV
-// session is working in.
+// kav-setup DIR [--demo] [--lines N] [--accounts M]: lays down a new data
+// directory with the files delivered with the system; --demo also makes the
+// demo ledger in it (--lines N sizing its history, --accounts M its chart)
+// and prints its manager password once. It never writes into a directory
+// that holds a ledger, nor into one a KAV session is working in.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "demo/demo_chart_size.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "platform/data_dir.h"
@@ -21,7 +22,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: kav-setup DIR [--demo] [--lines N]\n", stderr);
+  std::fputs("usage: kav-setup DIR [--demo] [--lines N] [--accounts M]\n", stderr);
   return 2;
 }
 
@@ -30,10 +31,10 @@ int InUse(const kav::DataDirLock& lock) {
   return 1;
 }
 
-bool ParseLines(std::string_view text, int64_t& lines) {
+bool ParseCount(std::string_view text, int64_t& count, int64_t most) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lines);
-  return ec == std::errc() && end == text.data() + text.size() && lines <= kav::kMaxDemoLines;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return ec == std::errc() && end == text.data() + text.size() && count <= most;
 }
 
 }  // namespace
@@ -47,9 +48,16 @@ int main(int argc, char** argv) {
     if (arg == "--demo") {
       demo = true;
     } else if (arg == "--lines") {
-      if (++i >= argc || !ParseLines(argv[i], options.lines)) {
+      if (++i >= argc || !ParseCount(argv[i], options.lines, kav::kMaxDemoLines)) {
         std::fprintf(stderr, "kav-setup: --lines takes a number of lines from 0 to %lld\n",
                      static_cast<long long>(kav::kMaxDemoLines));
+        return 2;
+      }
+      demo = true;
+    } else if (arg == "--accounts") {
+      if (++i >= argc || !ParseCount(argv[i], options.accounts, kav::kMaxDemoAccounts)) {
+        std::fprintf(stderr, "kav-setup: --accounts takes a number of chart records up to %lld\n",
+                     static_cast<long long>(kav::kMaxDemoAccounts));
         return 2;
       }
       demo = true;

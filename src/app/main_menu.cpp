@@ -3,6 +3,7 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "app/extended_options.h"
 #include "banking/banking_menu.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
@@ -10,6 +11,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
+#include "reports/report_menu.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -23,7 +25,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'A', 7, 4, "Enter Heading Codes", 1, HEADCODE, false},
     {'B', 9, 4, "Enter Reporting Levels", 2, REPLEVEL, false},
     {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
-    {'D', 13, 4, "GL Reports Menu", 4, nullptr, false},                     // GLREPORT
+    {'D', 13, 4, "GL Reports Menu", 4, GLREPORT, false},                    // GLREPORT
     {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},                      // JOURNAL
     {'F', 17, 4, "Enter Bank Deposits", 6, DEPOSIT, false},                 // DEPOSIT
     {'G', 7, 38, "Enter CHK_ID Requisitions", 7, CHECK, false},             // CHECK
@@ -31,7 +33,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP
     {'K', 15, 38, "Banking Menu", 11, BANKINFO, false},                     // BANKINFO
-    {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP
+    {'L', 17, 38, "Extended Options", 12, KAVEXTOP, false},                 // KAVEXTOP
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";

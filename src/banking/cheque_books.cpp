@@ -12,6 +12,7 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/printer_output.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -215,23 +216,6 @@ void ChequeBooks::Enquire() {
 // ---- The unused-numbers report ----------------------------------------------
 
 namespace {
-
-// Output goes back to the screen however the report ends.
-class PrinterOutput {
- public:
-  explicit PrinterOutput(Session& s) : s_(s) { SetDevicePrinter(s_, true); }
-  ~PrinterOutput() {
-    try {
-      SetDevicePrinter(s_, false);
-    } catch (...) {
-    }
-  }
-  PrinterOutput(const PrinterOutput&) = delete;
-  PrinterOutput& operator=(const PrinterOutput&) = delete;
-
- private:
-  Session& s_;
-};
 
 // A book as the report reads it: its map cut to the book's own numbers and
 // closed with the end mark "X".

@@ -8,6 +8,7 @@
 
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
+#include "demo/demo_chart_size.h"
 #include "demo/demo_history.h"
 #include "demo/demo_posting.h"
 #include "banking/banks.h"
@@ -67,7 +68,12 @@ Date MonthsBefore(Date day, int months) {
 class DemoBuilder {
  public:
   DemoBuilder(Session& s, const DemoOptions& o, Date today)
-      : s_(s), o_(o), today_(today), history_(o.lines) {}
+      : s_(s),
+        o_(o),
+        today_(today),
+        history_(o.lines),
+        extra_(ExtraChartRows(o.accounts)),
+        spread_(extra_) {}
 
   void Run() {
     CreateLedgerTables(s_.dir, s_.files, s_.COUNTRY);
@@ -118,27 +124,40 @@ class DemoBuilder {
   }
 
   // As typed on the heading-code screen, then on the account screen: every
-  // heading first, then the accounts, each taking its heading's level.
+  // heading first, then the accounts, each taking its heading's level; the
+  // records a larger chart adds follow the demo's own.
   void Chart() {
     {
       HeadingCodes headings(s_);
-      for (const DemoChartRow& r : DemoChart()) {
-        if (!IFSHED(r.ACCNUMBER)) continue;
-        headings.ACCNUM = std::string(r.ACCNUMBER);
-        headings.DESCRIPTIO = Padded(r.ACCDESCRIP, 25);
-        headings.RLEVEL = std::string(r.level);
+      auto add = [&headings](std::string_view code, std::string_view description,
+                             std::string_view level) {
+        headings.ACCNUM = std::string(code);
+        headings.DESCRIPTIO = Padded(description, 25);
+        headings.RLEVEL = std::string(level);
         headings.AddHeading();
+      };
+      for (const DemoChartRow& r : DemoChart()) {
+        if (IFSHED(r.ACCNUMBER)) add(r.ACCNUMBER, r.ACCDESCRIP, r.level);
+      }
+      for (const DemoExtraRow& r : extra_) {
+        if (IFSHED(r.ACCNUMBER)) add(r.ACCNUMBER, r.ACCDESCRIP, r.level);
       }
     }
     AccountModifications accounts(s_);
-    for (const DemoChartRow& r : DemoChart()) {
-      if (IFSHED(r.ACCNUMBER)) continue;
-      accounts.XACCNUM = std::string(r.ACCNUMBER);
-      accounts.DESCRIPTIO = Padded(r.ACCDESCRIP, 25);
-      accounts.RLEVEL = LevelOf(HEDCOD(r.ACCNUMBER));
-      accounts.ATYPE = std::string(r.type);
+    auto add = [&accounts](std::string_view code, std::string_view description,
+                           std::string_view type) {
+      accounts.XACCNUM = std::string(code);
+      accounts.DESCRIPTIO = Padded(description, 25);
+      accounts.RLEVEL = LevelOf(HEDCOD(code));
+      accounts.ATYPE = std::string(type);
       accounts.TACC = accounts.XACCNUM;
       accounts.AddAccount();
+    };
+    for (const DemoChartRow& r : DemoChart()) {
+      if (!IFSHED(r.ACCNUMBER)) add(r.ACCNUMBER, r.ACCDESCRIP, r.type);
+    }
+    for (const DemoExtraRow& r : extra_) {
+      if (!IFSHED(r.ACCNUMBER)) add(r.ACCNUMBER, r.ACCDESCRIP, r.type);
     }
   }
 
@@ -206,11 +225,21 @@ class DemoBuilder {
     for (int p = 1; p <= kDemoClosedPeriods; ++p) {
       history_.Period(shares[static_cast<size_t>(p - 1)], PERBEGIN(s_.cal, p), PEREND(s_.cal, p),
                       kHistoryBatches / kDemoClosedPeriods, next_batch_,
-                      [&sink](const DemoBatch& b) { sink->Batch(b); });
+                      [this, &sink](const DemoBatch& b) { sink->Batch(Spread(b)); });
       const Date next = PERBEGIN(s_.cal, p + 1);
       sink->EndPeriod(WorkingDays(next, PEREND(s_.cal, p + 1)).front());
     }
     sink->Finish();
+  }
+
+  // The batch with its lines moved over a larger chart's added accounts.
+  DemoBatch Spread(const DemoBatch& b) {
+    if (extra_.empty()) return b;
+    DemoBatch spread = b;
+    for (DemoReference& ref : spread.refs) {
+      for (DemoLine& line : ref.lines) line.TRNACC = spread_.Spread(line.TRNACC, ++spread_lines_);
+    }
+    return spread;
   }
 
   // The month so far: batches of each kind posted (the bank has cleared the
@@ -275,6 +304,9 @@ class DemoBuilder {
   const DemoOptions& o_;
   Date today_;
   DemoHistory history_;
+  std::vector<DemoExtraRow> extra_;
+  ChartSpread spread_;
+  uint64_t spread_lines_ = 0;
   int next_batch_ = 1;
 };
 

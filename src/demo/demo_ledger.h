@@ -24,6 +24,10 @@ struct DemoOptions {
   // Lines of history in the closed periods (TRNFILE also holds the lines of
   // the open period's closed batches), 0 to kMaxDemoLines.
   int64_t lines = kDemoLines;
+  // About this many chart records: the demo's chart grown under its revenue,
+  // cost and overhead headings, the history spread over the added accounts
+  // (demo_chart_size.h). 0, or no more than the demo's own chart, keeps it.
+  int64_t accounts = 0;
   // The manager's password, up to 8 capitals and digits; only its salted
   // hash is stored. Required.
   std::string manager_password;

@@ -17,6 +17,7 @@
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
+#include "shell/printer_output.h"
 
 namespace kav {
 namespace {
@@ -84,25 +85,6 @@ std::string TypeName(const Session& s, std::string_view type) {
   if (type == "I") return "Inv/Crd";
   return "";
 }
-
-// Output on the printer for one report; back on the screen when it ends,
-// even when the report stops on an error.
-class PrinterOutput {
- public:
-  explicit PrinterOutput(Session& s) : s_(s) { SetDevicePrinter(s_, true); }
-  ~PrinterOutput() {
-    if (!s_.device_printer) return;
-    try {
-      SetDevicePrinter(s_, false);
-    } catch (const KavError&) {
-      // The error that stopped the report is the one reported.
-    }
-  }
-  void Close() { SetDevicePrinter(s_, false); }
-
- private:
-  Session& s_;
-};
 
 struct ReportHeading {
   int BATCHID = 0;

@@ -68,6 +68,21 @@ std::string StrikeOver(std::string_view bytes) {
 
 bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
+SpoolStatus ProbeSpool(const fs::path& spool_dir) {
+  std::error_code ec;
+  fs::create_directories(spool_dir, ec);
+  if (!fs::is_directory(spool_dir, ec)) return SpoolStatus::kCannotWrite;
+  const fs::path probe = spool_dir / Printer::kReadyProbe;
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return DiskFull(errno) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+  const bool written = ::write(fd, "x", 1) == 1;
+  const int error = errno;
+  ::close(fd);
+  fs::remove(probe, ec);
+  if (written) return SpoolStatus::kReady;
+  return DiskFull(error) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+}
+
 }  // namespace
 
 Printer::~Printer() {
@@ -79,18 +94,8 @@ Printer::~Printer() {
 }
 
 SpoolStatus Printer::Status() const {
-  std::error_code ec;
-  fs::create_directories(spool_dir_, ec);
-  if (!fs::is_directory(spool_dir_, ec)) return SpoolStatus::kCannotWrite;
-  const fs::path probe = spool_dir_ / kReadyProbe;
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return DiskFull(errno) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
-  const bool written = ::write(fd, "x", 1) == 1;
-  const int error = errno;
-  ::close(fd);
-  fs::remove(probe, ec);
-  if (written) return SpoolStatus::kReady;
-  return DiskFull(error) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+  last_status_ = ProbeSpool(spool_dir_);
+  return last_status_;
 }
 
 void Printer::BeginJob(std::vector<std::string> control_strings) {

@@ -43,6 +43,8 @@ class Printer {
   // removed again).
   SpoolStatus Status() const;
   bool Ready() const { return Status() == SpoolStatus::kReady; }
+  // What the last Status (or Ready) found.
+  SpoolStatus last_status() const { return last_status_; }
   static constexpr const char* kReadyProbe = ".ready-probe";
 
   // Starts a job; `control_strings` are what the readable copy leaves out.
@@ -68,6 +70,11 @@ class Printer {
   int margin() const { return margin_; }
   void set_margin(int margin) { margin_ = margin < 0 ? 0 : margin; }
 
+  // The folder jobs are spooled to. A job's file is made there when the job
+  // sends its first byte; a file already made stays where it is.
+  const std::filesystem::path& spool_dir() const { return spool_dir_; }
+  void set_spool_dir(std::filesystem::path dir) { spool_dir_ = std::move(dir); }
+
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
@@ -80,6 +87,7 @@ class Printer {
   std::ofstream out_;
   std::filesystem::path job_file_;
   std::filesystem::path last_job_;
+  mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
   int row_ = 0;
   int col_ = 0;

@@ -1,5 +1,7 @@
 #include "shell/native_console.h"
 
+#include "shell/printout_folder.h"
+
 namespace kav {
 
 void CURSORON(Session& s) { s.screen.SetCursorShape(CursorShape::kLine); }
@@ -8,6 +10,6 @@ void CURSOROFF(Session& s) { s.screen.SetCursorShape(CursorShape::kHidden); }
 
 bool ISCOLOR(Session& s) { return s.console->HasColour(); }
 
-bool ISPRINTER(Session& s) { return s.printer.Ready(); }
+bool ISPRINTER(Session& s) { return ChoosePrintoutFolder(s); }
 
 }  // namespace kav

@@ -59,17 +59,10 @@ void PRTITLE(Session& s, std::string_view title, int page) {
 }
 
 bool NOPRINTER(Session& s) {
-  switch (s.printer.Status()) {
-    case SpoolStatus::kReady:
-      return false;
-    case SpoolStatus::kDiskFull:
-      // The printer is fine; the spool it prints through has no room.
-      ERRLST(s, kSpoolDiskFull);
-      return true;
-    case SpoolStatus::kCannotWrite:
-      break;
-  }
-  ERRLST(s, "Printer not online or not connected");
+  if (ISPRINTER(s)) return false;
+  // A printer that is fine behind a spool with no room says the disk is full.
+  ERRLST(s, s.printer.last_status() == SpoolStatus::kDiskFull ? kSpoolDiskFull
+                                                              : "Printer not online or not connected");
   return true;
 }
 

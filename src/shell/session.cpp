@@ -26,6 +26,9 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   if (!ec) text_dirs.push_back(cwd);
   text_dirs.push_back(dir.root());
   text_dirs.push_back(KAV_DATA_DIR);
+  if (const char* home = getenv("HOME"); home != nullptr && *home != '\0') {
+    user_printout_root = std::filesystem::path(home) / ".local/share/kav/PRINTOUT";
+  }
   TASKDATE = DTOC(clock->Today(), date_style);
   files = FALIASES(PROJID);
   accfmt = ACCFMT();

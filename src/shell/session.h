@@ -48,6 +48,10 @@ struct Session {
   // Where the budgeting product's interface folder "ZEPH" is looked for when
   // a new ledger imports its budget: the root of the file system.
   std::filesystem::path interface_root = "/";
+  // The user's own printout folders, one per data directory beneath it, for
+  // a ledger whose own "PRINTOUT" cannot be written (printout_folder.h):
+  // ~/.local/share/kav/PRINTOUT; empty when there is no home folder.
+  std::filesystem::path user_printout_root;
   // Where output goes: say to the printer instead of the screen; line output
   // to the printer; line output to the screen (console_io.h).
   bool device_printer = false;

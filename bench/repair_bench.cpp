@@ -1,0 +1,122 @@
+// The repair menu on the demo ledger of kav-setup --lines 1000000: twelve
+// monthly periods, five of them closed, and a million lines of history.
+// Targets (Release): rebuilding every balance and period balance < 1 s (one
+// pass over the history); re-indexing every table < 1 s; the transaction
+// check report < 1 s, with one batch out of balance to print.
+//
+//   build/bench/repair_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/repair_check.h"
+#include "app/repair_menu.h"
+#include "bench_support.h"
+#include "demo/demo_ledger.h"
+#include "ledger/balance_rebuild.h"
+#include "ledger/delivered.h"
+#include "ledger/system_record.h"
+#include "platform/clock.h"
+#include "platform/dbf_table.h"
+#include "platform/headless_console.h"
+#include "shell/session.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kHistoryLines = 1'000'000;
+const Date kToday = Date::FromYmd(2026, 12, 22);
+
+const fs::path& Dir() {
+  static const fs::path dir = bench::ScratchDir() / "ledger";
+  return dir;
+}
+
+std::unique_ptr<Session> NewSession() {
+  auto s = std::make_unique<Session>(Dir(), std::make_unique<HeadlessConsole>(true),
+                                     std::make_unique<FixedClock>(kToday, "10:30:00"));
+  Table system = Table::Open(s->dir, s->files.SYSFILE);
+  if (!LocateSystemRecord(system, s->PROJID)) std::abort();
+  const SystemRecord r = SystemRecord::Read(system);
+  s->cal = Calendar(r.SYSFIRSTPD, r.SYSPERSIZE, r.SYSPERTYPE, r.SYSMAXPER);
+  s->TASKDATE = "22/12/26";
+  s->ACCESS = std::string(34, 'W');
+  s->ACTION = "W";
+  return s;
+}
+
+// The ledger, made once; its first line is put out by a cent, so that the
+// check report has a batch to print.
+void MakeLedger() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  if (!LayDownDataDirectory(Dir()).ok) std::abort();
+  DemoOptions o;
+  o.lines = kHistoryLines;
+  o.manager_password = "BENCH234";
+  o.today = kToday;
+  if (!MakeDemoLedger(DataDir(Dir()), o).ok) std::abort();
+  auto s = NewSession();
+  Table history = Table::Open(s->dir, s->files.TRNFILE);
+  history.GoTop();
+  history.SetMoney("TRNAMT", history.Cents("TRNAMT") + Money::FromCents(1));
+}
+
+void RebuildBalances(benchmark::State& state) {
+  MakeLedger();
+  auto s = NewSession();
+  for (auto _ : state) {
+    const RebuiltBalances done = RebuildBalances(s->dir, s->files, s->cal, s->PROJID, s->date_style);
+    if (done.lines_counted < kHistoryLines) state.SkipWithError("lines left out");
+  }
+}
+
+// Balances wiped first, so that every figure is written again.
+void RebuildWrongBalances(benchmark::State& state) {
+  MakeLedger();
+  auto s = NewSession();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Table chart = Table::Open(s->dir, s->files.ACCFILE);
+      chart.ReplaceFor(nullptr, [](Table& t) { t.SetMoney("ACCBAL", Money()); });
+      Table rows = Table::Open(s->dir, s->files.ABLFILE);
+      rows.Zap();
+    }
+    state.ResumeTiming();
+    const RebuiltBalances done = RebuildBalances(s->dir, s->files, s->cal, s->PROJID, s->date_style);
+    if (!done.chart_changed || !done.periods_changed) state.SkipWithError("nothing rebuilt");
+  }
+}
+
+void ReindexAllTables(benchmark::State& state) {
+  MakeLedger();
+  auto s = NewSession();
+  for (auto _ : state) DOCIDX(*s, "REPAIR");
+}
+
+void TransactionCheckReport(benchmark::State& state) {
+  MakeLedger();
+  auto s = NewSession();
+  auto* console = static_cast<HeadlessConsole*>(s->console.get());
+  for (auto _ : state) {
+    console->Type("Y{Enter}");
+    DOCTRNCK(*s, "REPAIR");
+  }
+}
+
+BENCHMARK(RebuildBalances)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RebuildWrongBalances)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReindexAllTables)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TransactionCheckReport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace kav
+
+int main(int argc, char** argv) { return kav::bench::RunAndCleanUp(argc, argv); }

@@ -1,0 +1,183 @@
+#include "app/repair_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/repair_check.h"
+#include "app/repair_fix.h"
+#include "entry/batch_register.h"
+#include "ledger/balance_rebuild.h"
+#include "ledger/layouts.h"
+#include "platform/error.h"
+#include "shell/console_io.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+constexpr std::string_view kCaller = "REPAIR";
+const std::string kBlank78(78, ' ');
+
+struct RepairEntry {
+  char letter;
+  std::string_view label;
+  void (*run)(Session&, std::string_view);
+};
+
+constexpr std::array<RepairEntry, 4> kEntries = {{
+    {'A', "Reindex all databases", DOCIDX},
+    {'B', "Check transactions file", DOCTRNCK},
+    {'C', "Fix transactions file", DOCTRNFX},
+    {'D', "Rebuild account balances", DOCACC},
+}};
+
+// The findings of the re-index, one per row from row 6, then a key to go on.
+void ShowFindings(Session& s, const std::vector<std::string>& findings, int mended_tables,
+                  int unmended_tables) {
+  constexpr int kFirstRow = 6;
+  constexpr int kLastRow = 18;
+  for (int row = kFirstRow; row <= kLastRow; ++row) s.screen.Say(row, 1, kBlank78);
+  int row = kFirstRow;
+  for (const std::string& line : findings) {
+    if (row == kLastRow && findings.size() > static_cast<size_t>(kLastRow - kFirstRow + 1)) {
+      s.screen.Say(row, 1, "... and " + std::to_string(findings.size() - (kLastRow - kFirstRow)) +
+                               " more");
+      break;
+    }
+    s.screen.Say(row++, 1, line.substr(0, 78));
+  }
+  std::string summary;
+  if (mended_tables > 0) summary = std::to_string(mended_tables) + " damaged table(s) mended";
+  if (unmended_tables > 0) {
+    if (!summary.empty()) summary += "; ";
+    summary += std::to_string(unmended_tables) + " table(s) still have faults, listed above";
+  }
+  ERRLST(s, summary);
+  s.screen.Say(21, 1, kBlank78);
+  s.screen.Say(21, 25, "Press any key to continue");
+  XINKEY(s);
+}
+
+// Progress shown a few times a second, not for every record.
+class Pacer {
+ public:
+  explicit Pacer(Session& s) : s_(s), shown_(std::chrono::steady_clock::now()) {}
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown_ > std::chrono::milliseconds(100)) {
+      s_.keyboard.Refresh();
+      shown_ = now;
+    }
+  }
+
+ private:
+  Session& s_;
+  std::chrono::steady_clock::time_point shown_;
+};
+
+// The table being worked on, by its file-name variable ("ACCFILE").
+void ShowTable(Session& s, const std::string& table) {
+  s.screen.Say(11, 30, table.substr(0, 3) + "FILE");
+  s.keyboard.Refresh();
+}
+
+}  // namespace
+
+void KAVREPAI(Session& s) {
+  const std::string entered = s.SCNID;
+  for (;;) {
+    s.SCNID = entered;
+    MENUT(s, "REPAIR MAIN MENU");
+    for (size_t i = 0; i < kEntries.size(); ++i) {
+      std::string line(1, kEntries[i].letter);
+      line.append(s.PROMPT).append(kEntries[i].label);
+      s.screen.Say(8 + 2 * static_cast<int>(i), 26, line);
+    }
+    GETOP(s, s.OPT, "ABCDQ", 8, "REPAIR MASTER SELECTION");
+    if (s.OPT == "Q") break;
+    const auto e = std::find_if(kEntries.begin(), kEntries.end(),
+                                [&s](const RepairEntry& r) { return s.OPT[0] == r.letter; });
+    if (e == kEntries.end()) continue;
+    s.SCNID = entered + s.OPT;
+    e->run(s, kCaller);
+  }
+  s.SCNID = entered;
+}
+
+ReindexedTable RINDEX(Session& s, const std::string& table, std::string_view key) {
+  if (!s.dir.Exists(table, ".DBF")) return {};
+  ShowTable(s, table);
+  return ReindexTable(s.dir, table, key);
+}
+
+void DOCIDX(Session& s, std::string_view name) {
+  MENUT(s, std::string(name) + " - DATABASE REINDEX");
+  std::vector<std::string> findings;
+  int mended_tables = 0;
+  int unmended_tables = 0;
+  auto add = [&](const std::string& table, const ReindexedTable& done) {
+    for (const std::string& line : done.mended) findings.push_back(table + ": " + line);
+    for (const std::string& line : done.unmended) findings.push_back(table + ": " + line);
+    if (!done.mended.empty()) ++mended_tables;
+    if (!done.unmended.empty()) ++unmended_tables;
+  };
+  for (std::string_view code : ReindexOrder()) {
+    const std::string& table = s.files.ByCode(code);
+    add(table, RINDEX(s, table, FindLedgerTable(code)->index_key));
+  }
+  // The tables without an index are looked at too, so that a damaged one
+  // (the history, the system table) is mended here as well.
+  std::vector<std::string> unindexed = {s.files.SYSFILE};
+  for (const LedgerTable& t : LedgerTables()) {
+    if (t.index_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
+  }
+  for (const std::string& table : unindexed) {
+    if (!s.dir.Exists(table, ".DBF")) continue;
+    ShowTable(s, table);
+    add(table, MendTable(s.dir, table));
+  }
+  s.screen.Say(11, 1, kBlank78);
+  if (findings.empty()) {
+    ERRLST(s, "All indexes rebuilt");
+  } else {
+    ShowFindings(s, findings, mended_tables, unmended_tables);
+  }
+}
+
+void DOCACC(Session& s, std::string_view name) {
+  MENUT(s, std::string(name) + " - REBUILD ACCOUNT DATABASE");
+  Pacer pacer(s);
+  RebuildProgress progress;
+  progress.period = [&s, &pacer](int, Date begin, Date end) {
+    s.screen.Say(8, 30,
+                 "Time period " + DTOC(begin, s.date_style) + " to " + DTOC(end, s.date_style));
+    s.screen.Say(10, 1, kBlank78);
+    pacer.Tick();
+  };
+  progress.account = [&s, &pacer](std::string_view code) {
+    s.screen.Say(10, 30, "Account " + std::string(code));
+    pacer.Tick();
+  };
+  progress.note = [&s](std::string_view note) { ERRLST(s, note); };
+  RebuiltBalances done;
+  try {
+    done = RebuildBalances(s.dir, s.files, s.cal, s.PROJID, s.date_style, progress);
+  } catch (const KavError& e) {
+    ReportFailure(s, "Balances not rebuilt: ", e);
+    return;
+  }
+  if (done.notes_given > 0) return;  // the last note stays on the message line
+  if (!done.widened.empty()) {
+    std::string tables;
+    for (const std::string& t : done.widened) tables += " " + t;
+    ERRLST(s, "Balances rebuilt; wider balance fields in" + tables);
+  } else {
+    ERRLST(s, "Account balances rebuilt");
+  }
+}
+
+}  // namespace kav

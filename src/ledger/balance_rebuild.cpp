@@ -1,0 +1,318 @@
+#include "ledger/balance_rebuild.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ledger/account_code.h"
+#include "ledger/balance_width.h"
+#include "ledger/layouts.h"
+#include "ledger/profit_and_loss.h"
+#include "ledger/system_record.h"
+#include "platform/dbf_table.h"
+#include "platform/error.h"
+#include "platform/money.h"
+#include "platform/strval.h"
+#include "platform/transaction.h"
+
+namespace kav {
+namespace {
+
+// How often, in lines, the screen is told the account being worked on.
+constexpr int kProgressEvery = 4096;
+
+struct ChartRecord {
+  uint32_t recno = 0;
+  std::string code;
+  std::string type;
+};
+
+struct PeriodRow {
+  std::string code;
+  int period = 0;
+  Money value;
+  bool operator==(const PeriodRow&) const = default;
+};
+
+// The chart in account order, and where each code is: the first record in
+// that order, which is the one a seek finds.
+struct Chart {
+  std::vector<ChartRecord> records;
+  std::unordered_map<std::string, int> at;
+};
+
+Chart LoadChart(Table& chart) {
+  Chart c;
+  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
+    ChartRecord r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
+    c.at.emplace(r.code, static_cast<int>(c.records.size()));
+    c.records.push_back(std::move(r));
+  }
+  return c;
+}
+
+// Whether each batch number is posted; the first record of a number counts.
+std::unordered_map<int64_t, bool> LoadBatches(Table& batches) {
+  std::unordered_map<int64_t, bool> posted;
+  for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
+    posted.emplace(batches.Int("BATID"), batches.Bool("BATPOST"));
+  }
+  return posted;
+}
+
+// The ends of the closed periods: period n is closed while PEREND(n) lies
+// before the end of the open period. Bounded, so that a calendar that makes
+// no progress cannot loop.
+std::vector<Date> ClosedPeriodEnds(const Calendar& cal, Date SYSLPDATE) {
+  std::vector<Date> ends;
+  for (int n = 1; n <= MAXPER + 1; ++n) {
+    const Date end = PEREND(cal, n);
+    if (end.IsEmpty() || end >= SYSLPDATE) break;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+std::string LineName(uint32_t recno, int64_t batch, Date date, DateStyle style) {
+  return "Line " + std::to_string(recno) + " (batch " + std::to_string(batch) + ") of " +
+         (date.IsEmpty() ? std::string("no date") : DTOC(date, style));
+}
+
+// ACCBAL as stored; a value that cannot be read is never equal to one worked out.
+bool SameBalance(const Table& chart, Money value) {
+  try {
+    return chart.Cents("ACCBAL") == value;
+  } catch (const KavError&) {
+    return false;
+  }
+}
+
+// Whether the table holds exactly these rows, in this order, and no deleted
+// ones; a value that cannot be read makes it differ.
+bool HoldsPeriodRows(Table& balances, const std::vector<PeriodRow>& rows) {
+  if (balances.RecCount() != rows.size()) return false;
+  try {
+    size_t i = 0;
+    for (balances.GoTop(); !balances.Eof(); balances.Skip(), ++i) {
+      const PeriodRow held{balances.Str("ABLACC"), static_cast<int>(balances.Int("ABLPER")),
+                           balances.Cents("ABLV")};
+      if (i >= rows.size() || !(held == rows[i])) return false;
+    }
+    return i == rows.size();
+  } catch (const KavError&) {
+    return false;
+  }
+}
+
+// The records a line's account reaches, as indexes into the chart, and the
+// code of the first one missing, where the line stops ("" when none is).
+struct Reach {
+  std::vector<int> records;
+  std::string missing;
+};
+
+// One rebuild: the chart and batches read, the history read once into what
+// each period moves each chart record by, then the cumulative balances and
+// their snapshots at the end of each closed period.
+class Rebuild {
+ public:
+  Rebuild(const Calendar& cal, Date SYSLPDATE, DateStyle style, const RebuildProgress& progress,
+          RebuiltBalances& done)
+      : cal_(cal),
+        SYSLPDATE_(SYSLPDATE),
+        style_(style),
+        progress_(progress),
+        done_(done),
+        ends_(ClosedPeriodEnds(cal, SYSLPDATE)) {
+    done_.closed_periods = closed();
+  }
+
+  void ReadChart(Table& chart) { chart_ = LoadChart(chart); }
+  void ReadBatches(Table& batches) { posted_ = LoadBatches(batches); }
+
+  // Adds every line of a posted batch to the period it counts in.
+  void ReadHistory(Table& history) {
+    moved_.assign(static_cast<size_t>(closed()) + 2, {});
+    int since_progress = 0;
+    for (history.GoTop(); !history.Eof(); history.Skip()) {
+      const int64_t batch = history.Int("TRNBATCHID");
+      auto b = posted_.find(batch);
+      if (b == posted_.end()) {
+        Note("Transaction has invalid batch id" + STR(static_cast<double>(batch), 6, 0));
+        continue;
+      }
+      if (!b->second) continue;
+      const std::string acc = history.Str("TRNACC");
+      if (progress_.account && ++since_progress >= kProgressEvery) {
+        progress_.account(acc);
+        since_progress = 0;
+      }
+      const size_t p = PeriodOf(history.DateOf("TRNDATE"), history.RecNo(), batch);
+      const Money amount = history.Cents("TRNAMT");
+      const Reach& r = ReachOf(acc);
+      std::vector<Money>& into = Moved(p);
+      for (int i : r.records) into[static_cast<size_t>(i)] += amount;
+      if (!r.missing.empty()) Note("Missing account " + r.missing);
+      ++done_.lines_counted;
+    }
+  }
+
+  // The running balances through every period: the period rows of each
+  // closed one, as end of period writes them; the balances afterwards.
+  std::vector<PeriodRow> Balances() {
+    const size_t n = chart_.records.size();
+    balance_.assign(n, Money());
+    std::vector<PeriodRow> rows;
+    for (int p = 1; p <= closed() + 1; ++p) {
+      const std::vector<Money>& moved = moved_[static_cast<size_t>(p)];
+      for (size_t i = 0; i < moved.size(); ++i) balance_[i] += moved[i];
+      if (p > closed()) break;
+      if (progress_.period) {
+        progress_.period(p, PERBEGIN(cal_, p), ends_[static_cast<size_t>(p) - 1]);
+      }
+      Money PANDL;
+      for (size_t i = 0; i < n; ++i) {
+        if (balance_[i].IsZero()) continue;
+        const ChartRecord& r = chart_.records[i];
+        rows.push_back({r.code, p, balance_[i]});
+        if (CountsInProfit(r.code, r.type)) PANDL += balance_[i];
+      }
+      rows.push_back({std::string(kProfitAndLossCode), p, PANDL});
+    }
+    return rows;
+  }
+
+  // Writes the balances into the chart where they differ; true when any did.
+  bool WriteChart(Table& chart) {
+    bool changed = false;
+    for (size_t i = 0; i < chart_.records.size(); ++i) {
+      chart.Goto(chart_.records[i].recno);
+      if (SameBalance(chart, balance_[i])) continue;
+      if (progress_.account) progress_.account(chart_.records[i].code);
+      chart.SetMoney("ACCBAL", balance_[i]);
+      changed = true;
+    }
+    return changed;
+  }
+
+ private:
+  int closed() const { return static_cast<int>(ends_.size()); }
+
+  void Note(std::string text) {
+    if (progress_.note) progress_.note(text);
+    ++done_.notes_given;
+    if (done_.notes.size() < RebuiltBalances::kMaxKeptNotes) done_.notes.push_back(std::move(text));
+  }
+
+  // The first period a line counts in; closed() + 1 stands for the open
+  // period and anything after it, which only the balances hold.
+  size_t PeriodOf(Date date, uint32_t recno, int64_t batch) {
+    const size_t open = static_cast<size_t>(closed()) + 1;
+    if (date.IsEmpty() || date < cal_.FIRSTDATE) {
+      Note(LineName(recno, batch, date, style_) +
+           " is before the first period: counted from period 1");
+      return closed() >= 1 ? 1 : open;
+    }
+    if (date > SYSLPDATE_) {
+      Note(LineName(recno, batch, date, style_) +
+           " is after the open period: in the balances only");
+      return open;
+    }
+    return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), date) - ends_.begin()) +
+           1;
+  }
+
+  std::vector<Money>& Moved(size_t p) {
+    if (moved_[p].empty()) moved_[p].assign(chart_.records.size(), Money());
+    return moved_[p];
+  }
+
+  const Reach& ReachOf(const std::string& acc) {
+    auto it = reach_.find(acc);
+    if (it != reach_.end()) return it->second;
+    Reach r;
+    for (const std::string& code : BalanceCodes(acc)) {
+      auto found = chart_.at.find(code);
+      if (found == chart_.at.end()) {
+        r.missing = code;
+        break;
+      }
+      r.records.push_back(found->second);
+    }
+    return reach_.emplace(acc, std::move(r)).first->second;
+  }
+
+  const Calendar& cal_;
+  const Date SYSLPDATE_;
+  const DateStyle style_;
+  const RebuildProgress& progress_;
+  RebuiltBalances& done_;
+  const std::vector<Date> ends_;  // PEREND of each closed period
+  Chart chart_;
+  std::unordered_map<int64_t, bool> posted_;
+  std::unordered_map<std::string, Reach> reach_;
+  // moved_[p][i]: what the lines counted from period p move chart record i
+  // by (empty while none does); moved_[closed() + 1] is the open period.
+  std::vector<std::vector<Money>> moved_;
+  std::vector<Money> balance_;
+};
+
+// Replaces the period rows when they are not already these, appending
+// without the index and building it once at the end. True when replaced.
+bool WritePeriodRows(const DataDir& dir, const std::string& table,
+                     const std::vector<PeriodRow>& rows) {
+  Table balances = Table::Open(dir, table);
+  if (HoldsPeriodRows(balances, rows)) return false;
+  balances.Zap();
+  for (const PeriodRow& r : rows) {
+    balances.AppendBlank();
+    balances.SetStr("ABLACC", r.code);
+    balances.SetInt("ABLPER", r.period);
+    balances.SetMoney("ABLV", r.value);
+  }
+  balances.IndexOn(FindLedgerTable("ABL")->index_key, table);
+  return true;
+}
+
+SystemRecord ReadSystemRecord(const DataDir& dir, const FileNames& files, int PROJID) {
+  Table system = Table::Open(dir, files.SYSFILE);
+  if (!LocateSystemRecord(system, PROJID)) {
+    throw KavError(ErrorKind::kDatabase, files.SYSFILE, "no system record for the ledger");
+  }
+  return SystemRecord::Read(system);
+}
+
+}  // namespace
+
+RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, const Calendar& cal,
+                                int PROJID, DateStyle style, const RebuildProgress& progress) {
+  const Date SYSLPDATE = ReadSystemRecord(dir, files, PROJID).SYSLPDATE;
+  // Without a calendar every period row would be lost: refuse rather than guess.
+  if (cal.FIRSTDATE.IsEmpty() || SYSLPDATE.IsEmpty() || SYSLPDATE < cal.FIRSTDATE) {
+    throw KavError(ErrorKind::kDatabase, files.SYSFILE,
+                   "the system record holds no open period inside the calendar");
+  }
+  RebuiltBalances done;
+  Rebuild rebuild(cal, SYSLPDATE, style, progress, done);
+
+  Transaction change(dir);
+  done.widened = WidenBalanceFields(dir, files);
+  Table chart = Table::Open(dir, files.ACCFILE, {files.ACCFILE});
+  rebuild.ReadChart(chart);
+  {
+    Table batches = Table::Open(dir, files.BATFILE);
+    rebuild.ReadBatches(batches);
+  }
+  {
+    Table history = Table::Open(dir, files.TRNFILE);
+    rebuild.ReadHistory(history);
+  }
+  const std::vector<PeriodRow> rows = rebuild.Balances();
+  done.chart_changed = rebuild.WriteChart(chart);
+  done.periods_changed = WritePeriodRows(dir, files.ABLFILE, rows);
+  change.Commit();
+  return done;
+}
+
+}  // namespace kav

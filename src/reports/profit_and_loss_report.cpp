@@ -1,0 +1,265 @@
+#include "reports/profit_and_loss_report.h"
+
+#include "ledger/account_code.h"
+#include "ledger/periods.h"
+#include "ledger/profit_and_loss.h"
+#include "ledger/system_record.h"
+#include "platform/dbf_table.h"
+#include "platform/keys.h"
+#include "platform/strval.h"
+#include "shell/console_io.h"
+#include "shell/prompts.h"
+#include "shell/report_page.h"
+#include "shell/report_print.h"
+#include "shell/work_files.h"
+
+namespace kav {
+
+const ReportSpec kProfitAndLossSpec{"ACCOUNTING: GENERAL LEDGER: PROFIT & LOSS/BALANCE SHEET",
+                                    14,
+                                    "Print Report",
+                                    true,
+                                    "PROFIT AND LOSS",
+                                    6,
+                                    1,
+                                    ReportRanges::kAccounts};
+
+namespace {
+
+constexpr int kAmountCol = 51;
+constexpr int kLabelCol = 33;  // the 17-character labels end at the currency symbol, column 50
+constexpr std::string_view kWorkTable = "TEMP";
+
+// The appropriation of the last closed period: end of period stores each
+// closed period's profit under kProfitAndLossCode, and the last closed
+// period is the one SYSUPDATE ends, whatever the session date.
+Money Appropriation(Session& s, Table& balances) {
+  Table system = Table::Open(s.dir, s.SYSFILE);
+  const Date closed_to =
+      LocateSystemRecord(system, s.PROJID) ? system.DateOf("SYSUPDATE") : Date();
+  const int period = WHATPER(s.cal, closed_to);
+  if (!balances.Seek(std::string(kProfitAndLossCode) + STR(period, 3, 0))) return Money();
+  return balances.Cents("ABLV");
+}
+
+class Statements {
+ public:
+  Statements(Session& s, const ReportParams& p, bool paged)
+      : s_(s),
+        p_(p),
+        PAGED_(paged),
+        work_(Table::Open(s.work_dir, kWorkTable)),
+        chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
+        balances_(Table::Open(s.dir, s.files.ABLFILE, {s.files.ABLFILE})) {}
+
+  // The three sections hold the detail accounts of types R, E and O: the
+  // records CountsInProfit admits, so the net profit of the whole chart is
+  // the figure end of period stores under kProfitAndLossCode.
+  void PLSUBREP() {
+    Begin("PROFIT AND LOSS");
+    t_.REVENUE = Section("REVENUE   ", "R", true);
+    t_.EXPENSES = Section("EXPENSES  ", "E", false);
+    Result("    Gross Profit ", t_.REVENUE + t_.EXPENSES);
+    t_.OVERHEADS = Section("OVERHEADS ", "O", false);
+    Result("      Net Profit ", t_.REVENUE + t_.EXPENSES + t_.OVERHEADS);
+  }
+
+  void BALSHEET() {
+    Begin("BALANCE SHEET");
+    t_.ASSETS = Section("ASSETS    ", "A", true);
+    t_.LIABILITIE = Section("LIABLILIES", "L", false);
+    LINE_ += 2;
+    t_.PANDL = Appropriation(s_, balances_);
+    SKIPLINE();
+    Rule(LINE_);
+    Label(LINE_ + 1, "        P&L Appn ", t_.PANDL);
+    Rule(LINE_ + 2);
+    Label(LINE_ + 3, "     Grand Total ", t_.PANDL + t_.ASSETS + t_.LIABILITIE);
+    Rule(LINE_ + 4);
+  }
+
+  const ProfitAndLossTotals& totals() const { return t_; }
+
+ private:
+  // Each statement starts on page 1 with no total open: a total left open
+  // by the other statement is not carried onto this one.
+  void Begin(std::string_view PHEAD) {
+    PHEAD_ = PHEAD;
+    PAGE_ = 1;
+    LINE_ = s_.PAGELEN + 1;
+    SUBTOTAL_ = false;
+  }
+
+  // One section: its accounts and its total, or nothing at all when the
+  // range holds no account of the type. Returns the section total.
+  Money Section(std::string_view SECTION, std::string_view type, bool first) {
+    SECTION_ = SECTION;
+    TOTAL_ = Money();
+    const std::string wanted(type);
+    work_.SetFilter([wanted](const Table& t) { return t.Str("ACCTYPE") == wanted; });
+    work_.GoTop();
+    if (work_.Eof()) return TOTAL_;
+    if (first || PAGED_) {
+      LINE_ = s_.PAGELEN + 1;  // a new page
+    } else {
+      SKIPLINE();
+    }
+    PLSECTION();
+    Rule(LINE_);
+    Label(LINE_ + 1, std::string(SECTION_) + " Total ", TOTAL_);
+    Rule(LINE_ + 2);
+    LINE_ += 2;
+    return TOTAL_;
+  }
+
+  void Result(std::string_view label, Money amount) {
+    SKIPLINE();
+    Rule(LINE_);
+    Label(LINE_ + 1, label, amount);
+    Rule(LINE_ + 2);
+    LINE_ += 2;
+  }
+
+  void Rule(int row) { Say(s_, row, kAmountCol, kAmountRule); }
+
+  void Label(int row, std::string_view label, Money amount) {
+    Say(s_, row, kLabelCol, std::string(label) + s_.PDOLLAR);
+    SayPic(s_, row, kAmountCol, amount, kAmountPicture);
+  }
+
+  // The caption of a heading or sub-heading record, when the chart has one;
+  // the section name stands once, beside the first heading caption.
+  void Caption(const std::string& code, const std::string& shown, bool heading) {
+    if (!chart_.Seek(code)) return;
+    if (heading && FIRST_) {
+      Say(s_, LINE_, 2, SECTION_);
+      FIRST_ = false;
+    }
+    Say(s_, LINE_, 13, s_.PGRN + shown + Capitals(chart_.Str("ACCDESCRIP")) + s_.PBLK);
+    SKIPLINE();
+  }
+
+  void PLSECTION() {
+    SUBTOTAL_ = false;
+    std::string OLDACC = s_.accfmt.EMPTYACC;
+    FIRST_ = true;
+    for (; !work_.Eof(); work_.Skip()) {
+      const std::string acc = work_.Str("ACCNUMBER");
+      if (SHDCOD(acc) != SHDCOD(OLDACC)) {
+        SKIPLINE();
+        if (HEDCOD(acc) != HEDCOD(OLDACC)) Caption(HEDCOD(acc), ACCHED(acc) + "        ", true);
+        Caption(SHDCOD(acc), ACCSHD(acc) + "     ", false);
+        OLDACC = acc;
+      }
+      const Money balance = work_.Cents("ACCBAL");
+      Say(s_, LINE_, 13, EXPACC(acc) + "  " + work_.Str("ACCDESCRIP"));
+      SayPic(s_, LINE_, kAmountCol, balance, kAmountPicture);
+      // Counted before the line advance, so that a total carried forward at
+      // the foot of the page includes the account printed just above it.
+      TOTAL_ += balance;
+      SUBTOTAL_ = true;
+      SKIPLINE();
+    }
+  }
+
+  void SKIPLINE() {
+    ++LINE_;
+    if (LINE_ <= s_.PAGELEN - kProfitAndLossSpec.break_margin) return;
+    if (SUBTOTAL_) {
+      Rule(LINE_);
+      Say(s_, LINE_ + 1, 17, std::string(SECTION_) + " Total Carried forward " + s_.PDOLLAR);
+      SayPic(s_, LINE_ + 1, kAmountCol, TOTAL_, kAmountPicture);
+      Rule(LINE_ + 2);
+    }
+    PRTITLE(s_, PHEAD_, PAGE_);
+    Say(s_, 4, 2, AccountRangeLine(s_, p_.CODESTART, p_.CODEFINISH));
+    Say(s_, 6, 13, "Account");
+    Say(s_, 7, 13, "Number      Account Description       Balance");
+    Say(s_, 8, 13, "----------  ------------------------  -------------");
+    LINE_ = 9;
+    ++PAGE_;
+    if (SUBTOTAL_) {
+      Say(s_, 9, 17, std::string(SECTION_) + " Total Brought forward " + s_.PDOLLAR);
+      SayPic(s_, 9, kAmountCol, TOTAL_, kAmountPicture);
+      Rule(10);
+      LINE_ = 11;
+    }
+  }
+
+  Session& s_;
+  const ReportParams& p_;
+  bool PAGED_;
+  Table work_;      // TEMP: the selected accounts by type and number
+  Table chart_;     // ACCFILE by account number, for the captions
+  Table balances_;  // ABLFILE by account and period
+  ProfitAndLossTotals t_;
+  std::string_view PHEAD_;
+  std::string_view SECTION_;
+  Money TOTAL_;
+  bool SUBTOTAL_ = false;
+  bool FIRST_ = true;
+  int LINE_ = 0;
+  int PAGE_ = 1;
+};
+
+// The detail accounts of the range, by type and number, into TEMP.
+void SelectAccounts(Session& s, const ReportParams& p) {
+  {
+    Table chart = Table::Open(s.dir, s.files.ACCFILE);
+    chart.SetFilter([start = p.CODESTART, finish = p.CODEFINISH](const Table& t) {
+      const std::string code = t.Str("ACCNUMBER");
+      return code >= start && code <= finish && !IFSHED(code);
+    });
+    chart.IndexOn("acctype+accnumber", WorkFileName(s, "TEMP"));
+    chart.CopyTo(s.work_dir, kWorkTable);
+  }
+  DELFILE(s, "temp.ntx");
+}
+
+ProfitAndLossTotals PrintStatements(Session& s, const ReportParams& p, std::string_view ANS) {
+  Statements st(s, p, p.PAGED);
+  if (ANS == "P" || ANS == "A") st.PLSUBREP();
+  if (ANS == "B" || ANS == "A") st.BALSHEET();
+  Eject(s);
+  return st.totals();
+}
+
+// "Profit/Loss, Balance Sheet or Both? (P/B/A)" on row 21: P, B or A, or
+// blank when left with Esc.
+std::string AskStatements(Session& s) {
+  static constexpr std::string_view kQuestion = "Profit/Loss, Balance Sheet or Both? (P/B/A)";
+  s.screen.Say(21, 1, std::string(78, ' '));
+  s.screen.Say(21, 2, kQuestion);
+  std::string ANS = " ";
+  Form form = NewForm(s);
+  form.Get(21, 2 + static_cast<int>(kQuestion.size()), ANS, "!").Valid([&ANS] {
+    return ANS == "P" || ANS == "B" || ANS == "A";
+  });
+  if (form.Read() == kKeyEsc) return " ";
+  return ANS;
+}
+
+}  // namespace
+
+ProfitAndLossTotals PrintProfitAndLoss(Session& s, const ReportParams& p, std::string_view ANS) {
+  SelectAccounts(s, p);
+  const ProfitAndLossTotals totals = PrintStatements(s, p, ANS);
+  DELFILE(s, "temp.dbf");
+  return totals;
+}
+
+void PLREP(Session& s) {
+  ReportParams p = DefaultReportParams(s, ReportRanges::kAccounts);
+  RunReport(s, {"temp.dbf", "temp.ntx"}, [&] {
+    if (!ReportForm(s, kProfitAndLossSpec, p)) return;
+    PleaseWait(s, true);
+    SelectAccounts(s, p);
+    PleaseWait(s, false);
+    if (!ConfirmReport(s, kProfitAndLossSpec, p)) return;
+    const std::string ANS = AskStatements(s);
+    SetDevicePrinter(s, true);
+    PrintStatements(s, p, ANS);
+  });
+}
+
+}  // namespace kav

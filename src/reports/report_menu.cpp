@@ -1,0 +1,76 @@
+#include "reports/report_menu.h"
+
+#include <string>
+
+#include "reports/batch_report.h"
+#include "reports/batch_status.h"
+#include "reports/chart_report.h"
+#include "reports/profit_and_loss_report.h"
+#include "reports/trial_balance.h"
+#include "shell/access_window.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+namespace kav {
+namespace {
+
+constexpr int kAccessOffset = 13;  // access-string position of letter A
+
+// Letter, row, column, label, procedure. Point an entry at its procedure
+// when the report is built.
+constexpr ReportMenuEntry kEntries[] = {
+    {'A', 8, 4, "Print Chart of Accounts", CHARTACC},
+    {'B', 10, 4, "Print Batch Report", BATREP},
+    {'C', 12, 4, "Print Batch Status Report", BATSTAT},
+    {'D', 14, 4, "Print Summary Level Transactions", nullptr},  // ATSUMLEV
+    {'E', 16, 4, "Print Heading Level Transactions", nullptr},  // ATHEDLEV
+    {'F', 8, 45, "Print Account Level Trans", nullptr},         // ATACCLEV
+    {'G', 10, 45, "Print Detail Level Trans", nullptr},         // TRANSREP
+    {'H', 12, 45, "Print Account Scan Report", nullptr},        // ACCSCAN
+    {'I', 14, 45, "Print Trial Balance", TRIALBAL},
+    {'J', 16, 45, "Profit & Loss/Balance Sheet", PLREP},
+};
+
+const ReportMenuEntry* Find(const std::string& OPT) {
+  if (OPT.size() != 1) return nullptr;
+  for (const ReportMenuEntry& e : kEntries) {
+    if (e.letter == OPT[0]) return &e;
+  }
+  return nullptr;
+}
+
+void Draw(Session& s) {
+  MENUT(s, "GENERAL  LEDGER  REPORTS  MENU");
+  for (const ReportMenuEntry& e : kEntries) {
+    std::string line(1, e.letter);
+    line += s.PROMPT;
+    line += e.label;
+    s.screen.Say(e.row, e.col, line);
+  }
+}
+
+}  // namespace
+
+std::span<const ReportMenuEntry> ReportMenuEntries() { return kEntries; }
+
+void GLREPORT(Session& s) {
+  const std::string entered = s.SCNID;
+  for (;;) {
+    s.SCNID = entered;
+    Draw(s);
+    GETOPD(s, s.OPT, "ABCDEFGHIJQ", 8, 4, 45, "F", "SYSTEM MAIN");
+    if (s.OPT == "Q") break;
+    GETACTION(s, s.OPT, s.ACTION, kAccessOffset);
+    const ReportMenuEntry* e = Find(s.OPT);
+    if (e == nullptr) continue;  // no access: GETACTION said so
+    if (e->run == nullptr) {
+      ERRLST(s, std::string(e->label) + " is not available yet");
+      continue;
+    }
+    s.SCNID = entered + s.OPT;
+    e->run(s);
+  }
+  s.SCNID = entered;
+}
+
+}  // namespace kav

@@ -1,0 +1,28 @@
+// The general-ledger reports menu (main menu D): ten printed reports, one
+// declarative table of entries A to J, each governed by its own position of
+// the access string (13 for A to 22 for J).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "shell/session.h"
+
+namespace kav {
+
+struct ReportMenuEntry {
+  char letter;
+  int row;
+  int col;
+  std::string_view label;
+  void (*run)(Session&);  // nullptr while the report is not built
+};
+
+// The entries A to J in letter order.
+std::span<const ReportMenuEntry> ReportMenuEntries();
+
+// Runs the menu until Q: each letter is checked against the access string
+// and runs with SCNID extended by the letter. Returns with SCNID as it was.
+void GLREPORT(Session& s);
+
+}  // namespace kav
