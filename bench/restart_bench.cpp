@@ -7,6 +7,7 @@
 //   build/bench/restart_bench
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,11 @@ const fs::path& Dir() {
   return dir;
 }
 
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "restart_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
 // A session on the ledger as the program starts it: the calendar from the
 // system record, the manager's rights.
 std::unique_ptr<Session> StartProgram() {
@@ -55,11 +61,14 @@ void MakeLedgerAndPost() {
   static bool made = false;
   if (made) return;
   made = true;
-  if (!LayDownDataDirectory(Dir()).ok) std::abort();
+  const LayDownResult laid = LayDownDataDirectory(Dir());
+  if (!laid.ok) Fail(laid.message);
   DemoOptions o;
   o.lines = kHistoryLines;
   o.today = kToday;
-  if (!MakeDemoLedger(DataDir(Dir()), o).ok) std::abort();
+  o.manager_password = "BENCH";
+  const DemoResult demo = MakeDemoLedger(DataDir(Dir()), o);
+  if (!demo.ok) Fail(demo.message);
   auto s = StartProgram();
   PostingTables t = PostingTables::Open(*s);
   int batch = 0;
@@ -68,7 +77,7 @@ void MakeLedgerAndPost() {
       batch = static_cast<int>(t.batches.Int("BATID"));
     }
   }
-  if (batch == 0) std::abort();
+  if (batch == 0) Fail("the demo ledger has no closed batch to post");
   PostBatch(*s, t, batch, kToday);
 }
 
