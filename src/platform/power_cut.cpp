@@ -1,5 +1,7 @@
 #include "platform/power_cut.h"
 
+#include "platform/reader_lock.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -45,6 +47,8 @@ FileImages ReadFileImages(const fs::path& root) {
   FileImages files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
+    // The readers' lock file holds nothing and is made by the first change.
+    if (entry.path().filename() == kReaderLockFile) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     files[entry.path().lexically_relative(root).generic_string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -22,7 +22,7 @@
 namespace kav {
 
 // The regular files of a directory tree: relative path ("/" between folders)
-// to content.
+// to content; the readers' lock file, which holds nothing, left out.
 using FileImages = std::map<std::string, std::string>;
 FileImages ReadFileImages(const std::filesystem::path& root);
 // Makes `root`, which holds `now`, hold exactly `files`: only the files that

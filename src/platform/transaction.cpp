@@ -42,6 +42,7 @@
 #include "platform/error.h"
 #include "platform/file_store.h"
 #include "platform/hash64.h"
+#include "platform/reader_lock.h"
 
 namespace kav {
 
@@ -224,7 +225,10 @@ std::map<fs::path, Transaction*>& ActiveTransactions() {
 // The rollback journal of one Transaction: the observer of its directory.
 class Journal : public ChangeObserver {
  public:
-  Journal(const fs::path& root) : root_(root), path_(root / kJournalFileName) {
+  // Readers wait while the change is applied: from before the journal is made
+  // until it is removed.
+  Journal(const fs::path& root)
+      : readers_(ReaderLock::Exclusive(root)), root_(root), path_(root / kJournalFileName) {
     // Locked before it is emptied: the journal of a live program is not ours to cut.
     fd_ = internal::OpenCreating(path_);
     if (fd_ < 0) JournalError(path_, std::string("cannot create journal: ") + std::strerror(errno));
@@ -365,6 +369,7 @@ class Journal : public ChangeObserver {
     }
     ::close(fd_);
     fd_ = -1;
+    readers_.Release();
   }
 
   // Restores every journaled file, then removes the journal.
@@ -398,6 +403,7 @@ class Journal : public ChangeObserver {
     fd_ = -1;
   }
 
+  ReaderLock readers_;
   fs::path root_;
   fs::path path_;
   int fd_ = -1;
@@ -498,6 +504,7 @@ bool RecoverJournal(const fs::path& root) {
     ::close(fd);
     return false;  // a live program is in the middle of a change
   }
+  ReaderLock readers = ReaderLock::Exclusive(canonical);
   try {
     ApplyJournal(canonical, path);
   } catch (...) {
@@ -507,6 +514,7 @@ bool RecoverJournal(const fs::path& root) {
   internal::UnlinkRaw(path);
   SyncDirectoryAfterCommit(canonical);
   ::close(fd);
+  readers.Release();
   {
     internal::RecoveryScope recovery;
     ReloadCachedFiles(canonical);

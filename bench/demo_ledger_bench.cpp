@@ -1,10 +1,12 @@
-// The program started again on the ledger that `kav-setup --lines 1000000`
-// makes, after a batch has been posted: opening the posting screen's tables
-// (the chart, batches, system record, banks and reconciliation items, with
-// their indexes) must rebuild no index and take < 0.3 s (Release). A run
-// that finds an index to rebuild is reported as an error, not timed.
+// On the ledger that `kav-setup --lines 1000000` makes, after one of its
+// batches has been posted (Release targets):
+//  - the program started again, opening the posting screen's tables (the
+//    chart, batches, system record, banks and reconciliation items, with
+//    their indexes) rebuilds no index and takes < 0.3 s; a run that finds an
+//    index to rebuild is reported as an error, not timed;
+//  - end of period from its screen, with the backup it makes first, < 1 s.
 //
-//   build/bench/restart_bench
+//   build/bench/demo_ledger_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "bench_support.h"
 #include "demo/demo_ledger.h"
+#include "entry/end_of_period.h"
 #include "entry/posting.h"
 #include "ledger/delivered.h"
 #include "ledger/periods.h"
@@ -38,7 +41,7 @@ const fs::path& Dir() {
 }
 
 [[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "restart_bench: %s\n", why.c_str());
+  std::fprintf(stderr, "demo_ledger_bench: %s\n", why.c_str());
   std::exit(1);
 }
 
@@ -92,7 +95,43 @@ void OpenThePostingScreenAfterARestart(benchmark::State& state) {
   }
 }
 
+// Each run closes the next period: every batch posted, the session date in
+// the period after the open one, two yes answers.
+void EndOfPeriodWithItsBackup(benchmark::State& state) {
+  MakeLedgerAndPost();
+  auto s = StartProgram();
+  {
+    Table batches = Table::Open(s->dir, s->files.BATFILE, {s->files.BATFILE});
+    batches.ReplaceFor(nullptr, [](Table& b) {
+      b.SetBool("BATCLOSED", true);
+      b.SetBool("BATPOST", true);
+    });
+    Table system = Table::Open(s->dir, s->files.SYSFILE);
+    LocateSystemRecord(system, s->PROJID);
+    system.SetInt("SYSUNPOST", 0);
+  }
+  auto* console = static_cast<HeadlessConsole*>(s->console.get());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Table system = Table::Open(s->dir, s->files.SYSFILE);
+    LocateSystemRecord(system, s->PROJID);
+    const int open = WHATPER(s->cal, system.DateOf("SYSLPDATE"));
+    if (open + 1 > s->cal.MAXPERIODS) Fail("the calendar has no period left to close");
+    s->CURPERIOD = open + 1;
+    s->TASKDATE = DTOC(PERBEGIN(s->cal, open + 1) + 1, s->date_style);
+    console->Type("Y{Enter}Y{Enter}");
+    state.ResumeTiming();
+    ENDPERP(*s);
+    state.PauseTiming();
+    if (WHATPER(s->cal, Table::Open(s->dir, s->files.SYSFILE).DateOf("SYSLPDATE")) != open + 1) {
+      state.SkipWithError("the period was not closed");
+    }
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(OpenThePostingScreenAfterARestart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EndOfPeriodWithItsBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kav
