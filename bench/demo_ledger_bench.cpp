@@ -9,69 +9,23 @@
 //   build/bench/demo_ledger_bench
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
-#include "bench_support.h"
-#include "demo/demo_ledger.h"
+#include "demo_ledger_support.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "ledger/delivered.h"
-#include "ledger/periods.h"
-#include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "shell/session.h"
 
 namespace kav {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int64_t kHistoryLines = 1'000'000;
 const Date kToday = Date::FromYmd(2026, 6, 15);
 
-const fs::path& Dir() {
-  static const fs::path dir = bench::ScratchDir() / "ledger";
-  return dir;
-}
-
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "demo_ledger_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-// A session on the ledger as the program starts it: the calendar from the
-// system record, the manager's rights.
-std::unique_ptr<Session> StartProgram() {
-  auto s = std::make_unique<Session>(Dir(), std::make_unique<HeadlessConsole>(true),
-                                     std::make_unique<FixedClock>(kToday, "10:30:00"));
-  Table system = Table::Open(s->dir, s->files.SYSFILE);
-  if (!LocateSystemRecord(system, s->PROJID)) std::abort();
-  const SystemRecord r = SystemRecord::Read(system);
-  s->cal = Calendar(r.SYSFIRSTPD, r.SYSPERSIZE, r.SYSPERTYPE, r.SYSMAXPER);
-  s->ACCESS = std::string(34, 'W');
-  s->ACTION = "W";
-  return s;
-}
+std::unique_ptr<Session> StartProgram() { return bench::StartSession(kToday); }
 
 // The demo ledger of a million lines, and one of its closed batches posted.
 void MakeLedgerAndPost() {
-  static bool made = false;
-  if (made) return;
-  made = true;
-  const LayDownResult laid = LayDownDataDirectory(Dir());
-  if (!laid.ok) Fail(laid.message);
-  DemoOptions o;
-  o.lines = kHistoryLines;
-  o.today = kToday;
-  o.manager_password = "BENCH";
-  const DemoResult demo = MakeDemoLedger(DataDir(Dir()), o);
-  if (!demo.ok) Fail(demo.message);
+  if (!bench::MakeDemoLedgerOnce(kHistoryLines, kToday)) return;
   auto s = StartProgram();
   PostingTables t = PostingTables::Open(*s);
   int batch = 0;
@@ -80,7 +34,7 @@ void MakeLedgerAndPost() {
       batch = static_cast<int>(t.batches.Int("BATID"));
     }
   }
-  if (batch == 0) Fail("the demo ledger has no closed batch to post");
+  if (batch == 0) bench::Fail("the demo ledger has no closed batch to post");
   PostBatch(*s, t, batch, kToday);
 }
 
@@ -116,7 +70,7 @@ void EndOfPeriodWithItsBackup(benchmark::State& state) {
     Table system = Table::Open(s->dir, s->files.SYSFILE);
     LocateSystemRecord(system, s->PROJID);
     const int open = WHATPER(s->cal, system.DateOf("SYSLPDATE"));
-    if (open + 1 > s->cal.MAXPERIODS) Fail("the calendar has no period left to close");
+    if (open + 1 > s->cal.MAXPERIODS) bench::Fail("the calendar has no period left to close");
     s->CURPERIOD = open + 1;
     s->TASKDATE = DTOC(PERBEGIN(s->cal, open + 1) + 1, s->date_style);
     console->Type("Y{Enter}Y{Enter}");

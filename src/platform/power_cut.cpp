@@ -252,4 +252,32 @@ std::vector<size_t> PowerCutStates::Sample(size_t n) const {
   return picked;
 }
 
+PowerCutTally RecoverSampledStates(const PowerCutStates& states, const FileImages& before,
+                                   const FileImages& after,
+                                   const std::function<bool(size_t, const DataDir&)>& check) {
+  PowerCutTally tally;
+  const fs::path cut = PowerCutScratchDir();
+  FileImages on_disk;
+  for (size_t i : states.Sample(PowerCutSampleSize())) {
+    WriteFileImages(cut, states.State(i), on_disk);
+    const DataDir reopened(cut);
+    on_disk = ReadFileImages(cut);
+    if (on_disk == before) {
+      ++tally.as_before;
+    } else if (on_disk == after) {
+      ++tally.as_after;
+    } else {
+      tally.neither.push_back(states.Describe(i));
+      break;
+    }
+    if (check) {
+      const bool go_on = check(i, reopened);
+      on_disk = ReadFileImages(cut);  // the check may have written (a rebuilt index)
+      if (!go_on) break;
+    }
+  }
+  fs::remove_all(cut);
+  return tally;
+}
+
 }  // namespace kav

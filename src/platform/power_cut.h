@@ -13,10 +13,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/data_dir.h"
 #include "platform/disk_ops.h"
 
 namespace kav {
@@ -75,5 +77,21 @@ class PowerCutStates {
   std::vector<size_t> stretch_first_;  // first state of each stretch
   size_t total_ = 0;
 };
+
+// What recovering the sampled states of a change gave.
+struct PowerCutTally {
+  size_t as_before = 0;  // came back as the files before the change
+  size_t as_after = 0;   // as the files after it
+  std::vector<std::string> neither;  // Describe() of each that came back as neither
+};
+
+// Rebuilds each of PowerCutSampleSize() states spread over `states` in a
+// scratch folder, opens it as a data directory (which recovers it) and
+// compares its files with `before` and `after`; then `check`, when given,
+// looks at the recovered directory (state number and directory) and returns
+// false to stop. Stops at the first state that is neither, too.
+PowerCutTally RecoverSampledStates(const PowerCutStates& states, const FileImages& before,
+                                   const FileImages& after,
+                                   const std::function<bool(size_t, const DataDir&)>& check = {});
 
 }  // namespace kav

@@ -80,29 +80,16 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     ExpectInvariants(s().dir);
 
     const PowerCutStates states(before, std::move(ops));
-    const fs::path cut = PowerCutScratchDir();
-    FileImages on_disk;
-    int as_before = 0, as_after = 0;
-    for (size_t i : states.Sample(PowerCutSampleSize())) {
-      SCOPED_TRACE(states.Describe(i));
-      WriteFileImages(cut, states.State(i), on_disk);
-      const DataDir reopened(cut);
-      const FileImages recovered = ReadFileImages(cut);
-      if (recovered == before) {
-        ++as_before;
-      } else if (recovered == after) {
-        ++as_after;
-      } else {
-        ADD_FAILURE() << "neither the ledger before nor after";
-      }
-      ExpectInvariants(reopened);
-      on_disk = ReadFileImages(cut);
-      if (HasFailure()) break;
-    }
-    fs::remove_all(cut);
-    EXPECT_GT(as_before, 0);
-    EXPECT_GT(as_after, 0);
-    tried_ += static_cast<size_t>(as_before + as_after);
+    const PowerCutTally tally =
+        RecoverSampledStates(states, before, after, [&](size_t i, const DataDir& recovered) {
+          SCOPED_TRACE(states.Describe(i));
+          ExpectInvariants(recovered);
+          return !HasFailure();
+        });
+    EXPECT_EQ(tally.neither, std::vector<std::string>{}) << "neither the ledger before nor after";
+    EXPECT_GT(tally.as_before, 0u);
+    EXPECT_GT(tally.as_after, 0u);
+    tried_ += tally.as_before + tally.as_after;
     states_ += states.size();
   }
 

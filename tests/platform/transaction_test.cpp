@@ -263,26 +263,10 @@ TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
     const FileImages after = ReadFileImages(root());
     ASSERT_TRUE(before != after);
     const PowerCutStates states(before, std::move(ops));
-    const fs::path cut = PowerCutScratchDir();
-    FileImages on_disk;
-    int rolled_back = 0, kept = 0;
-    for (size_t i : states.Sample(PowerCutSampleSize())) {
-      WriteFileImages(cut, states.State(i), on_disk);
-      { DataDir reopened(cut); }
-      const FileImages recovered = ReadFileImages(cut);
-      on_disk = recovered;
-      if (recovered == before) {
-        ++rolled_back;
-      } else if (recovered == after) {
-        ++kept;
-      } else {
-        ADD_FAILURE() << states.Describe(i) << ": from before " << Differences(before, recovered)
-                      << "; from after " << Differences(after, recovered);
-      }
-    }
-    fs::remove_all(cut);
-    EXPECT_GT(rolled_back, 0);
-    EXPECT_GT(kept, 0);
+    const PowerCutTally tally = RecoverSampledStates(states, before, after);
+    EXPECT_EQ(tally.neither, std::vector<std::string>{});
+    EXPECT_GT(tally.as_before, 0u);
+    EXPECT_GT(tally.as_after, 0u);
   }
 }
 
