@@ -81,6 +81,22 @@ class TransactionTest : public TempDirTest {
     trn.Pack();
   }
 
+  // Lines appended and balances changed with no Transaction, then written by
+  // the flush before a wait for a key, or else by the tables' closing.
+  void ChangeOutsideATransaction(bool flush) {
+    Table trn = Table::Open(dir(), "TRN001");
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    for (int i = 0; i < 40; ++i) {
+      trn.AppendBlank();
+      trn.SetStr("TRNACC", "10000014");
+      ASSERT_TRUE(acc.Seek("10000014"));
+      acc.SetMoney("ACCBAL", acc.Cents("ACCBAL") + Money::FromCents(100));
+    }
+    acc.AppendBlank();
+    acc.SetStr("ACCNUMBER", "00000001");
+    if (flush) FlushAllTables();
+  }
+
   // Names of the files that differ between two snapshots ("" when none).
   static std::string Differences(const std::map<std::string, std::string>& a,
                                  const std::map<std::string, std::string>& b) {
@@ -225,7 +241,7 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
 // state the files could be left in comes back, once the directory is opened
 // again, as the files before the change or as the files after it. So do the
 // pending writes of changes made outside a Transaction, at the flush before
-// the program waits for a key.
+// the program waits for a key or when their tables close.
 TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
   struct Case {
     const char* change;
@@ -238,20 +254,9 @@ TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
          Change();
          t.Commit();
        }},
-      {"the flush of changes made outside one",
-       [this] {
-         Table trn = Table::Open(dir(), "TRN001");
-         Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
-         for (int i = 0; i < 40; ++i) {
-           trn.AppendBlank();
-           trn.SetStr("TRNACC", "10000014");
-           ASSERT_TRUE(acc.Seek("10000014"));
-           acc.SetMoney("ACCBAL", acc.Cents("ACCBAL") + Money::FromCents(100));
-         }
-         acc.AppendBlank();
-         acc.SetStr("ACCNUMBER", "00000001");
-         FlushAllTables();
-       }},
+      {"the flush of changes made outside one", [this] { ChangeOutsideATransaction(true); }},
+      {"the last close of tables changed outside one",
+       [this] { ChangeOutsideATransaction(false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
