@@ -35,7 +35,9 @@ void MakeLedgerAndPost() {
     }
   }
   if (batch == 0) bench::Fail("the demo ledger has no closed batch to post");
-  PostBatch(*s, t, batch, kToday);
+  if (const PostOutcome posted = PostBatch(*s, t, batch, kToday); posted.refusal) {
+    bench::Fail(posted.refusal.message);
+  }
 }
 
 void OpenThePostingScreenAfterARestart(benchmark::State& state) {

@@ -47,6 +47,16 @@ bool BackupOrder(const std::string& name, std::string_view reason,
 
 }  // namespace
 
+void RemoveUnusedBackup(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  try {
+    SyncPath(folder.parent_path());
+  } catch (const KavError&) {
+    // An unused copy that comes back after a power cut harms nothing.
+  }
+}
+
 size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep) {
   const fs::path backups = dir.Resolve(kBackupFolder);
   std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/data_dir.h"
@@ -15,5 +16,9 @@ namespace kav {
 // names. Returns how many were removed; a folder that cannot be removed stays
 // and is tried again next time.
 size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep);
+
+// Removes the backup `folder` made for an act that then did not happen (the
+// ledger is as the backup holds it), so that a refused act changes nothing.
+void RemoveUnusedBackup(const std::filesystem::path& folder);
 
 }  // namespace kav

@@ -61,7 +61,7 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "50001001", M("75.25")));
     AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "10001002", M("-75.25")));
     PostingTables t = PostingTables::Open(s());
-    PostBatch(s(), t, 1, Date::FromYmd(2026, 1, 15));
+    EXPECT_FALSE(PostBatch(s(), t, 1, Date::FromYmd(2026, 1, 15)).refusal);
   }
 
   // `change` recorded, then every sampled power-cut state of it recovered
@@ -219,17 +219,17 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
        [this] {
          Table batches = Open(s().files.BATFILE, true);
          Table lines = Open(s().files.ATNFILE);
-         CloseBatch(s(), batches, lines, 3);
+         ASSERT_FALSE(CloseBatch(s(), batches, lines, 3));
        }},
       {"posting cheque batch 2",
        [this] {
          PostingTables t = PostingTables::Open(s());
-         PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 16));
+         ASSERT_FALSE(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 16)).refusal);
        }},
       {"posting journal batch 3",
        [this] {
          PostingTables t = PostingTables::Open(s());
-         PostBatch(s(), t, 3, Date::FromYmd(2026, 1, 16));
+         ASSERT_FALSE(PostBatch(s(), t, 3, Date::FromYmd(2026, 1, 16)).refusal);
        }},
       {"adding heading 3000 to both charts",
        [this] {
@@ -253,7 +253,13 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
          }
          change.Commit();
        }},
-      {"end of period 1", [this] { ClosePeriod(s()); }},
+      {"end of period 1",
+       [this] {
+         s().CURPERIOD = 2;  // the session date in the next period
+         s().TASKDATE = DTOC(PERBEGIN(s().cal, 2) + 4, s().date_style);
+         const ClosedPeriod closed = ClosePeriod(s());
+         ASSERT_FALSE(closed.refusal) << closed.refusal.message;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);

@@ -175,6 +175,14 @@ TEST(ReadableCopy, ABareCarriageReturnStrikesOverTheRow) {
             "y\f ba");
 }
 
+// The copy is made in one pass: a control string taken out between a
+// carriage return and its line feed leaves them one line end, and a struck
+// row keeps code page 437's characters.
+TEST(ReadableCopy, AControlStringBetweenReturnAndLineFeedLeavesOneLineEnd) {
+  EXPECT_EQ(ReadableCopy("ab\r\x1B[K\ncd\r\x1B[K  \xB3\r\n", {"\x1B[K"}),
+            "ab\r\ncd\u2502\r\n");
+}
+
 TEST_F(PrinterTest, TheReadableCopyOfAStruckOverRowIsThatRowOnPaper) {
   Printer printer(spool_);
   printer.BeginJob({"\x1B[R"});
