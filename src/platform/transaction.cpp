@@ -24,7 +24,22 @@
 //     rollback applies records up to the first one that does not check, which
 //     is where a program died while journaling and before writing data.
 //     A journal whose records check but name a file outside the directory
-//     was made elsewhere and is refused whole (ParseJournal).
+//     was made elsewhere and is refused whole (ParseJournal). Only records
+//     after the last sync can be torn or lost by a power cut, and none of
+//     them protects data already written (invariant 1).
+//  7. The journal's own creation is durable (its directory synced) before any
+//     data write, and its removal, or the emptying that stands in for it, is
+//     synced before Commit returns: Journal::Journal, Journal::Remove.
+//  8. Changes made outside any Transaction are written as one too, when the
+//     program flushes before a wait for a key or a table's last handle closes
+//     (CommitPendingChanges, FlushAllTables, the images' destructors): no
+//     power cut leaves a table with records its header does not count.
+//  9. Readers beside the program never see a change half-applied: the
+//     journal holds the readers' lock exclusively from before it is made
+//     until it is removed, and so does a recovery (ReaderLock).
+// What a power cut can leave at every point of these steps is tried by
+// tests/platform/transaction_test.cpp and tests/app/power_cut_test.cpp
+// (power_cut.h).
 #include "platform/transaction.h"
 
 #include <fcntl.h>
