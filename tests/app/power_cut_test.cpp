@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -57,6 +58,14 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     Line(Trn(2, "C", "001001", "50001001", M("120.00")));
     Line(Trn(2, "C", "001002", "10001001", M("-30.00"), 1, "Lunch"));
     Line(Trn(2, "C", "001002", "50001002", M("30.00")));
+    // The full run posts a batch of many pages as well.
+    const int more_cheques = std::getenv("KAV_POWER_CUT_FULL") ? 400 : 0;
+    for (int i = 0; i < more_cheques; ++i) {
+      const std::string ref = std::to_string(100000 + i);
+      const Money amount = Money::FromCents(100 + i);
+      Line(Trn(2, "C", ref, "10001001", -amount, 1, "Cheque " + ref));
+      Line(Trn(2, "C", ref, i % 2 ? "50001001" : "50001002", amount));
+    }
     Batch(3, "J", false);
     AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "50001001", M("75.25")));
     AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "10001002", M("-75.25")));
@@ -263,10 +272,13 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
+    const size_t tried = tried_, states = states_;
     ExpectEveryPowerCutRecovers(c.run);
+    std::printf("%s: power-cut states tried: %zu of %zu\n", c.change, tried_ - tried,
+                states_ - states);
     if (HasFailure()) break;
   }
-  std::printf("power-cut states tried: %zu of %zu\n", tried_, states_);
+  std::printf("in all: power-cut states tried: %zu of %zu\n", tried_, states_);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <map>
@@ -289,6 +290,8 @@ TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
     EXPECT_EQ(tally.neither, std::vector<std::string>{});
     EXPECT_GT(tally.as_before, 0u);
     EXPECT_GT(tally.as_after, 0u);
+    std::printf("%s: power-cut states tried: %zu of %zu\n", c.change,
+                tally.as_before + tally.as_after, states.size());
   }
 }
 
