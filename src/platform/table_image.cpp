@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/hash64.h"
 #include "platform/index_file.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -100,6 +101,9 @@ std::shared_ptr<TableImage> TableImage::CreateFromBytes(const fs::path& path,
 TableImage::~TableImage() {
   if (registered_) {
     try {
+      // The last handle's changes go as one journaled change, as at the
+      // flush before a wait for a key, so a power cut cannot tear them.
+      if (has_pending()) Transaction::CommitPendingChanges(path_.parent_path());
       WriteBack();
     } catch (const KavError& e) {
       DeferError(e);
