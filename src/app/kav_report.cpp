@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/file_store.h"
 #include "platform/headless_console.h"
+#include "platform/reader_lock.h"
 #include "platform/transaction.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
@@ -140,14 +141,6 @@ bool HasJournal(const fs::path& dir) {
   }
   return false;
 }
-
-// The call point of the shared reader lock of the data directory: held from
-// here until the report has read what it needs, so that it never sees a
-// change of the program half-applied. The lock itself belongs to the write
-// path; until it is there this holds nothing.
-struct LedgerReadLock {
-  explicit LedgerReadLock(const fs::path& /*dir*/) {}
-};
 
 // The password as the log-in takes it: characters 33 to 126 only, letters
 // in capitals, at most eight (a ninth is ignored, as on the screen).
@@ -299,7 +292,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   if (!cl.out.empty() && IsWriteProtected(cl.out)) {
     Refuse("--out " + cl.out + " lies in the data directory, which kav-report never writes");
   }
-  const LedgerReadLock lock(cl.dir);
+  // Shared with other readers, and waited for by every change kav applies,
+  // from the first table read until the report is made: it never reads a
+  // change half-applied. Released before the output is delivered.
+  ReaderLock lock = ReaderLock::Shared(cl.dir);
 
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   if (io.work_dir.empty()) {
@@ -324,6 +320,7 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   CheckAccess(s, c);
   CheckTablesSound(s, c);
   const std::vector<fs::path> produced = Produce(s, c, cl);
+  lock.Release();
   Deliver(produced, cl, io);
   return 0;
 }

@@ -3,6 +3,8 @@
 // its printout (text), the printer's bytes (prn) or its lines as CSV.
 //
 // What it keeps to:
+//   - it reads under the data directory's reader lock (reader_lock.h), so a
+//     change kav is applying is never seen half-made;
 //   - the data directory is never written: it is write-protected for the
 //     run (WriteProtection), work tables and the print spool live in a
 //     private work folder, and a ledger with a change left half-made (a
