@@ -107,6 +107,13 @@ Refusal Register(Session& s, const ReportOptions& o, bool deposits) {
     const char kind = LetterOf(given, "GP", {{"gl", 'G'}, {"payroll", 'P'}});
     if (kind == 0) return Refusal("--cheques " + given + ": G (the ledger's) or P (payroll)");
     p.kind = kind == 'P' ? RegisterKind::kPayrollCheques : RegisterKind::kLedgerCheques;
+    // The employee range is a prompt of the payroll's register only.
+    for (const char* employee : {"from-employee", "to-employee"}) {
+      if (p.kind != RegisterKind::kPayrollCheques && typed.contains(employee)) {
+        return Refusal(std::string("--") + employee +
+                       " is for the payroll's cheques (--cheques P)");
+      }
+    }
   }
   const std::string order = TakeOption(typed, "order", "D");
   p.order = deposits ? LetterOf(order, "APD", {{"alpha", 'A'}, {"deposit", 'P'}, {"date", 'D'}})

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_commands.h"
 #include "app/startup.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
@@ -119,14 +120,14 @@ class KavReportTest : public ::testing::Test {
 
   // The program on `keys` from its start to its end, as the user drives it;
   // returns the print jobs it made, in order.
-  static std::vector<fs::path> RunMenu(const std::string& keys) {
+  static std::vector<fs::path> RunMenu(const std::string& keys, const std::string& date = "") {
     const std::set<fs::path> before = Jobs();
     auto console = std::make_unique<HeadlessConsole>();
     HeadlessConsole& typed = *console;
     Session s(dir(), std::move(console), std::make_unique<FixedClock>(kToday, std::string(kTime)));
     s.text_dirs = {dir()};
     s.interface_root = dir();
-    typed.Type(" {Enter}" + std::string(kManager) + "{Enter}" + keys);
+    typed.Type(" " + date + "{Enter}" + std::string(kManager) + "{Enter}" + keys);
     try {
       KAV(s, dir().string());
     } catch (const EndOfProgram&) {
@@ -146,7 +147,8 @@ fs::path* KavReportTest::dir_ = nullptr;
 struct SameBytesCase {
   std::string report;
   std::vector<std::string> options;
-  std::string menu_keys;  // from the main menu back to it, then Q
+  std::string menu_keys;       // from the main menu back to it, then Q
+  std::string date_keys = "";  // typed over the session date at start-up
 };
 
 // Each report both ways: the menu's keys and the command line's options ask
@@ -154,6 +156,11 @@ struct SameBytesCase {
 const std::vector<SameBytesCase>& SameBytesCases() {
   static const std::vector<SameBytesCase> cases = {
       {"trial-balance", {}, "DI{Enter}{Enter}Y{Enter}QQ"},
+      {"trial-balance", {"--date", "31/12/26"}, "DI{Enter}{Enter}Y{Enter}QQ", "311226"},
+      {"account-scan",
+       {"--date", "2026-07-15"},
+       "DH{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}QQ",
+       "150726"},
       {"trial-balance",
        {"--from", "4000-10-01", "--to", "1000-20-01"},
        "DI40001001{Enter}10002001{Enter}Y{Enter}QQ"},
@@ -204,7 +211,7 @@ const std::vector<SameBytesCase>& SameBytesCases() {
 TEST_F(KavReportTest, EveryReportGivesTheBytesTheMenuPrints) {
   for (const SameBytesCase& c : SameBytesCases()) {
     SCOPED_TRACE(c.report + " " + c.menu_keys);
-    const std::vector<fs::path> jobs = RunMenu(c.menu_keys);
+    const std::vector<fs::path> jobs = RunMenu(c.menu_keys, c.date_keys);
     ASSERT_FALSE(jobs.empty());
     std::string printed, readable;
     for (fs::path job : jobs) {
@@ -368,6 +375,13 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
        pw,
        "--out " + d + "/TB.TXT lies in the data directory, which kav-report never writes"},
       {{d}, pw, "usage: kav-report DIR REPORT [options] (--help lists them)"},
+      {{d, "cheque-register", "--password-stdin", "--to-employee", "SMITH"},
+       pw,
+       "--to-employee is for the payroll's cheques (--cheques P)"},
+      {{d, "cheque-register", "--password-stdin", "--order", "P"}, pw, "--order P: A, C or D"},
+      {{d, "reconciliation-summary", "--password-stdin", "--statement", "1=ten"},
+       pw,
+       "--statement 1=ten: an amount, or BANK=AMOUNT,..."},
       {{d, "account-scan", "--password-stdin", "--finish", "2027-06-30"},
        pw,
        "--finish 2027-06-30: Date must not exceed current period date"},
@@ -447,6 +461,44 @@ TEST_F(KavReportTest, TheTrialBalanceCsvHasOneRowPerPrintedLineAndItsTotals) {
                 static_cast<long long>(debit / 100), static_cast<long long>(debit % 100),
                 static_cast<long long>(credit / 100), static_cast<long long>(credit % 100));
   EXPECT_EQ(totals, want);
+}
+
+// A value of each kind of option that its field accepts.
+std::string SampleOf(std::string_view kind) {
+  static const std::map<std::string_view, std::string> samples = {
+      {"CODE", "1000-00-00"},
+      {"DATE", "2026-12-01"},
+      {"N", "1"},
+      {"HEADING", "1000"},
+      {"HEADING-SUB", "1000-10"},
+      {"PATTERN",
+       "1??"
+       "?-??"
+       "-??"},
+      {"REF", "DE0001"},
+      {"KEY", "A"},
+      {"G|P", "P"},
+      {"A|C|D", "C"},
+      {"A|P|D", "P"},
+      {"AMOUNT|BANK=AMOUNT,...", "1=10.00"},
+  };
+  return samples.at(kind);
+}
+
+TEST_F(KavReportTest, EveryOptionTheHelpListsIsTakenByItsReport) {
+  for (const ReportCommand& c : ReportCommands()) {
+    for (std::string_view option : c.options) {
+      const size_t blank = option.find(' ');
+      const std::string name(option.substr(0, blank));
+      SCOPED_TRACE(std::string(c.name) + " --" + name);
+      std::vector<std::string> args = {dir().string(), std::string(c.name), "--password-stdin",
+                                       "--" + name, SampleOf(option.substr(blank + 1))};
+      // The employee range belongs to the payroll's cheques.
+      if (name.ends_with("-employee")) args.insert(args.end(), {"--cheques", "P"});
+      const Outcome o = RunCli(args, std::string(kManager) + "\n");
+      EXPECT_EQ(o.status, 0) << o.err;
+    }
+  }
 }
 
 TEST(KavReportHelp, ListsEveryReportWithItsOptions) {
