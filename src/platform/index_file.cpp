@@ -9,6 +9,7 @@
 #include "platform/hash64.h"
 #include "platform/little_endian.h"
 #include "platform/table_image.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -74,6 +75,8 @@ IndexImage::IndexImage(const fs::path& path, std::shared_ptr<TableImage> table, 
 
 IndexImage::~IndexImage() {
   try {
+    // With its table's pending changes, as one journaled change.
+    if (has_pending()) Transaction::CommitPendingChanges(path_.parent_path());
     WriteBack();
   } catch (const KavError& e) {
     DeferError(e);
@@ -484,6 +487,10 @@ void IndexImage::WriteBack() {
   table_->WriteBack();
   ReplaceFile(path_, Serialize());
   dirty_ = false;
+}
+
+bool IndexImage::has_pending() const {
+  return dirty_ && FindCachedFile(path_, 1) == this && table_->exists();
 }
 
 void IndexImage::Reload() {
