@@ -13,6 +13,7 @@
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -255,13 +256,13 @@ void ScanForm::Accept(ScanParams& p) {
 bool ScanForm::Read(ScanParams& p) {
   ReportParams frame;
   if (!ReportForm(s_, kAccountScanSpec, frame, Prompts(p))) return false;
-  s_.screen.Say(23, 1, std::string(78, ' '));
+  ClearRow(s_, kMessageRow, 1, 78);
   Accept(p);
   SetColour(s_, s_.INFO);
   Say(s_, 14, 30, DTOC(p.SDATE, s_.date_style));
   Say(s_, 14, 53, DTOC(p.FDATE, s_.date_style));
   SetColour(s_, s_.NORMAL);
-  s_.screen.Say(kAccountScanSpec.first_row, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kAccountScanSpec.first_row);
   return true;
 }
 

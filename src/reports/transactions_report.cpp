@@ -22,6 +22,7 @@
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -96,7 +97,7 @@ Table SelectLines(Session& s, const ReportParams& p) {
   s.screen.Say(10, 30, "Sorting              ");
   s.keyboard.Refresh();
   work.IndexOn(kWorkKey, "TEMP");
-  s.screen.Say(10, 30, std::string(21, ' '));
+  ClearRow(s, 10, 30, 50);
   return work;
 }
 
@@ -364,7 +365,7 @@ void TRANSREP(Session& s) {
   ReportParams p = DefaultReportParams(s, ReportRanges::kDatedAccounts);
   RunReport(s, {"temp2.dbf", "temp.ntx"}, [&] {
     if (!ReportForm(s, kTransactionsSpec, p)) return;
-    s.screen.Say(kTransactionsSpec.first_row, 21, std::string(38, ' '));
+    ClearRow(s, kTransactionsSpec.first_row, 21, 58);
     PleaseWait(s, true);
     Table work = SelectLines(s, p);
     if (!ConfirmReport(s, kTransactionsSpec, p)) return;
