@@ -39,18 +39,9 @@ void AccountLevels(benchmark::State& state) {
   for (auto _ : state) Printed(*s, [&] { PrintAccountLevels(*s, p); });
 }
 
-// The form's defaults: the open period's movement of every account.
 void AccountScanOfTheOpenPeriod(benchmark::State& state) {
   auto s = NewSession();
-  Table system = Table::Open(s->dir, s->SYSFILE);
-  LocateSystemRecord(system, s->PROJID);
-  ScanParams p;
-  p.MATCH = s->accfmt.WILDACC;
-  p.SDATE = system.DateOf("SYSUPDATE");
-  p.FDATE = system.DateOf("SYSLPDATE");
-  NormaliseScanDates(s->cal, p.SDATE, p.FDATE, p.SDATE, p.FDATE);
-  p.SNUM = COMACC(s->accfmt.MINACC);
-  p.FNUM = COMACC(s->accfmt.MAXACC);
+  const ScanParams p = bench::OpenPeriodScan(*s);
   for (auto _ : state) Printed(*s, [&] { PrintAccountScan(*s, p); });
 }
 

@@ -15,6 +15,7 @@
 #include "app/repair_check.h"
 #include "app/repair_menu.h"
 #include "bench_support.h"
+#include "ledger_session.h"
 #include "demo/demo_ledger.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/delivered.h"
@@ -37,18 +38,7 @@ const fs::path& Dir() {
   return dir;
 }
 
-std::unique_ptr<Session> NewSession() {
-  auto s = std::make_unique<Session>(Dir(), std::make_unique<HeadlessConsole>(true),
-                                     std::make_unique<FixedClock>(kToday, "10:30:00"));
-  Table system = Table::Open(s->dir, s->files.SYSFILE);
-  if (!LocateSystemRecord(system, s->PROJID)) std::abort();
-  const SystemRecord r = SystemRecord::Read(system);
-  s->cal = Calendar(r.SYSFIRSTPD, r.SYSPERSIZE, r.SYSPERTYPE, r.SYSMAXPER);
-  s->TASKDATE = "22/12/26";
-  s->ACCESS = std::string(34, 'W');
-  s->ACTION = "W";
-  return s;
-}
+std::unique_ptr<Session> NewSession() { return bench::SessionOn(Dir(), kToday); }
 
 // The ledger, made once; its first line is put out by a cent, so that the
 // check report has a batch to print.

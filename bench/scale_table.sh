@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The table of bench/README.md: every operation of build/bench/scale_bench on
+# demo ledgers of each size given (kav-setup DIR --demo --lines N), each run
+# in a process of its own on a fresh copy of the ledger, printed as a
+# Markdown table of milliseconds and peak MiB. The ledgers are made in a
+# temporary folder and removed at the end, one size at a time.
+#
+#   bench/scale_table.sh [BUILD_DIR] [LINES...]     (default: build 10000 100000 1000000)
+#
+# Each figure is the fastest of KAV_SCALE_RUNS runs (3) with the largest peak
+# of them; KAV_SCALE_ONLY=REGEX runs only the operations whose names match it;
+# KAV_SCALE_ACCOUNTS=M passes --accounts M to kav-setup.
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+shift || true
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
+bench="$build/bench/scale_bench"
+runs="${KAV_SCALE_RUNS:-3}"
+[ -x "$bench" ] && [ -x "$build/kav-setup" ] || { echo "build $bench and kav-setup first" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+mapfile -t ops < <("$bench" --benchmark_list_tests | sed 's|/.*||' | grep -E "${KAV_SCALE_ONLY:-.}")
+
+declare -A cell
+for n in "${sizes[@]}"; do
+  ledger="$work/ledger-$n"
+  accounts=()
+  [ -z "${KAV_SCALE_ACCOUNTS:-}" ] || accounts=(--accounts "$KAV_SCALE_ACCOUNTS")
+  password="$("$build/kav-setup" "$ledger" --demo --lines "$n" "${accounts[@]}" |
+    sed -n 's/^Manager password: //p')"
+  for op in "${ops[@]}"; do
+    for ((run = 0; run < runs; run++)); do
+      rm -rf "$work/run"
+      cp -a "$ledger" "$work/run"
+      KAV_SCALE_LEDGER="$work/run" KAV_SCALE_PASSWORD="$password" \
+        "$bench" --benchmark_filter="^$op/" --benchmark_format=json 2>/dev/null
+    done | python3 -c '
+import json, sys
+text = sys.stdin.read()
+runs, at = [], 0
+decoder = json.JSONDecoder()
+while at < len(text):
+    if text[at].isspace():
+        at += 1
+        continue
+    doc, at = decoder.raw_decode(text, at)
+    runs += doc["benchmarks"]
+failed = [b for b in runs if b.get("error_occurred")]
+if failed: print("failed: " + failed[0].get("error_message", "") + " |")
+else: print("%.1f ms | %.0f MiB" % (min(b["real_time"] for b in runs), max(b["peak_MiB"] for b in runs)))' >"$work/cell"
+    cell[$op,$n]="$(cat "$work/cell")"
+  done
+  rm -rf "$ledger" "$work/run"
+done
+
+header="| operation |"
+rule="|---|"
+for n in "${sizes[@]}"; do
+  header+=" $n lines | peak |"
+  rule+="--:|--:|"
+done
+echo "$header"
+echo "$rule"
+for op in "${ops[@]}"; do
+  line="| $op |"
+  for n in "${sizes[@]}"; do line+=" ${cell[$op,$n]} |"; done
+  echo "$line"
+done
