@@ -39,9 +39,18 @@ void AccountLevels(benchmark::State& state) {
   for (auto _ : state) Printed(*s, [&] { PrintAccountLevels(*s, p); });
 }
 
+// The form's defaults: the open period's movement of every account.
 void AccountScanOfTheOpenPeriod(benchmark::State& state) {
   auto s = NewSession();
-  const ScanParams p = bench::OpenPeriodScan(*s);
+  Table system = Table::Open(s->dir, s->SYSFILE);
+  LocateSystemRecord(system, s->PROJID);
+  ScanParams p;
+  p.MATCH = s->accfmt.WILDACC;
+  p.SDATE = system.DateOf("SYSUPDATE");
+  p.FDATE = system.DateOf("SYSLPDATE");
+  NormaliseScanDates(s->cal, p.SDATE, p.FDATE, p.SDATE, p.FDATE);
+  p.SNUM = COMACC(s->accfmt.MINACC);
+  p.FNUM = COMACC(s->accfmt.MAXACC);
   for (auto _ : state) Printed(*s, [&] { PrintAccountScan(*s, p); });
 }
 

@@ -10,14 +10,12 @@
 
 #include "bench_support.h"
 #include "demo/demo_ledger.h"
-#include "ledger/account_code.h"
 #include "ledger/delivered.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
 #include "platform/clock.h"
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
-#include "reports/account_scan.h"
 #include "shell/console_io.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
@@ -59,20 +57,6 @@ inline std::unique_ptr<Session> NewSession() {
   s->CURPERIOD = WHATPER(s->cal, kToday);
   s->TITLE = rec.SYSTITLE;
   return s;
-}
-
-// The account scan form's defaults: the open period's movement of every
-// account.
-inline ScanParams OpenPeriodScan(Session& s) {
-  Table system = Table::Open(s.dir, s.SYSFILE);
-  LocateSystemRecord(system, s.PROJID);
-  ScanParams p;
-  p.MATCH = s.accfmt.WILDACC;
-  NormaliseScanDates(s.cal, system.DateOf("SYSUPDATE"), system.DateOf("SYSLPDATE"), p.SDATE,
-                     p.FDATE);
-  p.SNUM = COMACC(s.accfmt.MINACC);
-  p.FNUM = COMACC(s.accfmt.MAXACC);
-  return p;
 }
 
 // Runs one printed report as the report frame does: output on the printer,

@@ -1,5 +1,6 @@
-// Every operation whose cost grows with the ledger, run once on a ledger made
-// elsewhere by kav-setup DIR --demo --lines N, so that one program measures
+// Every operation whose cost grows with the ledger, but the printed reports
+// (bench/scale_table.sh runs those through kav-report), run once on a ledger
+// made elsewhere by kav-setup DIR --demo --lines N, so that one program measures
 // the same operations on ledgers of any size. Each benchmark prepares what it
 // needs first (a waiting batch of 1,000 lines, a period ready to close), then
 // reports its time and, as peak_MiB, the most memory the process held while
@@ -7,7 +8,7 @@
 // ledger: bench/scale_table.sh does so and prints the table of bench/README.md.
 //
 //   KAV_SCALE_LEDGER=DIR KAV_SCALE_PASSWORD=PW build/bench/scale_bench
-//       --benchmark_filter='^PostBatchOf1000Lines$'
+//       --benchmark_filter='^PostBatchOf1000Lines/'
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,27 +20,16 @@
 #include "app/repair_menu.h"
 #include "app/startup.h"
 #include "banking/reconciliation_screen.h"
-#include "banking/reconciliation_statements.h"
-#include "banking/registers.h"
 #include "bench_support.h"
 #include "ledger_session.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "ledger/account_code.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/system_record.h"
 #include "peak_memory.h"
 #include "platform/clock.h"
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
-#include "report_ledger.h"
-#include "reports/account_scan.h"
-#include "reports/batch_report.h"
-#include "reports/batch_status.h"
-#include "reports/level_reports.h"
-#include "reports/profit_and_loss_report.h"
-#include "reports/transactions_report.h"
-#include "reports/trial_balance.h"
 #include "shell/terminate.h"
 
 namespace kav {
@@ -224,87 +214,10 @@ void TransactionCheckReport(benchmark::State& state) {
   });
 }
 
-// A report printed with the parameters `ranges` defaults to.
-template <typename Print>
-void Report(benchmark::State& state, ReportRanges ranges, Print print) {
-  auto s = NewSession();
-  const ReportParams p = DefaultReportParams(*s, ranges);
-  Measure(state, [&] { bench::Printed(*s, [&] { print(*s, p); }); });
-}
-
-void TrialBalance(benchmark::State& state) {
-  Report(state, ReportRanges::kAccounts, PrintTrialBalance);
-}
-void ProfitAndLoss(benchmark::State& state) {
-  Report(state, ReportRanges::kAccounts,
-         [](Session& s, const ReportParams& p) { PrintProfitAndLoss(s, p, "A"); });
-}
-void BatchReportOfOneBatch(benchmark::State& state) {
-  Report(state, ReportRanges::kBatches, [](Session& s, ReportParams p) {
-    p.BTO = p.BFROM = 1;
-    PrintBatchReport(s, p);
-  });
-}
-void BatchStatus(benchmark::State& state) {
-  Report(state, ReportRanges::kBatchStatus, PrintBatchStatus);
-}
-void SummaryLevels(benchmark::State& state) {
-  Report(state, ReportRanges::kHeadings, PrintSummaryLevels);
-}
-void HeadingLevels(benchmark::State& state) {
-  Report(state, ReportRanges::kSubHeadings, PrintHeadingLevels);
-}
-void AccountLevels(benchmark::State& state) {
-  Report(state, ReportRanges::kAccountCodes, PrintAccountLevels);
-}
-void DetailTransactions(benchmark::State& state) {
-  Report(state, ReportRanges::kDatedAccounts, PrintTransactions);
-}
-
-void AccountScan(benchmark::State& state) {
-  auto s = NewSession();
-  const ScanParams p = bench::OpenPeriodScan(*s);
-  Measure(state, [&] { bench::Printed(*s, [&] { PrintAccountScan(*s, p); }); });
-}
-
-// A banking report run on the keys of its form.
-void BankReport(benchmark::State& state, void (*report)(Session&), const std::string& keys) {
-  auto s = NewSession();
-  Measure(state, [&] {
-    Keys(*s, keys);
-    report(*s);
-  });
-}
-
-const std::string kWholeRegister = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-const std::string kStatementForm = "{Enter}{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}";
-
-void ChequeRegister(benchmark::State& state) {
-  BankReport(state, CHKUSREP, "G{Enter}" + kWholeRegister + "C{Enter}");
-}
-void DepositRegister(benchmark::State& state) {
-  BankReport(state, DEPUSREP, kWholeRegister + "P{Enter}");
-}
-void SummaryStatement(benchmark::State& state) { BankReport(state, CHKRCSUM, kStatementForm); }
-void DetailStatement(benchmark::State& state) { BankReport(state, CHKRCDET, kStatementForm); }
-
 #define KAV_SCALE(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(1)
 KAV_SCALE(StartUpToTheMainMenu);
 KAV_SCALE(OpenThePostingScreen);
 KAV_SCALE(PostBatchOf1000Lines);
-KAV_SCALE(TrialBalance);
-KAV_SCALE(ProfitAndLoss);
-KAV_SCALE(BatchReportOfOneBatch);
-KAV_SCALE(BatchStatus);
-KAV_SCALE(SummaryLevels);
-KAV_SCALE(HeadingLevels);
-KAV_SCALE(AccountLevels);
-KAV_SCALE(AccountScan);
-KAV_SCALE(DetailTransactions);
-KAV_SCALE(ChequeRegister);
-KAV_SCALE(DepositRegister);
-KAV_SCALE(SummaryStatement);
-KAV_SCALE(DetailStatement);
 KAV_SCALE(TransactionCheckReport);
 KAV_SCALE(EndOfPeriod);
 KAV_SCALE(ReconciliationChooseBank);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The table of bench/README.md: every operation of build/bench/scale_bench on
-# demo ledgers of each size given (kav-setup DIR --demo --lines N), each run
-# in a process of its own on a fresh copy of the ledger, printed as a
-# Markdown table of milliseconds and peak MiB. The ledgers are made in a
-# temporary folder and removed at the end, one size at a time.
+# The table of bench/README.md: every operation of build/bench/scale_bench,
+# each run in a process of its own on a fresh copy of the ledger, and every
+# report of build/kav-report with its defaults, on demo ledgers of each size
+# given (kav-setup DIR --demo --lines N), printed as a Markdown table of
+# milliseconds and peak MiB. A report's figures are the whole program's: its
+# start, the password check, the report written to a file. The ledgers are
+# made in a temporary folder and removed at the end, one size at a time.
 #
 #   bench/scale_table.sh [BUILD_DIR] [LINES...]     (default: build 10000 100000 1000000)
 #
@@ -23,6 +25,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 mapfile -t ops < <("$bench" --benchmark_list_tests | sed 's|/.*||' | grep -E "${KAV_SCALE_ONLY:-.}")
+mapfile -t reports < <(printf '%s\n' trial-balance profit-loss balance-sheet chart batches \
+  batch-status summary headings accounts transactions account-scan unused-cheques \
+  cheque-register deposit-register reconciliation-summary reconciliation-detail |
+  grep -E "${KAV_SCALE_ONLY:-.}")
 
 declare -A cell
 for n in "${sizes[@]}"; do
@@ -53,6 +59,24 @@ if failed: print("failed: " + failed[0].get("error_message", "") + " |")
 else: print("%.1f ms | %.0f MiB" % (min(b["real_time"] for b in runs), max(b["peak_MiB"] for b in runs)))' >"$work/cell"
     cell[$op,$n]="$(cat "$work/cell")"
   done
+  # The reports, each as kav-report prints it with its defaults; they change
+  # nothing, so they run on the ledger itself.
+  for report in "${reports[@]}"; do
+    for ((run = 0; run < runs; run++)); do
+      start=$(date +%s%N)
+      echo "$password" | /usr/bin/time -f "%M" -o "$work/rss" \
+        "$build/kav-report" "$ledger" "$report" --password-stdin --out "$work/report" ||
+        echo "failed"
+      echo "$(( ($(date +%s%N) - start) / 1000 )) $(cat "$work/rss")"
+    done | python3 -c '
+import sys
+lines = sys.stdin.read().split("\n")
+if "failed" in lines: print("failed |")
+else:
+    runs = [l.split() for l in lines if l]
+    print("%.1f ms | %.0f MiB" % (min(int(r[0]) for r in runs) / 1000, max(int(r[1]) for r in runs) / 1024))' >"$work/cell"
+    cell[$report,$n]="$(cat "$work/cell")"
+  done
   rm -rf "$ledger" "$work/run"
 done
 
@@ -64,7 +88,7 @@ for n in "${sizes[@]}"; do
 done
 echo "$header"
 echo "$rule"
-for op in "${ops[@]}"; do
+for op in "${ops[@]}" "${reports[@]}"; do
   line="| $op |"
   for n in "${sizes[@]}"; do line+=" ${cell[$op,$n]} |"; done
   echo "$line"

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/disk_ops.h"
 
 namespace kav {
 
@@ -31,6 +34,11 @@ std::vector<ObserverEntry>& Observers() {
   return observers;
 }
 
+std::vector<fs::path>& ProtectedRoots() {
+  static std::vector<fs::path> roots;
+  return roots;
+}
+
 std::vector<CachedFile*>& Cached() {
   static std::vector<CachedFile*> cached;
   return cached;
@@ -42,6 +50,13 @@ std::optional<KavError>& Deferred() {
 }
 
 std::string FileName(const fs::path& path) { return path.filename().string(); }
+
+void RefuseIfProtected(const fs::path& path) {
+  if (IsWriteProtected(path)) {
+    throw KavError(ErrorKind::kDos, FileName(path), "file is read-only");
+  }
+}
+
 
 [[noreturn]] void ThrowErrno(const fs::path& path, const std::string& what, int err) {
   throw KavError(ErrorKind::kDos, FileName(path), what + ": " + std::strerror(err));
@@ -75,6 +90,7 @@ ChangeObserver* ObserverFor(const fs::path& path) {
 }
 
 void WriteFully(int fd, const fs::path& path, uint64_t offset, const char* data, size_t length) {
+  internal::LogDiskOp(DiskOp::kWrite, path, offset, std::string_view(data, length));
   while (length > 0) {
     ssize_t n = ::pwrite(fd, data, length, static_cast<off_t>(offset));
     if (n < 0) {
@@ -106,6 +122,25 @@ void SetChangeObserver(const fs::path& root, ChangeObserver* observer) {
   if (observer) list.push_back({canonical, observer});
 }
 
+WriteProtection::WriteProtection(const fs::path& root) : root_(CanonicalPath(root)) {
+  ProtectedRoots().push_back(root_);
+}
+
+WriteProtection::~WriteProtection() {
+  auto& roots = ProtectedRoots();
+  const auto at = std::find(roots.begin(), roots.end(), root_);
+  if (at != roots.end()) roots.erase(at);
+}
+
+bool IsWriteProtected(const fs::path& path) {
+  if (ProtectedRoots().empty()) return false;
+  const fs::path canonical = CanonicalPath(path);
+  for (const fs::path& root : ProtectedRoots()) {
+    if (IsUnder(canonical, root)) return true;
+  }
+  return false;
+}
+
 fs::path CanonicalPath(const fs::path& path) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
@@ -127,9 +162,10 @@ bool IsUnder(const fs::path& canonical_file, const fs::path& canonical_root) {
 StoredFile StoredFile::Open(const fs::path& path) {
   StoredFile f;
   f.path_ = path;
-  f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const bool protect = IsWriteProtected(path);
+  f.fd_ = protect ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   f.writable_ = f.fd_ >= 0;
-  if (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (protect || (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     f.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (f.fd_ < 0) ThrowErrno(path, "cannot open", errno);
@@ -207,23 +243,28 @@ void StoredFile::Truncate(uint64_t size) {
   }
   CheckFault(path_, size > size_ ? size - size_ : 0);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowErrno(path_, "cannot write", errno);
+  internal::LogDiskOp(DiskOp::kTruncate, path_, size);
   size_ = size;
 }
 
 void StoredFile::Sync() {
-  if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0) ThrowErrno(path_, "cannot write", errno);
+  if (fd_ < 0 || !writable_) return;
+  if (::fsync(fd_) != 0) ThrowErrno(path_, "cannot write", errno);
+  internal::LogDiskOp(DiskOp::kSync, path_);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view content) {
+  RefuseIfProtected(path);
   if (ChangeObserver* observer = ObserverFor(path)) {
     observer->BeforeChange(path, 0, ChangeObserver::kWholeFile);
     observer->BeforeWrite();
   }
   fs::path temp = path;
-  temp += ".KAVNEW";
+  temp += kReplacementSuffix;
   CheckFault(path, content.size());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) ThrowErrno(path, "cannot create", errno);
+  internal::LogDiskOp(DiskOp::kCreate, temp);
   try {
     WriteFully(fd, temp, 0, content.data(), content.size());
   } catch (...) {
@@ -237,11 +278,34 @@ void ReplaceFile(const fs::path& path, std::string_view content) {
     ::unlink(temp.c_str());
     ThrowErrno(path, "cannot create", err);
   }
+  internal::LogDiskOp(DiskOp::kRename, temp, 0, {}, path);
+}
+
+int RemoveUnfinishedReplacements(const fs::path& dir) {
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kReplacementSuffix.size()) continue;
+    std::string tail = name.substr(name.size() - kReplacementSuffix.size());
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tail != kReplacementSuffix || !it->is_regular_file(ec)) continue;
+    if (internal::UnlinkRaw(it->path())) ++removed;
+  }
+  if (removed > 0) {
+    try {
+      internal::SyncDirectory(dir);
+    } catch (const KavError&) {
+      // Only leftovers went; the next opening removes them again if need be.
+    }
+  }
+  return removed;
 }
 
 bool EraseFile(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
+  RefuseIfProtected(path);
   if (ChangeObserver* observer = ObserverFor(path)) {
     observer->BeforeChange(path, 0, ChangeObserver::kWholeFile);
     observer->BeforeWrite();
@@ -251,6 +315,7 @@ bool EraseFile(const fs::path& path) {
     if (errno == ENOENT) return false;
     ThrowErrno(path, "cannot erase", errno);
   }
+  internal::LogDiskOp(DiskOp::kUnlink, path);
   return true;
 }
 
@@ -261,6 +326,7 @@ void SyncPath(const fs::path& path) {
   int err = errno;
   ::close(fd);
   if (rc != 0 && err != EINVAL && err != EBADF) ThrowErrno(path, "cannot write", err);
+  if (rc == 0) internal::LogDiskOp(DiskOp::kSync, path);
 }
 
 void RegisterCachedFile(CachedFile* file) { Cached().push_back(file); }
@@ -298,6 +364,18 @@ void WriteBackCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->WriteBack(); });
 }
 
+std::vector<fs::path> FoldersWithPendingChanges() {
+  std::vector<fs::path> folders;
+  for (CachedFile* f : Cached()) {
+    if (!f->has_pending()) continue;
+    fs::path folder = f->cached_path().parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
+}
+
 void ReloadCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->Reload(); });
 }
@@ -329,13 +407,40 @@ void AppendRaw(int fd, const fs::path& path, uint64_t offset, const char* data, 
 void TruncateRaw(int fd, const fs::path& path, uint64_t size) {
   CheckFault(path, 0);
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) ThrowErrno(path, "cannot write", errno);
+  LogDiskOp(DiskOp::kTruncate, path, size);
 }
 
 void SyncRaw(int fd, const fs::path& path) {
   if (::fdatasync(fd) != 0) ThrowErrno(path, "cannot write", errno);
+  LogDiskOp(DiskOp::kSync, path);
 }
 
-bool UnlinkRaw(const fs::path& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool UnlinkRaw(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0) {
+    LogDiskOp(DiskOp::kUnlink, path);
+    return true;
+  }
+  return errno == ENOENT;
+}
+
+int OpenCreating(const fs::path& path) {
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0 && !existed) LogDiskOp(DiskOp::kCreate, path);
+  return fd;
+}
+
+void SyncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(dir, "cannot open", errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory at all; theirs is not a failure to report.
+  if (rc != 0 && err != EINVAL && err != EBADF) ThrowErrno(dir, "cannot write", err);
+  LogDiskOp(DiskOp::kSyncDir, dir);
+}
 
 }  // namespace internal
 

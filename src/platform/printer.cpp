@@ -1,6 +1,10 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <iterator>
@@ -98,6 +102,23 @@ class PaperRows {
   bool pending_cr_ = false;
 };
 
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+SpoolStatus ProbeSpool(const fs::path& spool_dir) {
+  std::error_code ec;
+  fs::create_directories(spool_dir, ec);
+  if (!fs::is_directory(spool_dir, ec)) return SpoolStatus::kCannotWrite;
+  const fs::path probe = spool_dir / Printer::kReadyProbe;
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return DiskFull(errno) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+  const bool written = ::write(fd, "x", 1) == 1;
+  const int error = errno;
+  ::close(fd);
+  fs::remove(probe, ec);
+  if (written) return SpoolStatus::kReady;
+  return DiskFull(error) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+}
+
 }  // namespace
 
 Printer::~Printer() {
@@ -108,17 +129,9 @@ Printer::~Printer() {
   }
 }
 
-bool Printer::Ready() const {
-  std::error_code ec;
-  fs::create_directories(spool_dir_, ec);
-  if (!fs::is_directory(spool_dir_, ec)) return false;
-  const fs::path probe = spool_dir_ / ".ready-probe";
-  {
-    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << 'x') || !f.flush()) return false;
-  }
-  fs::remove(probe, ec);
-  return true;
+SpoolStatus Printer::Status() const {
+  last_status_ = ProbeSpool(spool_dir_);
+  return last_status_;
 }
 
 void Printer::BeginJob(std::vector<std::string> control_strings) {
@@ -166,6 +179,7 @@ void Printer::EndJob() {
 void Printer::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!in_job_) BeginJob(controls_);
+  if (discard_) return;
   if (!out_.is_open()) OpenFile();
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out_) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot write the print file");
@@ -175,6 +189,13 @@ void Printer::Say(int row, int col, std::string_view bytes) {
   if (!in_job_) BeginJob(controls_);
   row = std::max(row, 0);
   col = std::max(col, 0) + margin_;
+  if (discard_) {
+    // Where the head would be, without making the bytes that move it.
+    if (row < row_) row_ = 0;
+    row_ = row;
+    col_ = col + static_cast<int>(bytes.size());
+    return;
+  }
   if (row < row_) Eject();
   while (row_ < row) NewLine();
   if (col < col_) {

@@ -19,6 +19,17 @@
 
 namespace kav {
 
+// Why a job cannot be spooled.
+enum class SpoolStatus {
+  kReady,
+  kDiskFull,    // the disk of the spool folder (the data directory's) has no room
+  kCannotWrite  // the folder cannot be made or written
+};
+
+// The spool's own line for a full disk, said instead of the printer's.
+inline constexpr std::string_view kSpoolDiskFull =
+    "Disk full: no room for the print spool on the data directory's disk";
+
 class Printer {
  public:
   // `spool_dir` is the folder "PRINTOUT" of the data directory.
@@ -27,9 +38,14 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // True when the spool folder exists, or can be made, and a file can be
-  // written in it.
-  bool Ready() const;
+  // Whether a job can be spooled now: the spool folder exists, or can be
+  // made, and a byte can be written to the file kReadyProbe in it (which is
+  // removed again).
+  SpoolStatus Status() const;
+  bool Ready() const { return Status() == SpoolStatus::kReady; }
+  // What the last Status (or Ready) found.
+  SpoolStatus last_status() const { return last_status_; }
+  static constexpr const char* kReadyProbe = ".ready-probe";
 
   // Starts a job; `control_strings` are what the readable copy leaves out.
   // Row and column start at 0. A job already running is ended first.
@@ -59,6 +75,11 @@ class Printer {
   const std::filesystem::path& spool_dir() const { return spool_dir_; }
   void set_spool_dir(std::filesystem::path dir) { spool_dir_ = std::move(dir); }
 
+  // While on, jobs keep no file: bytes are counted into the row and column
+  // and then dropped. For a run that wants a report's rows of values only
+  // (report_rows.h), not its paper.
+  void set_discard(bool on) { discard_ = on; }
+
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
@@ -71,7 +92,9 @@ class Printer {
   std::ofstream out_;
   std::filesystem::path job_file_;
   std::filesystem::path last_job_;
+  mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
+  bool discard_ = false;
   int row_ = 0;
   int col_ = 0;
   int margin_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/hash64.h"
 #include "platform/index_file.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -67,6 +68,13 @@ std::shared_ptr<TableImage> TableImage::Create(const fs::path& path, const Recor
   std::string bytes = BuildDbfHeader(layout, count);
   const size_t header_length = bytes.size();
   bytes.append(records);
+  return CreateFromBytes(path, layout, std::move(bytes), header_length, count);
+}
+
+std::shared_ptr<TableImage> TableImage::CreateFromBytes(const fs::path& path,
+                                                        const RecordLayout& layout,
+                                                        std::string bytes, size_t header_length,
+                                                        uint32_t count) {
   bytes += static_cast<char>(dbf::kEndOfFile);
   ReplaceFile(path, bytes);
   // Handles of the file just replaced keep their image, cut off from the disk.
@@ -93,6 +101,9 @@ std::shared_ptr<TableImage> TableImage::Create(const fs::path& path, const Recor
 TableImage::~TableImage() {
   if (registered_) {
     try {
+      // The last handle's changes go as one journaled change, as at the
+      // flush before a wait for a key, so a power cut cannot tear them.
+      if (has_pending()) Transaction::CommitPendingChanges(path_.parent_path());
       WriteBack();
     } catch (const KavError& e) {
       DeferError(e);

@@ -36,6 +36,12 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   static std::shared_ptr<TableImage> Create(const std::filesystem::path& path,
                                             const RecordLayout& layout, std::string_view records,
                                             uint32_t count);
+  // The same from the whole file's bytes but its end mark: the header of
+  // `header_length` bytes (BuildDbfHeader) then the records. Takes them
+  // over, so that a large copy is held once, not twice.
+  static std::shared_ptr<TableImage> CreateFromBytes(const std::filesystem::path& path,
+                                                     const RecordLayout& layout, std::string bytes,
+                                                     size_t header_length, uint32_t count);
   ~TableImage() override;
   TableImage(const TableImage&) = delete;
   TableImage& operator=(const TableImage&) = delete;
@@ -79,6 +85,9 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   const std::filesystem::path& cached_path() const override { return path_; }
   int flush_rank() const override { return 0; }
   void WriteBack() override;
+  bool has_pending() const override {
+    return !defunct_ && dirty_count_ > 0 && FindCachedFile(path_, 0) == this;
+  }
   void Reload() override;
 
  private:
