@@ -19,7 +19,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
 bench="$build/bench/scale_bench"
 runs="${KAV_SCALE_RUNS:-3}"
-[ -x "$bench" ] && [ -x "$build/kav-setup" ] || { echo "build $bench and kav-setup first" >&2; exit 1; }
+for program in "$bench" "$build/kav-setup" "$build/kav-report"; do
+  [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
+done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
