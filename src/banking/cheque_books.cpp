@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "banking/item_text.h"
-#include "shell/report_page.h"
-#include "shell/report_print.h"
-#include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
@@ -15,19 +12,20 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
+#include "shell/report_page.h"
+#include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
+#include "shell/work_files.h"
 
 namespace kav {
 namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
 
 int BankOf(const Table& book) { return static_cast<int>(book.Int("CHKBANK")); }
 int FirstOf(const Table& book) { return static_cast<int>(book.Int("CHKFIRST")); }
@@ -107,8 +105,8 @@ void ChequeBooks::Show() {
   SayPic(s_, 12, kValueCol, static_cast<double>(FIRSTCH_QU), kNumberPicture);
   SayPic(s_, 13, kValueCol, static_cast<double>(LASTCH_QUE), kNumberPicture);
   SetColour(s_, s_.NORMAL);
-  Say(s_, 23, 0, std::string(79, ' '));
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearLineRow(s_, kMessageRow);
+  ClearBoxRow(s_, kQuitRow);
 }
 
 bool ChequeBooks::FindBank(int number) {
@@ -208,7 +206,7 @@ void ChequeBooks::Enquire() {
     SetColour(s_, s_.NORMAL);
     if (!GETYN(s_, "Continue")) break;
   }
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
 }
 
 // ---- The unused-numbers report ----------------------------------------------

@@ -13,6 +13,7 @@
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_print.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -125,7 +126,7 @@ bool BankReconciliation::ChooseBank() {
     Form form = NewForm(s_);
     form.Get(10, 38, THEBANK, "99");
     const int key = form.Read();
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) return false;
     const int bank = THEBANK;
     if (banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) break;
@@ -296,7 +297,7 @@ void BankReconciliation::GETMODE() {
     return;
   }
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
   Say(s_, 21, 16, "(1)All  (2)Presented  (3)Unpresent");
   GETKEY(s_, key, "123");
   SetColour(s_, s_.HILITE);
@@ -313,7 +314,7 @@ void BankReconciliation::GETMODE() {
   SetColour(s_, s_.INFO);
   Say(s_, 17, 57, ModeText());
   SetColour(s_, s_.NORMAL);
-  Say(s_, 10, 19, std::string(12, ' '));
+  ClearRow(s_, 10, 19, 30);
   BlankItemRow();
   SetUpView();
 }
@@ -339,8 +340,8 @@ void BankReconciliation::CHKSEL() {
     Form form = NewForm(s_);
     form.Get(8, 20, number, "999999");
     const int key = form.Read();
-    Say(s_, 21, 1, std::string(78, ' '));
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s_, kQuitRow);
+    ClearLineRow(s_, kMessageRow);
     SetColour(s_, s_.INFO);
     Say(s_, 8, 20, ZeroFilled(number, 6));
     SetColour(s_, s_.NORMAL);
@@ -372,8 +373,8 @@ void BankReconciliation::DEPSEL() {
     Form form = NewForm(s_);
     form.Get(8, 20, ref, "!!!!!!");
     const int key = form.Read();
-    Say(s_, 21, 1, std::string(78, ' '));
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s_, kQuitRow);
+    ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) break;
     const ItemView::Place before = view.Here();
     if (!view.Find(STR(THEBANK, 2) + ref)) {
@@ -400,7 +401,7 @@ void BankReconciliation::DBSEL() {
   Form form = NewForm(s_);
   form.Get(8, 28, narration, "");
   const int key = form.Read();
-  Say(s_, 23, 0, std::string(79, ' '));
+  ClearLineRow(s_, kMessageRow);
   const auto show_current = [this, &view] {
     if (view.current())
       ShowItem();
@@ -433,7 +434,7 @@ void BankReconciliation::DBSEL() {
       view.items().Goto(at);
     }
   }
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
 }
 
 }  // namespace kav

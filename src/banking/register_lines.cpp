@@ -2,15 +2,11 @@
 
 #include "platform/compare.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/report_print.h"
 
 namespace kav {
 namespace {
-
-std::string TrimmedRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // SUBSTR(text, 8, length) in capitals, padded to `length`: the employee key
 // the payroll writes from the 8th character of a narration.
@@ -76,8 +72,8 @@ Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r
     lines.ReplaceFor(nullptr, [](Table& t) { t.SetStr("TRNREF", STR(VAL(t.Str("TRNREF")), 6)); });
   }
   if (kind == RegisterKind::kPayrollCheques && order == 'A') {
-    const std::string first = TrimmedRight(r.EMP1);
-    const std::string last = TrimmedRight(r.EMP2);
+    const std::string first(TrimRight(r.EMP1));
+    const std::string last(TrimRight(r.EMP2));
     lines.SetFilter([first, last](const Table& t) {
       return CompareBytes(EmployeePart(t.Str("TRNNARR1"), first.size()), first) >= 0 &&
              CompareBytes(EmployeePart(t.Str("TRNNARR2"), last.size()), last) <= 0;
