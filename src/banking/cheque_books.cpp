@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
@@ -16,7 +17,6 @@
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
-#include "shell/report_print.h"
 #include "shell/report_rows.h"
 #include "shell/screen_rows.h"
 #include "shell/work_files.h"
@@ -44,7 +44,7 @@ ChequeBooks::ChequeBooks(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
 void ChequeBooks::Run() {
-  MENUT(s_, "BANK INFORMATION: " + Capitals(s_.CHK_ID) + " ENTRY");
+  MENUT(s_, "BANK INFORMATION: " + UpperCp437(s_.CHK_ID) + " ENTRY");
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
@@ -246,7 +246,7 @@ class UnusedReport {
 
 void UnusedReport::Heading() {
   const Session& s = s_;
-  const std::string word = Capitals(s.CHK_ID);
+  const std::string word = UpperCp437(s.CHK_ID);
   const std::string CHKID = ChequeColumn(s.CHK_ID);
   PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
   Say(s_, 5, 0,
@@ -316,7 +316,7 @@ std::vector<ReportPrompt> UnusedChequePrompts(const Session& s, UnusedChequeRang
   const std::string picture(kNumberPicture);
   return {{"BANK", 12, 34, Bind(r.BANK1), "99", 10},
           {"to", 12, 42, Bind(r.BANK2), "99", 10},
-          {Capitals(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
+          {UpperCp437(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
           {"to", 14, 42, Bind(r.CHK2), picture, 11}};
 }
 
@@ -343,7 +343,7 @@ void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r) {
 }
 
 void CHKNUREP(Session& s) {
-  const std::string title = "UNUSED " + Capitals(s.CHK_ID) + " REPORT";
+  const std::string title = "UNUSED " + UpperCp437(s.CHK_ID) + " REPORT";
   const std::string question = "Print Unused " + s.CHK_ID;
   const ReportSpec spec = UnusedChequeSpec(title, question);
   UnusedChequeRanges r = DefaultUnusedChequeRanges();

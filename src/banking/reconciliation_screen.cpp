@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
@@ -24,7 +25,7 @@ constexpr int kStatementCol = 66;
 }  // namespace
 
 void CHKCHNG(Session& s) {
-  MENUT(s, Capitals(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
+  MENUT(s, UpperCp437(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
   Say(s, 10, 33, "Please wait...");
   s.keyboard.Refresh();
   BankReconciliation screen(s);
@@ -97,7 +98,7 @@ ItemTable BankReconciliation::Kind() const {
 std::string BankReconciliation::ModeWord() const {
   if (MODE == "D") return "DEPOSITS";
   if (MODE == "B") return "DIRECT DEBIT";
-  return Capitals(s_.CHK_ID) + "S";
+  return UpperCp437(s_.CHK_ID) + "S";
 }
 
 std::string BankReconciliation::ModeText() const {
@@ -118,7 +119,7 @@ void BankReconciliation::SetUpView() {
 }
 
 bool BankReconciliation::ChooseBank() {
-  MENUT(s_, Capitals(s_.CHK_ID) + "/DEPOSIT RECONCILIATION - SELECT BANK");
+  MENUT(s_, UpperCp437(s_.CHK_ID) + "/DEPOSIT RECONCILIATION - SELECT BANK");
   ESCQUIT(s_);
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 31, "Bank :");
@@ -147,7 +148,7 @@ bool BankReconciliation::ChooseBank() {
 }
 
 void BankReconciliation::DrawWorkingScreen() {
-  MENUT(s_, Capitals(s_.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION");
+  MENUT(s_, UpperCp437(s_.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION");
   SetColour(s_, s_.NORMAL);
   BlankItemRow();
   Say(s_, 10, 10, "Status :");

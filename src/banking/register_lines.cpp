@@ -3,7 +3,6 @@
 #include "platform/compare.h"
 #include "platform/strval.h"
 #include "platform/text.h"
-#include "shell/report_print.h"
 
 namespace kav {
 namespace {
@@ -11,7 +10,7 @@ namespace {
 // SUBSTR(text, 8, length) in capitals, padded to `length`: the employee key
 // the payroll writes from the 8th character of a narration.
 std::string EmployeePart(std::string_view text, size_t length) {
-  std::string part = text.size() > 7 ? Capitals(text.substr(7, length)) : std::string();
+  std::string part = text.size() > 7 ? UpperCp437(text.substr(7, length)) : std::string();
   part.resize(length, ' ');
   return part;
 }
@@ -22,7 +21,7 @@ RecordPredicate Selection(RegisterKind kind, const RegisterRanges& r) {
     if (bank <= 0 || bank < r.BANK1 || bank > r.BANK2) return false;
     const Date date = t.DateOf("TRNDATE");
     if (date < r.DATE1 || date > r.DATE2) return false;
-    const std::string type = Capitals(t.Str("TRNTYPE"));
+    const std::string type = UpperCp437(t.Str("TRNTYPE"));
     const std::string ref = t.Str("TRNREF");
     switch (kind) {
       case RegisterKind::kLedgerCheques:

@@ -7,6 +7,7 @@
 #include "ledger/system_record.h"
 #include "platform/dbf_table.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
@@ -100,14 +101,14 @@ class ScanPrinter {
       if (ACCHED(a.ACCNUMBER) != ACCHED(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCHED(a.ACCNUMBER));
-        const std::string caption = Capitals(Description(HEDCOD(a.ACCNUMBER)));
+        const std::string caption = UpperCp437(Description(HEDCOD(a.ACCNUMBER)));
         Say(s_, L, 12, s_.PGRN + caption + s_.PBLK);
         PrintLevelRow(s_, {"heading", a.ACCREPLVL, ACCHED(a.ACCNUMBER), caption, "", "", ""});
       }
       if (ACCSHD(a.ACCNUMBER) != ACCSHD(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCSHD(a.ACCNUMBER));
-        const std::string caption = Capitals(Description(SHDCOD(a.ACCNUMBER)));
+        const std::string caption = UpperCp437(Description(SHDCOD(a.ACCNUMBER)));
         Say(s_, L, 12, caption);
         PrintLevelRow(s_, {"subheading", a.ACCREPLVL, ACCSHD(a.ACCNUMBER), caption, "", "", ""});
         ++L;

@@ -7,6 +7,7 @@
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
@@ -147,9 +148,9 @@ class Statements {
       Say(s_, LINE_, 2, SECTION_);
       FIRST_ = false;
     }
-    Say(s_, LINE_, 13, s_.PGRN + shown + Capitals(chart_.Str("ACCDESCRIP")) + s_.PBLK);
+    Say(s_, LINE_, 13, s_.PGRN + shown + UpperCp437(chart_.Str("ACCDESCRIP")) + s_.PBLK);
     RowOut(s_, {heading ? "heading" : "subheading", std::string(PHEAD_), RowText(SECTION_),
-                RowText(shown), RowText(Capitals(chart_.Str("ACCDESCRIP"))), ""});
+                RowText(shown), RowText(UpperCp437(chart_.Str("ACCDESCRIP"))), ""});
     SKIPLINE();
   }
 

@@ -17,6 +17,7 @@
 #include "platform/dbf_table.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
@@ -214,7 +215,7 @@ class TransactionsReport {
   // blank when the chart has none.
   std::pair<std::string, std::string> Record(const std::string& code) {
     if (!chart_.Seek(code)) return {s_.accfmt.EMPTYACC, std::string()};
-    return {chart_.Str("ACCNUMBER"), Capitals(chart_.Str("ACCDESCRIP"))};
+    return {chart_.Str("ACCNUMBER"), UpperCp437(chart_.Str("ACCDESCRIP"))};
   }
 
   // State 1: the heading and sub-heading captions when they change, then
