@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/trim.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
@@ -56,6 +57,16 @@ void PRTITLE(Session& s, std::string_view title, int page) {
       HeadingLine(s, kVendor, s.PBOLD, title, s.XPBOLD,
                   " " + DTOC(s.clock->Today(), s.date_style)));
   Say(s, 2, 0, HeadingLine(s, task_left, s.PGRN, s.TITLE, s.PBLK, " " + s.clock->TimeOfDay()));
+}
+
+std::string PrintedReportTitle(std::string_view row) {
+  const size_t vendor = row.find(kVendor);
+  if (vendor == std::string_view::npos) return std::string(Trimmed(row));
+  // The date is the last word of the row, one blank after the title's blanks.
+  const std::string_view rest = Trimmed(row.substr(vendor + kVendor.size()));
+  const size_t date = rest.find_last_of(' ');
+  if (date == std::string_view::npos) return {};
+  return std::string(Trimmed(rest.substr(0, date)));
 }
 
 bool NOPRINTER(Session& s) {
