@@ -35,6 +35,8 @@ PrintoutText::PrintoutText(const std::filesystem::path& file)
       const auto c = static_cast<unsigned char>(buffer[i]);
       if (c == '\f') {
         if (pos > line_begin) end_line(pos);
+        // A form feed on a page nothing was printed on ejects it blank.
+        if (page_pending) page_starts_.push_back(lines_.size());
         line_begin = pos + 1;
         page_pending = true;
         continue;

@@ -125,10 +125,11 @@ class PrintoutViewer {
     message_ = "Not found: " + wanted_;
   }
 
-  // The match on the top row, and across far enough for all of it to show.
+  // The match on the top row (or as near as the last screen allows), and
+  // across far enough for all of it to show.
   void Show(Match match) {
     match_ = match;
-    if (match.line < top_ || match.line >= top_ + kTextRows) ScrollTo(match.line);
+    ScrollTo(match.line);
     const size_t end = match.col + wanted_.size();
     if (match.col < left_ || end > left_ + kWidth) {
       left_ = std::min(match.col > kSideStep / 2 ? match.col - kSideStep / 2 : 0, LastLeft());
