@@ -164,8 +164,8 @@ void PostOneBatch(benchmark::State& state) {
   auto s = NewSession();
   for (auto _ : state) {
     PostingTables t = PostingTables::Open(*s);
-    auto lines = PostBatch(*s, t, next_batch++, Date::FromYmd(2026, 1, 15));
-    if (lines.size() != kBatchLines) state.SkipWithError("wrong number of lines");
+    const PostOutcome posted = PostBatch(*s, t, next_batch++, Date::FromYmd(2026, 1, 15));
+    if (posted.lines.size() != kBatchLines) state.SkipWithError("wrong number of lines");
   }
 }
 
@@ -186,7 +186,13 @@ void EndOfPeriod(benchmark::State& state) {
     Table batches = Table::Open(s->dir, s->files.BATFILE);
     batches.ReplaceFor(nullptr, [](Table& b) { b.SetBool("BATPOST", true); });
   }
-  for (auto _ : state) ClosePeriod(*s);
+  // A session date at the end of the calendar, so that each run finds its
+  // open period ended.
+  s->CURPERIOD = s->cal.MAXPERIODS;
+  s->TASKDATE = DTOC(PEREND(s->cal, s->CURPERIOD), s->date_style);
+  for (auto _ : state) {
+    if (ClosePeriod(*s).refusal) state.SkipWithError("period not closed");
+  }
 }
 
 BENCHMARK(PostOneBatch)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,40 +2,18 @@
 // check on its own, then a full open, a walk over every record and field,
 // the record check and a repair. Nothing may crash, hang or read out of
 // bounds; failures must be KavError.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz_support.h"
 #include "platform/dbf_reader.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 
 namespace {
 
-// The folder the input is written to; a plain array, so that it outlives
-// every static object and can still be removed at exit.
-char g_work_dir[4096];
-
-void RemoveWorkDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(g_work_dir), ec);
-}
-
-const std::filesystem::path& WorkDir() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kav-fuzz-XXXXXX").string();
-    if (pattern.size() >= sizeof g_work_dir || !::mkdtemp(pattern.data())) std::abort();
-    std::memcpy(g_work_dir, pattern.c_str(), pattern.size() + 1);
-    std::atexit(RemoveWorkDir);
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
-}
+using kav::fuzz::WorkDir;
 
 void Walk(kav::Table& t) {
   for (t.GoTop(); !t.Eof(); t.Skip()) {
@@ -71,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kav::DbfStructure s;
   (void)kav::ReadDbfStructure(bytes, &s);
 
-  {
-    std::ofstream out(WorkDir() / "FUZZ.DBF", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  kav::fuzz::WriteBytes(WorkDir() / "FUZZ.DBF", bytes);
   kav::DataDir dir(WorkDir());
   try {
     kav::Table t = kav::Table::Open(dir, "FUZZ");

@@ -7,6 +7,7 @@
 #include "platform/money.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
@@ -25,9 +26,8 @@ bool IsOneOf(const std::string& opt, std::string_view letters) {
 
 bool HasBlank(std::string_view text) { return text.find(' ') != std::string_view::npos; }
 
-// True when a transaction line of `table` is posted to `account`.
-bool UsedBy(const DataDir& dir, const std::string& table, const std::string& account) {
-  Table lines = Table::Open(dir, table);
+// True when a transaction line of `lines` is posted to `account`.
+bool UsedBy(Table& lines, const std::string& account) {
   return lines.Locate([account](const Table& t) { return t.Str("TRNACC") == account; });
 }
 
@@ -66,7 +66,8 @@ void AccountModifications::Run() {
                      {.enter = [this] { return EnterAccount(); },
                       .browse = [this](int direction) { Browse(direction); },
                       .show = [this](bool) { Show(); },
-                      .carry_out = [this] { CarryOut(); }});
+                      .carry_out = [this] { CarryOut(); },
+                      .reads = {&ledger_, &budget_}});
   SetColour(s_, s_.NORMAL);
 }
 
@@ -303,7 +304,11 @@ void AccountModifications::ChangeAccount() {
 }
 
 void AccountModifications::DeleteAccount() {
-  if (UsedBy(s_.dir, s_.files.ATNFILE, XACCNUM) || UsedBy(s_.dir, s_.files.TRNFILE, XACCNUM)) {
+  Table open_lines = Table::Open(s_.dir, s_.files.ATNFILE);
+  Table history = Table::Open(s_.dir, s_.files.TRNFILE);
+  // A count that hides lines would let a used account go.
+  if (ReportDamage(s_, {&open_lines, &history})) return;
+  if (UsedBy(open_lines, XACCNUM) || UsedBy(history, XACCNUM)) {
     ERRLST(s_, "Account used - cannot be deleted");
     return;
   }

@@ -67,7 +67,8 @@ void HeadingCodes::Run() {
                       .browse = [this](int direction) { Browse(direction); },
                       // Change showed its count while the code was checked.
                       .show = [this](bool escaped) { Show(escaped || s_.OPT != "C"); },
-                      .carry_out = [this] { CarryOut(); }});
+                      .carry_out = [this] { CarryOut(); },
+                      .reads = {&budget_, &ledger_}});
   SetColour(s_, s_.NORMAL);
 }
 

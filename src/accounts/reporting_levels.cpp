@@ -45,7 +45,8 @@ void ReportingLevels::Run() {
                      {.enter = [this] { return EnterLevel(); },
                       .browse = [this](int direction) { Browse(direction); },
                       .show = show,
-                      .carry_out = [this] { CarryOut(); }});
+                      .carry_out = [this] { CarryOut(); },
+                      .reads = {&levels_, &budget_}});
   SetColour(s_, s_.NORMAL);
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
+#include "app/extended_options.h"
 #include "banking/banking_menu.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
@@ -32,7 +33,7 @@ constexpr MainMenuEntry kEntries[] = {
     {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
     {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP
     {'K', 15, 38, "Banking Menu", 11, BANKINFO, false},                     // BANKINFO
-    {'L', 17, 38, "Extended Options", 12, nullptr, false},                  // KAVEXTOP
+    {'L', 17, 38, "Extended Options", 12, KAVEXTOP, false},                 // KAVEXTOP
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";

@@ -2,6 +2,9 @@
 
 #include "banking/banks.h"
 #include "banking/cheque_books.h"
+#include "banking/reconciliation_screen.h"
+#include "banking/reconciliation_statements.h"
+#include "banking/registers.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -11,17 +14,16 @@ namespace {
 
 constexpr int kAccessOffset = 24;  // access-string position of letter A
 
-// Letter, row, column, label, procedure. Point an entry at its procedure
-// when the function is built.
+// Letter, row, column, label, procedure.
 constexpr BankingMenuEntry kEntries[] = {
     {'A', 8, 6, "Update list of Banks", BANK},
     {'B', 10, 6, "Update CHK_ID Numbers", ENTCHECK},
     {'C', 12, 6, "Print Unused CHK_IDs", CHKNUREP},
-    {'D', 14, 6, "Print Used CHK_IDs", nullptr},            // CHKUSREP
-    {'E', 8, 40, "Summary Bank Reconciliation", nullptr},   // CHKRCSUM
-    {'F', 10, 40, "Detail Bank Reconciliation", nullptr},   // CHKRCDET
-    {'G', 12, 40, "Prepare Bank Reconciliation", nullptr},  // CHKCHNG
-    {'H', 14, 40, "Print Deposits Report", nullptr},        // DEPUSREP
+    {'D', 14, 6, "Print Used CHK_IDs", CHKUSREP},
+    {'E', 8, 40, "Summary Bank Reconciliation", CHKRCSUM},
+    {'F', 10, 40, "Detail Bank Reconciliation", CHKRCDET},
+    {'G', 12, 40, "Prepare Bank Reconciliation", CHKCHNG},
+    {'H', 14, 40, "Print Deposits Report", DEPUSREP},
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";

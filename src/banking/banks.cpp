@@ -6,6 +6,7 @@
 #include "platform/money.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
@@ -66,7 +67,8 @@ void BankList::Run() {
                      {.enter = [this] { return EnterBank(); },
                       .browse = [this](int direction) { Browse(direction); },
                       .show = [this](bool) { Show(); },
-                      .carry_out = carry_out});
+                      .carry_out = carry_out,
+                      .reads = {&banks_, &chart_}});
   SetColour(s_, s_.NORMAL);
 }
 
@@ -215,19 +217,23 @@ void BankList::ChangeBank() {
 }
 
 // True when a visible record of `table` has `field` equal to the bank number.
-bool BankList::Names(const std::string& table, std::string_view field, int number) {
-  Table t = Table::Open(s_.dir, table);
+bool BankList::Names(Table& table, std::string_view field, int number) {
   const std::string name(field);
-  return t.Locate([&name, number](const Table& r) { return r.Int(name) == number; });
+  return table.Locate([&name, number](const Table& r) { return r.Int(name) == number; });
 }
 
 bool BankList::DeleteBank() {
   const FileNames& f = s_.files;
-  if (Names(f.TRNFILE, "TRNBANK", BANKNUMBER) || Names(f.ATNFILE, "TRNBANK", BANKNUMBER)) {
+  Table history = Table::Open(s_.dir, f.TRNFILE);
+  Table open_lines = Table::Open(s_.dir, f.ATNFILE);
+  Table employees = Table::Open(s_.dir, f.EMPFILE);
+  // A count that hides a line or an employee would let a bank in use go.
+  if (ReportDamage(s_, {&history, &open_lines, &employees})) return false;
+  if (Names(history, "TRNBANK", BANKNUMBER) || Names(open_lines, "TRNBANK", BANKNUMBER)) {
     ERRLST(s_, "Bank is used in transactions - cannot delete");
     return false;
   }
-  if (Names(f.EMPFILE, "EMPBANK", BANKNUMBER)) {
+  if (Names(employees, "EMPBANK", BANKNUMBER)) {
     ERRLST(s_, "Bank used in employee records - cannot delete");
     return false;
   }

@@ -55,7 +55,7 @@ struct BankList {
   void Show();
   void Load();
   bool FindBank(int number);
-  bool Names(const std::string& table, std::string_view field, int number);
+  bool Names(Table& table, std::string_view field, int number);
 
   Session& s_;
   Table chart_;  // ACCFILE by account number

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "banking/item_text.h"
 #include "shell/report_page.h"
+#include "shell/report_print.h"
 #include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
@@ -11,6 +13,7 @@
 #include "platform/strval.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
@@ -20,15 +23,6 @@ namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-
-std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
-
-// The word for cheques in the report's column heads, 6 characters.
-std::string ChequeColumn(const Session& s) {
-  std::string CHKID = s.CHK_ID;
-  CHKID.resize(6, ' ');
-  return CHKID;
-}
 
 bool IsOneOf(const std::string& opt, std::string_view letters) {
   return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
@@ -51,15 +45,18 @@ ChequeBooks::ChequeBooks(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
 void ChequeBooks::Run() {
-  MENUT(s_, "BANK INFORMATION: " + Upper(s_.CHK_ID) + " ENTRY");
+  MENUT(s_, "BANK INFORMATION: " + Capitals(s_.CHK_ID) + " ENTRY");
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
   Say(s_, 13, 20, "Last " + s_.CHK_ID + " Number");
+  ReportDamage(s_, {&books_, &banks_});
   for (;;) {
     GETOPT13(s_, s_.OPT, "BANK INFORMATION");
     if (s_.OPT == "Q") break;
     if (!IsOneOf(s_.OPT, "ADE")) continue;
+    // A count that hides a book would let a range be given twice.
+    if (IsOneOf(s_.OPT, "AD") && ReportDamage(s_, {&books_, &banks_})) continue;
     const bool entered = EnterBook();
     Show();
     if (!entered) continue;
@@ -255,8 +252,8 @@ class UnusedReport {
 
 void UnusedReport::Heading() {
   const Session& s = s_;
-  const std::string word = Upper(s.CHK_ID);
-  const std::string CHKID = ChequeColumn(s);
+  const std::string word = Capitals(s.CHK_ID);
+  const std::string CHKID = ChequeColumn(s.CHK_ID);
   PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
   Say(s_, 5, 0,
       "BANK " + s.PBLU + STR(r_.BANK1, 2) + s.PBLK + " to " + s.PBLU + STR(r_.BANK2, 2) + s.PBLK +
@@ -317,14 +314,14 @@ void UnusedReport::Print(const std::vector<Book>& books) {
 
 void CHKNUREP(Session& s) {
   if (NOPRINTER(s)) return;
-  const std::string word = Upper(s.CHK_ID);
+  const std::string word = Capitals(s.CHK_ID);
   MENUT(s, "UNUSED " + word + " REPORT");
   ESCQUIT(s);
   SetColour(s, s.NORMAL);
   Say(s, 9, 21, "Please enter the following information");
   Say(s, 12, 34, "BANK");
   Say(s, 12, 42, "to");
-  Say(s, 14, 28, Upper(ChequeColumn(s)));
+  Say(s, 14, 28, Capitals(ChequeColumn(s.CHK_ID)));
   Say(s, 14, 42, "to");
 
   Ranges r;

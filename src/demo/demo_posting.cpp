@@ -7,6 +7,7 @@
 #include "ledger/account_code.h"
 #include "ledger/cheque_book.h"
 #include "ledger/line_posting.h"
+#include "ledger/periods.h"
 #include "ledger/reconciliation.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/transaction_line.h"
@@ -32,6 +33,15 @@ TransactionLine LineOf(const DemoBatch& b, const DemoReference& r, const DemoLin
   line.TRNACC = l.TRNACC;
   line.TRNAMT = l.TRNAMT;
   return line;
+}
+
+// End of period as the screen runs it with the session date `day`, which
+// lies past the open period.
+void ClosePeriodOn(Session& s, Date day) {
+  s.TASKDATE = DTOC(day, s.date_style);
+  s.CURPERIOD = WHATPER(s.cal, day);
+  const ClosedPeriod closed = ClosePeriod(s);
+  if (closed.refusal) throw DemoError(s.files.SYSFILE, closed.refusal.message);
 }
 
 }  // namespace
@@ -67,7 +77,9 @@ PostingSink::PostingSink(Session& s)
 
 void PostingSink::Batch(const DemoBatch& b) {
   s_.TASKDATE = DTOC(b.BATDATE, s_.date_style);
-  CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE);
+  if (const Refusal why = CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE)) {
+    throw DemoError(s_.files.BATFILE, why.message);
+  }
   for (const DemoReference& r : b.refs) {
     std::function<void()> mark;
     if (b.BATTYPE == "C") {
@@ -99,18 +111,21 @@ void PostingSink::Batch(const DemoBatch& b) {
     }
   }
   if (b.state == DemoState::kOpen) return;
-  CloseBatch(s_, batch_.batches, batch_.lines, b.BATID);
+  if (const Refusal why = CloseBatch(s_, batch_.batches, batch_.lines, b.BATID)) {
+    throw DemoError(s_.files.BATFILE, why.message);
+  }
   if (b.state != DemoState::kPosted) return;
   s_.TASKDATE = DTOC(b.BATDATEPST, s_.date_style);
-  for (const PostedLine& line : PostBatch(s_, post_, b.BATID, b.BATDATEPST)) {
+  const PostOutcome posted = PostBatch(s_, post_, b.BATID, b.BATDATEPST);
+  if (posted.refusal) throw DemoError(s_.files.BATFILE, posted.refusal.message);
+  for (const PostedLine& line : posted.lines) {
     if (!line.missing.empty()) throw DemoError(s_.files.ACCFILE, "no record " + line.missing);
   }
 }
 
 void PostingSink::EndPeriod(Date day) {
-  s_.TASKDATE = DTOC(day, s_.date_style);
   ClearItems(s_, day - kClearingDays);
-  ClosePeriod(s_);
+  ClosePeriodOn(s_, day);
 }
 
 // ---- In bulk ------------------------------------------------------------------
@@ -190,9 +205,8 @@ void BulkSink::WriteBalances() {
 
 void BulkSink::EndPeriod(Date day) {
   WriteBalances();
-  s_.TASKDATE = DTOC(day, s_.date_style);
   ClearItems(s_, day - kClearingDays);
-  ClosePeriod(s_);
+  ClosePeriodOn(s_, day);
 }
 
 void BulkSink::Finish() {

@@ -4,10 +4,12 @@
 #include <exception>
 
 #include "ledger/system_record.h"
+#include "ledger/transaction_line.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
@@ -28,6 +30,20 @@ std::string Upper(std::string_view text) {
 
 RecordPredicate OfBatch(int BATCHID) {
   return [BATCHID](const Table& t) { return t.Int("TRNBATCHID") == BATCHID; };
+}
+
+// `e` in at most 79 columns, the line the program ends with: the bytes the
+// field held go first, as its record and field name it already.
+KavError InMessageWidth(const KavError& e) {
+  constexpr size_t kWidth = 79;
+  const std::string line = e.what();
+  if (line.size() <= kWidth) return e;
+  const size_t around = line.size() - e.detail().size();  // the kind and the file
+  std::string detail = e.detail();
+  const size_t held = detail.rfind(" (\"");
+  if (held != std::string::npos) detail.resize(held);
+  if (around + detail.size() > kWidth) detail.resize(kWidth > around ? kWidth - around : 0);
+  return KavError(e.kind(), e.file(), detail);
 }
 
 }  // namespace
@@ -61,11 +77,12 @@ BatchScreen::BatchScreen(Session& session, std::string_view type, Hooks hooks)
 }
 
 void BatchScreen::Run() {
-  for (;;) {
+  for (bool opening = true;; opening = false) {
     if (REDRAW) {
       Draw();
       REDRAW = false;
     }
+    if (opening) ReportDamage(s, {&t.chart, &t.batches, &t.lines});
     ShowBatch();
     std::string opt;
     GETOPT(s, opt, "Accept/Modify/Quit", MENUTITLE + " MAIN MENU");
@@ -195,7 +212,11 @@ bool BatchScreen::CHKBATCHID() {
 bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
   ERRLST(s, "New batch");
   try {
-    CreateBatch(s, t.batches, BATCHID, BTYPE, CTOD(BATCHDATE, s.date_style));
+    const Date BATDATE = CTOD(BATCHDATE, s.date_style);
+    if (const Refusal why = CreateBatch(s, t.batches, BATCHID, BTYPE, BATDATE)) {
+      ERRLST(s, why.message);
+      return false;
+    }
   } catch (const KavError& e) {
     ReportFailure(s, "Batch not created: ", e);
     return false;
@@ -230,7 +251,7 @@ void BatchScreen::BATQUIT() {
   form.Read();
   if (form.last_key() == kKeyEsc || answer != "Y") return;
   try {
-    CloseBatch(s, t.batches, t.lines, BATCHID);
+    if (const Refusal why = CloseBatch(s, t.batches, t.lines, BATCHID)) ERRLST(s, why.message);
   } catch (const KavError& e) {
     ReportFailure(s, "Batch not closed: ", e);
   }
@@ -238,9 +259,10 @@ void BatchScreen::BATQUIT() {
 
 // ---- Changes of several tables ----------------------------------------------
 
-void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
+Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
   Table system = Table::Open(s.dir, s.files.SYSFILE);
   Transaction change(s.dir);
+  if (Refusal damage = DamageNotice({&batches, &system})) return damage;
   if (!LocateSystemRecord(system, s.PROJID)) {
     throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
   }
@@ -252,20 +274,25 @@ void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE
   batches.SetBool("BATPOST", false);
   batches.SetBool("BATCLOSED", false);
   change.Commit();
+  return {};
 }
 
-void CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {
+Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {
   Table history = Table::Open(s.dir, s.files.TRNFILE);
+  // Checked once the change has begun: the screen asked before its question.
   Transaction change(s.dir);
+  if (Refusal damage = DamageNotice({&batches, &lines, &history})) return damage;
   if (!batches.Seek(static_cast<double>(BATCHID))) {
     throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
                    "batch " + std::to_string(BATCHID) + " does not exist");
   }
+  if (batches.Bool("BATCLOSED")) return Refusal("Batch has been closed");
   batches.SetBool("BATCLOSED", true);
   history.AppendFrom(lines, OfBatch(BATCHID));
   lines.DeleteFor(OfBatch(BATCHID));
   lines.Pack();
   change.Commit();
+  return {};
 }
 
 // ---- The work table of a reference -------------------------------------------
@@ -274,15 +301,24 @@ void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
                    std::optional<Table>& work) {
   work.reset();
   const std::string key = Padded(ref, 6);
-  lines.CopyTo(s.work_dir, kWorkLines, [BATCHID, &key](const Table& t) {
-    return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
-  });
+  try {
+    lines.CopyTo(s.work_dir, kWorkLines, [BATCHID, &key](const Table& t) {
+      if (t.Int("TRNBATCHID") != BATCHID || t.Str("TRNREF") != key) return false;
+      // Read whole here, so that a damaged line is named where the user's
+      // data is, not in the work table read later.
+      TransactionLine::Read(t);
+      return true;
+    });
+  } catch (const KavError& e) {
+    throw InMessageWidth(e);
+  }
   work.emplace(Table::Open(s.work_dir, kWorkLines));
 }
 
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
                           std::string_view ref, Money TOTALAMT, bool CHANGED,
-                          const std::function<void()>& also) {
+                          const std::function<void()>& also,
+                          const std::vector<const Table*>& also_reads) {
   if (!work) return SaveOutcome::kDiscarded;
   SaveOutcome outcome = SaveOutcome::kDiscarded;
   try {
@@ -295,12 +331,18 @@ SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, 
         return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
       };
       Transaction change(s.dir);
-      lines.DeleteFor(of_reference);
-      lines.Pack();
-      lines.AppendFrom(*work);
-      if (also) also();
-      change.Commit();
-      outcome = SaveOutcome::kStored;
+      std::vector<const Table*> reads{&lines};
+      reads.insert(reads.end(), also_reads.begin(), also_reads.end());
+      if (ReportDamage(s, reads)) {
+        outcome = SaveOutcome::kFailed;
+      } else {
+        lines.DeleteFor(of_reference);
+        lines.Pack();
+        lines.AppendFrom(*work);
+        if (also) also();
+        change.Commit();
+        outcome = SaveOutcome::kStored;
+      }
     }
   } catch (const KavError& e) {
     ReportFailure(s, "Not saved: ", e);

@@ -7,9 +7,14 @@
 //  - a batch is created whole: its BATFILE record and SYSUNPOST + 1 are one
 //    change (CreateBatch);
 //  - a closed batch has no line left in ATNFILE and all of them in TRNFILE:
-//    BATCLOSED, the copy and the removal are one change (CloseBatch);
+//    BATCLOSED, the copy and the removal are one change, made only while the
+//    batch is still open when that change begins (CloseBatch);
 //  - a reference in ATNFILE always adds up to zero: its lines are replaced
-//    only from a changed, balanced TEMPTRN, in one change (SaveReference).
+//    only from a changed, balanced TEMPTRN, in one change (SaveReference);
+//  - no batch is made and no line moved or replaced in a damaged table
+//    (CreateBatch, CloseBatch, SaveReference, through DamageNotice);
+//  - a line of ATNFILE that does not read is named by its own table and
+//    record, never by the work table it would be copied to (LoadReference).
 // Each change runs in a kav::Transaction: a failure half-way leaves every
 // table as it was, and the screens report it on the message line.
 #pragma once
@@ -18,10 +23,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/date.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "shell/refusal.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -98,13 +105,17 @@ class BatchScreen {
 
 // Appends batch BATCHID (type BTYPE, dated BATDATE, open and unposted) to
 // BATFILE and adds one to SYSUNPOST of the ledger's system record, as one
-// change. Throws KavError, with nothing changed, when it cannot be written.
-void CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE);
+// change; a damaged table (DamageNotice) is refused with nothing written.
+// Throws KavError, with nothing changed, when it cannot be written.
+Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE,
+                    Date BATDATE);
 
 // Closes batch BATCHID: sets BATCLOSED and moves its lines from `lines`
-// (ATNFILE) to TRNFILE, as one change. Throws KavError, with nothing
-// changed, when it cannot be written or the batch does not exist.
-void CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID);
+// (ATNFILE) to TRNFILE, as one change. Inside that change it first refuses,
+// with nothing written, a damaged table (DamageNotice) and a batch already
+// closed ("Batch has been closed"). Throws KavError, with nothing changed,
+// when it cannot be written or the batch does not exist.
+Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID);
 
 // The work table of the one reference being edited.
 inline constexpr std::string_view kWorkLines = "TEMPTRN";
@@ -112,7 +123,9 @@ inline constexpr std::string_view kWorkLinesFile = "temptrn.dbf";
 
 // Copies the lines of batch BATCHID whose TRNREF is `ref` (padded to 6) from
 // `lines` into a new TEMPTRN, replacing any earlier one, and opens it in
-// `work`. An empty TEMPTRN means a new reference.
+// `work`. An empty TEMPTRN means a new reference. A line copied whose fields
+// do not read (asterisks in TRNAMT) throws KavError naming `lines` and its
+// record, in at most 79 columns.
 void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
                    std::optional<Table>& work);
 
@@ -120,12 +133,15 @@ enum class SaveOutcome { kStored, kDiscarded, kFailed };
 
 // The save rule: when CHANGED is set and both TOTALAMT and the lines of
 // `work` add up to zero, the lines of `ref` in batch BATCHID are replaced in
-// `lines` by those of `work`, with `also` (say, marking a cheque as written)
-// in the same change; otherwise nothing is written. `work` is closed in every
-// case. A failure is reported on the message line and changes nothing.
+// `lines` by those of `work`, with `also` (say, marking a cheque as written
+// in `also_reads`) in the same change; otherwise nothing is written. `work`
+// is closed in every case. A damaged `lines` or `also_reads` table
+// (DamageNotice), or a failure, is reported on the message line and changes
+// nothing (kFailed).
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
                           std::string_view ref, Money TOTALAMT, bool CHANGED,
-                          const std::function<void()>& also = {});
+                          const std::function<void()>& also = {},
+                          const std::vector<const Table*>& also_reads = {});
 
 // A KavError as one line for the message line, after `what`.
 void ReportFailure(Session& s, std::string_view what, const std::exception& e);

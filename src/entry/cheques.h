@@ -37,6 +37,7 @@ class ChequeEntry : public BankLineEntry {
   bool ReadReference() override;
   // Marks the cheque "W" at its place in its book's map.
   void OnStore() override;
+  std::vector<const Table*> AlsoReads() const override { return {&books_}; }
 
  private:
   // Makes current the book of bank BANK that holds `number`.

@@ -163,7 +163,8 @@ void BankLineEntry::Run() {
     CHANGED = false;
     BLDTRN(s, *work, t.chart, kind_.RETSCN, 2, REF, XTOTALAMT, BATCHID, true, kind_.XTRNTYPE,
            XNARR2, CHANGED);
-    SaveReference(s, t.lines, work, BATCHID, REF, XTOTALAMT, CHANGED, [this] { OnStore(); });
+    SaveReference(
+        s, t.lines, work, BATCHID, REF, XTOTALAMT, CHANGED, [this] { OnStore(); }, AlsoReads());
     t.lines.GoTop();
   }
 }
@@ -182,9 +183,10 @@ bool BankLineEntry::EditBankLine() {
   NARR1 = Padded(line.Str("TRNNARR1"), 25);
   Form form = NewForm(s);
   // What is typed must fit the line's amount field once signed: a cheque's
-  // 8-digit amount would not.
+  // 8-digit amount would not. The side is the kind's, so a negative figure
+  // would turn a cheque into money in (and its bank item into a deposit).
   const Money most = Money::FromCents(kind_.sign < 0 ? 999999999 : 9999999999);
-  form.Get(7, 18, AMT, kHeaderAmount).Range(Money::FromCents(-999999999), most);
+  form.Get(7, 18, AMT, kHeaderAmount).Range(Money(), most);
   form.Get(7, 30, NARR1);
   form.Get(7, 55, NARR2);
   if (form.Read() == kKeyEsc) return false;

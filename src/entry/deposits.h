@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "entry/batch_register.h"
 #include "platform/dbf_table.h"
@@ -69,6 +70,8 @@ class BankLineEntry {
   virtual bool ReadReference() = 0;
   // Done in the same change that stores the reference.
   virtual void OnStore() {}
+  // The tables OnStore reads, refused when damaged like the lines.
+  virtual std::vector<const Table*> AlsoReads() const { return {}; }
   // Appends the bank line of a new reference to `work`.
   void AppendBankLine();
 

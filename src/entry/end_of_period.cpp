@@ -15,6 +15,7 @@
 #include "platform/strval.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
@@ -37,12 +38,56 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
   return SystemRecord::Read(system);
 }
 
-bool HasUnpostedBatch(Session& s) {
-  Table batches = Table::Open(s.dir, s.files.BATFILE);
-  return batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); });
+// Every table end of period reads, open for as long as it runs: the checks
+// see what the change will work on, and BNKENDP and SUPENDP share them.
+struct PeriodTables {
+  Table system;     // SYSFILE
+  Table batches;    // BATFILE
+  Table chart;      // ACCFILE by account number
+  Table balances;   // ABLFILE by account and period
+  Table banks;      // BNKFILE
+  Table cheques;    // BRCFILE
+  Table debits;     // BRBFILE
+  Table deposits;   // BRDFILE
+  Table suppliers;  // SUPFILE
+
+  static PeriodTables Open(Session& s) {
+    const FileNames& f = s.files;
+    return PeriodTables{Table::Open(s.dir, f.SYSFILE),
+                        Table::Open(s.dir, f.BATFILE),
+                        Table::Open(s.dir, f.ACCFILE, {f.ACCFILE}),
+                        Table::Open(s.dir, f.ABLFILE, {f.ABLFILE}),
+                        Table::Open(s.dir, f.BNKFILE),
+                        Table::Open(s.dir, f.BRCFILE),
+                        Table::Open(s.dir, f.BRBFILE),
+                        Table::Open(s.dir, f.BRDFILE),
+                        Table::Open(s.dir, f.SUPFILE)};
+  }
+};
+
+Refusal NotClosable(Session& s, PeriodTables& t) {
+  if (Refusal damage = DamageNotice({&t.system, &t.batches, &t.chart, &t.balances, &t.banks,
+                                     &t.cheques, &t.debits, &t.deposits, &t.suppliers})) {
+    return damage;
+  }
+  const SystemRecord sys = ReadSystemRecord(s, t.system);
+  const Date period_end = PEREND(s.cal, s.CURPERIOD);
+  if (sys.SYSUPDATE >= period_end) {
+    return Refusal("End-of-period processing has been done already");
+  }
+  if (sys.SYSLPDATE >= period_end) return Refusal("Cannot Close until date is in next period");
+  if (t.batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); })) {
+    return Refusal("Cannot Continue as there are unposted batches");
+  }
+  return {};
 }
 
 }  // namespace
+
+Refusal NotClosable(Session& s) {
+  PeriodTables t = PeriodTables::Open(s);
+  return NotClosable(s, t);
+}
 
 void BNKENDP(Session& s, const PeriodProgress& show) {
   Transaction change(s.dir);
@@ -86,21 +131,22 @@ void SUPENDP(Session& s, const PeriodProgress& show) {
 }
 
 ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show) {
-  Table system = Table::Open(s.dir, s.files.SYSFILE);
-  const SystemRecord sys = ReadSystemRecord(s, system);
+  PeriodTables t = PeriodTables::Open(s);
+  // The checks are made once the change has begun, on the tables as they are
+  // now: the screen's own check was made before its two questions.
+  Transaction change(s.dir);
   ClosedPeriod closed;
-  closed.PERIOD = WHATPER(s.cal, sys.SYSLPDATE);
+  closed.refusal = NotClosable(s, t);
+  if (closed.refusal) return closed;
+  closed.PERIOD = WHATPER(s.cal, ReadSystemRecord(s, t.system).SYSLPDATE);
   if (closed.PERIOD < 1) {
-    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE,
-                   "the open period ends before the first period");
-  }
-  if (HasUnpostedBatch(s)) {
-    throw KavError(ErrorKind::kDatabase, s.files.BATFILE, "a batch is not posted");
+    closed.refusal = Refusal("SYSTEM DATE ERROR #1 Call your rep.");
+    return closed;
   }
 
-  Transaction change(s.dir);
-  Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
-  Table balances = Table::Open(s.dir, s.files.ABLFILE, {s.files.ABLFILE});
+  Table& chart = t.chart;
+  Table& balances = t.balances;
+  Table& system = t.system;
   auto append = [&balances, &closed](std::string_view code, Money value) {
     balances.AppendBlank();
     balances.SetStr("ABLACC", code);
@@ -130,22 +176,8 @@ ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show) {
 }
 
 void ENDPERP(Session& s) {
-  SystemRecord sys;
-  {
-    Table system = Table::Open(s.dir, s.files.SYSFILE);
-    sys = ReadSystemRecord(s, system);
-  }
-  const Date period_end = PEREND(s.cal, s.CURPERIOD);
-  if (sys.SYSUPDATE >= period_end) {
-    ERRLST(s, "End-of-period processing has been done already");
-    return;
-  }
-  if (sys.SYSLPDATE >= period_end) {
-    ERRLST(s, "Cannot Close until date is in next period");
-    return;
-  }
-  if (HasUnpostedBatch(s)) {
-    ERRLST(s, "Cannot Continue as there are unposted batches");
+  if (const Refusal why = NotClosable(s)) {
+    ERRLST(s, why.message);
     return;
   }
 
@@ -156,10 +188,6 @@ void ENDPERP(Session& s) {
   s.screen.Say(10, 20, "               Please wait..             ");
   for (int row = 11; row <= 15; ++row) s.screen.Say(row, 20, kBlank42);
   s.keyboard.Refresh();
-  if (WHATPER(s.cal, sys.SYSLPDATE) < 1) {
-    ERRLST(s, "SYSTEM DATE ERROR #1 Call your rep.");
-    return;
-  }
 
   // The record being processed, on row 12; presented a few times a second,
   // not for every record.
@@ -176,7 +204,8 @@ void ENDPERP(Session& s) {
     }
   };
   try {
-    ClosePeriod(s, show);
+    const ClosedPeriod closed = ClosePeriod(s, show);
+    if (closed.refusal) ERRLST(s, closed.refusal.message);
   } catch (const KavError& e) {
     ReportFailure(s, "Period not closed: ", e);
   }

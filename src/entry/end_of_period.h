@@ -7,9 +7,11 @@
 //  - a period is closed whole or not at all: the period-balance rows, the
 //    "----P&LA" row, the bank totals, the supplier ageing and the new period
 //    dates are one change (ClosePeriod, in a kav::Transaction);
-//  - a period is closed only with every batch posted and the open period
-//    inside the calendar, one period per run (ENDPERP, checked again by
-//    ClosePeriod);
+//  - a period is closed only once it has ended, with every batch posted,
+//    the open period inside the calendar and no table it reads damaged, one
+//    period per run: NotClosable is asked by ENDPERP before its questions
+//    and again by ClosePeriod inside its transaction, where nothing can
+//    change meanwhile;
 //  - the profit-and-loss figure counts every amount once and with its sign:
 //    the signed sum of the balances of detail accounts of types R, E and O,
 //    so that assets + liabilities + that figure is 0 (ClosePeriod).
@@ -20,6 +22,7 @@
 
 #include "ledger/profit_and_loss.h"
 #include "platform/money.h"
+#include "shell/refusal.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -28,16 +31,26 @@ namespace kav {
 using PeriodProgress = std::function<void(std::string_view item)>;
 
 // What ClosePeriod did.
-struct ClosedPeriod {
-  int PERIOD = 0;  // the period closed
-  Money PANDL;     // its "----P&LA" value: negative is a profit
+struct [[nodiscard]] ClosedPeriod {
+  Refusal refusal;  // why nothing was closed
+  int PERIOD = 0;   // the period closed
+  Money PANDL;      // its "----P&LA" value: negative is a profit
 };
+
+// Why the open period cannot be closed on the session date (s.CURPERIOD), in
+// the screen's words and in this order: a table it reads is damaged
+// (DamageNotice); "End-of-period processing has been done already"; "Cannot
+// Close until date is in next period"; "Cannot Continue as there are
+// unposted batches". No refusal when it can be.
+Refusal NotClosable(Session& s);
 
 // Closes the open period, PERIOD = WHATPER(SYSLPDATE): one period-balance row
 // per chart record with a balance, the "----P&LA" row, BNKENDP, SUPENDP, and
 // SYSUPDATE = PEREND(PERIOD), SYSLPDATE = PEREND(PERIOD + 1), as one change.
-// Throws KavError, with every table as it was, when a batch is unposted, the
-// open period lies before the calendar, or something cannot be written.
+// Inside that change it first refuses, with nothing written, what
+// NotClosable names and an open period before the calendar ("SYSTEM DATE
+// ERROR #1 Call your rep."). Throws KavError, with every table as it was,
+// when something cannot be written.
 ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show = {});
 
 // Recomputes every bank's unpresented totals from the items not presented:
@@ -48,8 +61,9 @@ void BNKENDP(Session& s, const PeriodProgress& show = {});
 // everything four or more periods old.
 void SUPENDP(Session& s, const PeriodProgress& show = {});
 
-// The screen "END-OF-PERIOD PROCESSING": its checks, the warning, the two
-// questions, then ClosePeriod with its progress on row 12.
+// The screen "END-OF-PERIOD PROCESSING": NotClosable, the warning, the two
+// questions, then ClosePeriod with its progress on row 12; a refusal on the
+// message line.
 void ENDPERP(Session& s);
 
 }  // namespace kav

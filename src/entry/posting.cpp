@@ -15,6 +15,7 @@
 #include "platform/strval.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/printer_output.h"
@@ -30,11 +31,6 @@ constexpr std::string_view kColumnRule =
 constexpr int kFirstLineRow = 9;
 const std::string kBlank78(78, ' ');
 const std::string kBlank79(79, ' ');
-
-KavError BatchError(const Session& s, int BATCHID, std::string_view what) {
-  return KavError(ErrorKind::kDatabase, s.files.BATFILE,
-                  "batch " + std::to_string(BATCHID) + " " + std::string(what));
-}
 
 // Positions `batches` on batch BATCHID; false at Eof when there is none.
 bool SeekBatch(Table& batches, int BATCHID) {
@@ -159,18 +155,32 @@ std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
   return lines;
 }
 
-std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST) {
-  if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");
-  if (t.batches.Bool("BATPOST")) throw BatchError(s, BATCHID, "has already been posted");
-  if (!t.batches.Bool("BATCLOSED")) throw BatchError(s, BATCHID, "has not been closed");
-  std::vector<PostedLine> lines = ReadBatchLines(t.history, BATCHID);
+Refusal NotPostable(Table& batches, int BATCHID) {
+  if (!SeekBatch(batches, BATCHID)) return Refusal("Invalid batch number");
+  if (batches.Bool("BATPOST")) return Refusal("Batch has already been posted");
+  if (!batches.Bool("BATCLOSED")) return Refusal("Batch has not been closed");
+  return {};
+}
 
+PostOutcome PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST) {
+  // The checks are made once the change has begun, on the tables as they are
+  // now: the screen's own check may be stale by the time the user answers.
   Transaction change(s.dir);
-  for (PostedLine& line : lines) {
+  PostOutcome outcome;
+  outcome.refusal = DamageNotice(
+      {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques, &t.deposits});
+  if (!outcome.refusal) outcome.refusal = NotPostable(t.batches, BATCHID);
+  if (outcome.refusal) return outcome;
+
+  outcome.lines = ReadBatchLines(t.history, BATCHID);
+  for (PostedLine& line : outcome.lines) {
     if (const auto bank = BankEffectOf(line)) PostBankLine(t, line, *bank);
     line.missing = PostToChart(t.chart, line);
   }
-  if (!SeekBatch(t.batches, BATCHID)) throw BatchError(s, BATCHID, "does not exist");
+  if (!SeekBatch(t.batches, BATCHID)) {
+    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
+                   "batch " + std::to_string(BATCHID) + " does not exist");
+  }
   t.batches.SetBool("BATPOST", true);
   t.batches.SetDate("BATDATEPST", BATDATEPST);
   if (!LocateSystemRecord(t.system, s.PROJID)) {
@@ -178,7 +188,7 @@ std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Dat
   }
   t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
   change.Commit();
-  return lines;
+  return outcome;
 }
 
 // ---- The screen -------------------------------------------------------------
@@ -190,6 +200,7 @@ void PostingScreen::Run() {
   s.screen.Say(7, 10,
                ISCOLOR(s) ? "Batches yet to be posted (unclosed batches in Brown)"
                           : "Batches yet to be posted (closed batches underlined)");
+  ReportDamage(s, {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques, &t.deposits});
   for (;;) {
     ListBatches();
     s.screen.Say(20, 15, "Enter batch number to post or Esc to Quit ? ");
@@ -199,33 +210,40 @@ void PostingScreen::Run() {
     form.Read();
     s.screen.Say(23, 0, kBlank79);
     if (form.last_key() == kKeyEsc) break;
-
-    ReportHeading heading{XBATID, BATCHDATE, {}};
-    if (LocateSystemRecord(t.system, s.PROJID)) heading.SYSLPDATE = t.system.DateOf("SYSLPDATE");
-    std::vector<PostedLine> lines;
-    try {
-      lines = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
-    } catch (const BalanceOverflow& e) {
-      std::string account = EXPACC(e.account);
-      account.erase(account.find_last_not_of(' ') + 1);
-      ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
-      continue;
-    } catch (const KavError& e) {
-      ReportFailure(s, "Batch not posted: ", e);
-      continue;
-    }
-    try {
-      PrintPostingReport(s, heading, lines);
-    } catch (const KavError& e) {
-      ReportFailure(s, "Batch posted, report not printed: ", e);
-      continue;
-    }
-    if (std::any_of(lines.begin(), lines.end(),
-                    [](const PostedLine& line) { return !line.missing.empty(); })) {
-      ERRLST(s, kSystemError);
-    }
+    Post(XBATID);
   }
   SetColour(s, s.NORMAL);
+}
+
+void PostingScreen::Post(int XBATID) {
+  ReportHeading heading{XBATID, BATCHDATE, {}};
+  if (LocateSystemRecord(t.system, s.PROJID)) heading.SYSLPDATE = t.system.DateOf("SYSLPDATE");
+  PostOutcome posted;
+  try {
+    posted = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
+  } catch (const BalanceOverflow& e) {
+    std::string account = EXPACC(e.account);
+    account.erase(account.find_last_not_of(' ') + 1);
+    ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
+    return;
+  } catch (const KavError& e) {
+    ReportFailure(s, "Batch not posted: ", e);
+    return;
+  }
+  if (posted.refusal) {
+    ERRLST(s, posted.refusal.message);
+    return;
+  }
+  try {
+    PrintPostingReport(s, heading, posted.lines);
+  } catch (const KavError& e) {
+    ReportFailure(s, "Batch posted, report not printed: ", e);
+    return;
+  }
+  if (std::any_of(posted.lines.begin(), posted.lines.end(),
+                  [](const PostedLine& line) { return !line.missing.empty(); })) {
+    ERRLST(s, kSystemError);
+  }
 }
 
 void PostingScreen::ListBatches() {
@@ -253,16 +271,8 @@ void PostingScreen::ListBatches() {
 }
 
 bool PostingScreen::VBATNUM(int XBATID) {
-  if (!SeekBatch(t.batches, XBATID)) {
-    ERRLST(s, "Invalid batch number");
-    return false;
-  }
-  if (t.batches.Bool("BATPOST")) {
-    ERRLST(s, "Batch has already been posted");
-    return false;
-  }
-  if (!t.batches.Bool("BATCLOSED")) {
-    ERRLST(s, "Batch has not been closed");
+  if (const Refusal why = NotPostable(t.batches, XBATID)) {
+    ERRLST(s, why.message);
     return false;
   }
   if (s.ACTION != "W") {

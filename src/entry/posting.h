@@ -8,8 +8,12 @@
 //    - 1 are one change (PostBatch, in a kav::Transaction);
 //  - a line moves each distinct chart record above it once: its account,
 //    sub-heading and heading as BalanceCodes names them (PostBatch);
-//  - only a closed, unposted batch is posted, so no batch is posted twice
-//    (VBATNUM on the screen, checked again by PostBatch);
+//  - only a closed, unposted batch is posted, so no batch is posted twice:
+//    NotPostable is asked by VBATNUM on the screen and again by PostBatch
+//    inside its transaction, where nothing can change the batch meanwhile;
+//  - nothing is posted from or into a damaged table (PostBatch, through
+//    DamageNotice): a history whose count hides lines would mark the batch
+//    posted without them;
 //  - the history is read once per batch (ReadBatchLines).
 #pragma once
 
@@ -20,6 +24,7 @@
 #include "platform/dbf_table.h"
 #include "platform/money.h"
 #include "ledger/transaction_line.h"
+#include "shell/refusal.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -48,13 +53,23 @@ struct PostedLine : TransactionLine {
 // The lines of batch BATCHID in `history`, in record order, in one pass.
 std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID);
 
-// Posts batch BATCHID, which must be closed and not yet posted: adds every
-// line to its chart records, bank lines to their bank's totals (types C and
-// D) and to BRCFILE (type C) or BRDFILE as items, and marks the batch posted
-// on BATDATEPST with SYSUNPOST - 1, all as one change. Returns the lines as
-// posted. Throws KavError, with every table as it was, when the batch cannot
-// be posted or something cannot be written.
-std::vector<PostedLine> PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST);
+// Why batch BATCHID of `batches` cannot be posted, in the posting screen's
+// words: "Invalid batch number", "Batch has already been posted" or "Batch
+// has not been closed". No refusal when it can be; `batches` is left on it.
+Refusal NotPostable(Table& batches, int BATCHID);
+
+struct [[nodiscard]] PostOutcome {
+  Refusal refusal;                // why nothing was posted
+  std::vector<PostedLine> lines;  // the lines as posted
+};
+
+// Posts batch BATCHID: adds every line to its chart records, bank lines to
+// their bank's totals (types C and D) and to BRCFILE (type C) or BRDFILE as
+// items, and marks the batch posted on BATDATEPST with SYSUNPOST - 1, all as
+// one change. Inside that change it first refuses, with nothing written, a
+// damaged table of `t` (DamageNotice) and a batch NotPostable names. Throws
+// KavError, with every table as it was, when something cannot be written.
+PostOutcome PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST);
 
 // The screen "POST TRANSACTIONS" and the variables its validation shares.
 class PostingScreen {
@@ -63,8 +78,11 @@ class PostingScreen {
   explicit PostingScreen(Session& s);
 
   // Lists the unposted batches, asks for one, posts it and prints its report,
-  // until Esc at the batch prompt.
+  // until Esc at the batch prompt. A damaged table is named once at the start.
   void Run();
+  // Posts batch XBATID, which VBATNUM accepted, and prints its report; a
+  // refusal or a failure is shown on the message line.
+  void Post(int XBATID);
   // The list on rows 8 to 17, ten to a row, closed batches in INFO; "More
   // Batches have been closed" at 18, 25 when they do not all fit.
   void ListBatches();

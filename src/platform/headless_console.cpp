@@ -72,10 +72,16 @@ void HeadlessConsole::Present(const Screen& screen) {
 }
 
 int HeadlessConsole::ReadKey(bool wait) {
+  while (!actions_.empty() && actions_.front().first <= read_) {
+    const std::function<void()> action = std::move(actions_.front().second);
+    actions_.pop_front();
+    action();
+  }
   if (!keys_.empty()) {
     idle_polls_ = 0;
     const int key = keys_.front();
     keys_.pop_front();
+    ++read_;
     return key;
   }
   if (wait || ++idle_polls_ > kMaxIdlePolls) {
@@ -88,7 +94,7 @@ int HeadlessConsole::ReadKey(bool wait) {
 }
 
 void HeadlessConsole::Type(std::string_view script) {
-  for (int key : ParseKeyScript(script)) keys_.push_back(key);
+  for (int key : ParseKeyScript(script)) Push(key);
 }
 
 }  // namespace kav

@@ -2,10 +2,13 @@
 // from a script. A script that runs out is a test failure, never a hang.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -37,8 +40,15 @@ class HeadlessConsole : public Console {
 
   // Appends the keys of a script (ParseKeyScript) or key codes.
   void Type(std::string_view script);
-  void Push(int key) { keys_.push_back(key); }
+  void Push(int key) {
+    keys_.push_back(key);
+    ++typed_;
+  }
   size_t pending() const { return keys_.size(); }
+  // Runs `action` at the first key read after every key typed so far has
+  // been read: a test's way to change the ledger, as another program would,
+  // while a screen waits for its next key.
+  void Then(std::function<void()> action) { actions_.emplace_back(typed_, std::move(action)); }
 
   // What was last presented.
   const Screen& presented() const { return shown_; }
@@ -47,6 +57,9 @@ class HeadlessConsole : public Console {
  private:
   bool colour_;
   std::deque<int> keys_;
+  std::deque<std::pair<uint64_t, std::function<void()>>> actions_;  // due after n keys
+  uint64_t typed_ = 0;
+  uint64_t read_ = 0;
   Screen shown_;
   int presents_ = 0;
   long idle_polls_ = 0;

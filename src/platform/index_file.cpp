@@ -150,10 +150,17 @@ std::shared_ptr<IndexImage> IndexImage::Open(const fs::path& path,
   if (!ix->LoadIfMatching(bytes)) {
     ix->Rebuild();
     ix->rebuilt_at_open_ = true;
-    try {
-      ix->WriteBack();
-    } catch (const KavError&) {
-      ix->dirty_ = false;  // cannot be written (read-only directory): correct in memory
+    if (!table->problems().empty()) {
+      // A damaged table is only read until it is repaired, which changes its
+      // records again: the index is right in memory and its file stays as
+      // it was, like every other file of the table.
+      ix->dirty_ = false;
+    } else {
+      try {
+        ix->WriteBack();
+      } catch (const KavError&) {
+        ix->dirty_ = false;  // cannot be written (read-only directory): correct in memory
+      }
     }
   }
   return ix;
@@ -509,7 +516,7 @@ void IndexImage::Reload() {
     if (LoadIfMatching(file.ReadAll(kMaxIndexFile))) return;
   }
   Rebuild();
-  dirty_ = FileExists(path_);
+  dirty_ = FileExists(path_) && table_->problems().empty();  // as at Open
 }
 
 }  // namespace kav

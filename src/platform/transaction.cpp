@@ -23,6 +23,8 @@
 //  6. Journal records carry a checksum seeded with the journal's nonce; a
 //     rollback applies records up to the first one that does not check, which
 //     is where a program died while journaling and before writing data.
+//     A journal whose records check but name a file outside the directory
+//     was made elsewhere and is refused whole (ParseJournal).
 #include "platform/transaction.h"
 
 #include <fcntl.h>
@@ -120,7 +122,21 @@ struct JournaledFile {
   std::map<uint64_t, std::string> pages;
 };
 
-// Parses a journal; records after the first damaged one are ignored.
+// Whether a journaled name is one this program writes: a path relative to
+// the data directory that stays inside it.
+bool IsInsideName(std::string_view name) {
+  const fs::path path{std::string(name)};
+  if (path.empty() || path.has_root_path()) return false;
+  for (const fs::path& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+// Parses a journal; records after the first damaged one are ignored. Throws
+// KavError, before anything is applied, for a journal that names a file
+// outside the data directory: its checksums hold, so it was not torn but made
+// elsewhere, and rolling it back would change files that are not the ledger's.
 bool ParseJournal(std::string_view bytes, std::map<uint32_t, JournaledFile>* files) {
   Reader r(bytes);
   std::string_view magic;
@@ -143,6 +159,10 @@ bool ParseJournal(std::string_view bytes, std::map<uint32_t, JournaledFile>* fil
       std::string_view body = r.consumed_from(start);
       uint64_t sum = 0;
       if (!r.U64(&sum) || sum != Hash64(body.data(), body.size(), nonce)) break;
+      if (!IsInsideName(name)) {
+        throw KavError(ErrorKind::kDos, kJournalFileName,
+                       "names a file outside the data directory: " + std::string(name));
+      }
       JournaledFile& f = (*files)[id];
       f.name = std::string(name);
       f.original = static_cast<int64_t>(original);

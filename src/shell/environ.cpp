@@ -14,13 +14,6 @@
 namespace kav {
 namespace {
 
-// Only blanks go: a control string may end in any other byte.
-std::string RTrim(std::string text) {
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
 struct ColourFields {
   std::string Session::*variable;
   const char* colour_field;
@@ -46,7 +39,28 @@ constexpr ControlField kControls[] = {
     {&Session::PDOLLAR, "PRI_DOLLAR"},
 };
 
-void LoadPrinter(Session& s) {
+void ShowSymbol(Session& s, const std::string& symbol, int code) {
+  s.screen.SetColour(s.INFO);
+  Say(s, 10, 33, symbol);
+  SayPic(s, 12, 33, static_cast<double>(code), "999");
+  s.screen.SetColour(s.NORMAL);
+}
+
+}  // namespace
+
+std::string WithoutTrailingBlanks(std::string text) {
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+bool CanStoreSettings(Session& s, std::string_view table) {
+  if (s.dir.CanWrite(table, ".DBF")) return true;
+  ERRLST(s, kSettingsNotStored);
+  return false;
+}
+
+void LoadPrinterStrings(Session& s) {
   Table printers = Table::Open(s.dir, kPrintersTable);
   // A printer number past the list leaves the table at end of file, where
   // every field reads empty: printing then carries no control codes.
@@ -57,18 +71,9 @@ void LoadPrinter(Session& s) {
     on_record = !printers.IsDeleted();
   }
   for (const ControlField& c : kControls) {
-    s.*c.variable = on_record ? RTrim(printers.Str(c.field)) : std::string();
+    s.*c.variable = on_record ? WithoutTrailingBlanks(printers.Str(c.field)) : std::string();
   }
 }
-
-void ShowSymbol(Session& s, const std::string& symbol, int code) {
-  s.screen.SetColour(s.INFO);
-  Say(s, 10, 33, symbol);
-  SayPic(s, 12, 33, static_cast<double>(code), "999");
-  s.screen.SetColour(s.NORMAL);
-}
-
-}  // namespace
 
 std::string GetColFromNormal(std::string_view NORMAL) {
   const size_t first = NORMAL.find(',');
@@ -91,15 +96,15 @@ void ENVIRN(Session& s) {
     s.BRIT = env.Bool("ENVBRIT");
     s.PRTTYPE = static_cast<int>(env.Int("ENVPRT"));
     s.PAGELEN = static_cast<int>(env.Int("ENVPAGE"));
-    s.COMNAME = RTrim(env.Str("ENVCONAME"));
+    s.COMNAME = WithoutTrailingBlanks(env.Str("ENVCONAME"));
     s.SDOLLAR = env.Str("ENVDOLLAR").substr(0, 1);
     const bool colour = ISCOLOR(s);
     for (const ColourFields& c : kColours) {
-      s.*c.variable = RTrim(env.Str(colour ? c.colour_field : c.mono_field));
+      s.*c.variable = WithoutTrailingBlanks(env.Str(colour ? c.colour_field : c.mono_field));
     }
   }
   s.GETCOL = GetColFromNormal(s.NORMAL);
-  LoadPrinter(s);
+  LoadPrinterStrings(s);
   s.date_style = s.BRIT ? DateStyle::kDayMonth : DateStyle::kMonthDay;
 }
 
@@ -125,7 +130,7 @@ void CHGENV(Session& s) {
     shown.assign(1, static_cast<char>(static_cast<uint8_t>(code)));
     ShowSymbol(s, shown, code);
     if (GETYN(s, "OK .. ")) {
-      if (has_record) env.SetStr("ENVDOLLAR", shown);
+      if (has_record && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVDOLLAR", shown);
       s.SDOLLAR = shown;
       break;
     }

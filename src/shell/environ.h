@@ -18,6 +18,23 @@ namespace kav {
 // the program ends at once with "Data files not found" (EndOfProgram).
 void ENVIRN(Session& s);
 
+// The control strings of printer PRTTYPE + 1 of "PRINTERS" into PBLK ...
+// PDOLLAR, each without trailing blanks; all empty when there is no such
+// printer (past the list, or a deleted record).
+void LoadPrinterStrings(Session& s);
+
+// A settings or printer-list value as it is loaded: trailing blanks removed,
+// every other byte kept (a control string may end in any byte but 32).
+std::string WithoutTrailingBlanks(std::string text);
+
+inline constexpr std::string_view kSettingsNotStored =
+    "Data directory is read-only - kept for this session only";
+
+// True when `table` (ENVIRON or PRINTERS) of the data directory can be
+// written. Otherwise says so on the message line: the choice made then lasts
+// for this session only, and nothing is written.
+bool CanStoreSettings(Session& s, std::string_view table);
+
 // GETCOL from NORMAL: "s,e,b" gives "e,e,0"; fewer than three parts give "0".
 std::string GetColFromNormal(std::string_view NORMAL);
 

@@ -3,15 +3,18 @@
 #include <string>
 
 #include "platform/error.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
 namespace kav {
 
 void RunMaintenanceLoop(Session& s, std::string_view quit_title, const MaintenanceSteps& steps) {
+  ReportDamage(s, steps.reads);
   for (;;) {
     GETOPT8(s, s.OPT, quit_title);
     if (s.OPT == "Q") break;
+    if ((s.OPT == "A" || s.OPT == "C" || s.OPT == "D") && ReportDamage(s, steps.reads)) continue;
     bool escaped = false;
     if (s.OPT == "A" || s.OPT == "C" || s.OPT == "D" || s.OPT == "E") {
       escaped = !steps.enter();

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include "platform/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -16,10 +18,13 @@ struct MaintenanceSteps {
   std::function<void(int)> browse;  // N (+1) or P (-1)
   std::function<void(bool)> show;   // the record, told whether the form was escaped
   std::function<void()> carry_out;  // acts on s.OPT once the form is complete
+  std::vector<const Table*> reads;  // the tables the screen holds open
 };
 
 // Runs the option bar until Q, with quit_title naming the menu Q returns to.
-// A KavError from carry_out is shown by ERRLST and the loop goes on.
+// A KavError from carry_out is shown by ERRLST and the loop goes on. A damaged
+// table of `reads` is named once as the loop starts (ReportDamage) and
+// refuses A, C and D before their form; E, N and P read on.
 void RunMaintenanceLoop(Session& s, std::string_view quit_title, const MaintenanceSteps& steps);
 
 }  // namespace kav

@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "platform/strval.h"
 #include "shell/console_io.h"
+#include "shell/delete_ledger.h"
 #include "shell/frame.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
@@ -162,7 +163,7 @@ void MANAGER(Session& s) {
     } else if (op == "C") {
       PASSACC(s, kManagerChanging);
     } else if (op == "D") {
-      ERRLST(s, "Delete Ledger is not available yet");
+      DELEDGER(s);
     }
   }
   s.SCNID = saved;

@@ -28,6 +28,11 @@ void TERMINATE(Session& s) {
   throw EndOfProgram{0, {}};
 }
 
+void TerminateNoting(Session& s, std::string message) {
+  RestorePlainScreen(s);
+  throw EndOfProgram{0, std::move(message)};
+}
+
 void TerminateWithMessage(Session& s, std::string message) {
   RestorePlainScreen(s);
   throw EndOfProgram{1, std::move(message)};

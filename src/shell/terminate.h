@@ -21,6 +21,10 @@ struct EndOfProgram {
 // ends the program (throws EndOfProgram).
 [[noreturn]] void TERMINATE(Session& s);
 
+// TERMINATE, with `message` printed after it as the ordinary end of the run
+// (exit code 0): what the user must know once the screen is gone.
+[[noreturn]] void TerminateNoting(Session& s, std::string message);
+
 // TERMINATE, with `message` printed after it and exit code 1: the end when
 // the ledger cannot be used ("Missing Ledger files").
 [[noreturn]] void TerminateWithMessage(Session& s, std::string message);

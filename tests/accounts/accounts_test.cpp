@@ -8,8 +8,8 @@
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
 #include "chart_fixture.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "support/screen_change.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 namespace {
@@ -186,23 +186,13 @@ TEST_F(AccountsTest, AFailureAtAnyWriteOfADeletionLeavesBothChartsAsTheyWere) {
   PutHeading("300000  ", "Plant", "C");
   Put(Budget(), "30000001", "Crane", "C", "A", "30000001");
   Put(Ledger(), "30000001", "Crane", "C", "A", "30000001");
-  const std::vector<ChartRow> ledger = Rows(Ledger());
-  const std::vector<ChartRow> budget = Rows(Budget());
-  int failures = 0;
-  for (int n = 1; n < 200; ++n) {
-    WriteFaults::FailNthWrite(n);
-    try {
-      ASSERT_TRUE(Run("D3000{Enter}00{Enter}01{Enter}Q"));
-    } catch (const KavError&) {
-      // failed outside the screen's loop: the charts are checked the same
-    }
-    WriteFaults::Clear();
-    if (Find(Ledger(), "30000001").code.empty()) break;  // deleted at last
-    ++failures;
-    ASSERT_EQ(Rows(Ledger()), ledger) << "failure at write " << n;
-    ASSERT_EQ(Rows(Budget()), budget) << "failure at write " << n;
-  }
-  EXPECT_GT(failures, 0);
+  testing::WriteSweep sweep;
+  sweep.root = fx_.dir();
+  testing::ExpectAllOrNothing(sweep, [&] {
+    return testing::RunScreenChange(fx_,
+                                    {"DeleteAccount", ACCMOD, "D3000{Enter}00{Enter}01{Enter}"});
+  });
+  EXPECT_EQ(Find(Ledger(), "30000001"), ChartRow{});
   EXPECT_EQ(Find(Budget(), "30000001"), ChartRow{});
 }
 

@@ -14,6 +14,8 @@
 #include "platform/dbf_table.h"
 #include "shell/password_hash.h"
 #include "shell/session_fixture.h"
+#include "support/screen_change.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 namespace {
@@ -372,6 +374,37 @@ TEST_F(NewLedgerImportTest, MissingBudgetFileLeavesAnEmptyChart) {
   EXPECT_TRUE(HasLedger()) << "the notes are shown once the ledger is made";
   EXPECT_TRUE(Rows(s().files.ACCFILE, {"ACCNUMBER"}).empty());
   EXPECT_EQ(Rows(s().files.RPLFILE, {"RPLID"}).size(), 2u);
+}
+
+// Every write of the dialogue failing in turn, over the tables an earlier
+// run left when it stopped at the calendar: each failure leaves no ledger and
+// the files as they were, or the whole ledger with its import.
+TEST_F(NewLedgerImportTest, EveryWriteOfTheDialogueLeavesTheWholeLedgerOrNone) {
+  WriteInterface();
+  fx_.Keys("Y{Enter}boss{Enter}");
+  EXPECT_THROW(NEWPROJ(s()), ScriptExhausted);
+
+  testing::WriteSweep sweep;
+  sweep.root = fx_.dir();
+  // The staging tables are emptied before every use.
+  sweep.ignore = [](const std::string& relative) {
+    return relative.rfind(kNameStagingTable, 0) == 0 || relative.rfind(kBudgetStagingTable, 0) == 0;
+  };
+  // The manager's hash has a new salt on every run.
+  sweep.settle = [&] {
+    Table system = Table::Open(s().dir, s().files.SYSFILE);
+    if (LocateSystemRecord(system, s().PROJID)) system.SetStr("SYSMANPW", "hash");
+  };
+  sweep.max_runs = 20;  // each run hashes a password
+  testing::ExpectAllOrNothing(sweep, [&] {
+    testing::DiscardUnreadKeys unread(fx_.console());
+    // The key after the answers passes the notes or the error shown.
+    fx_.Keys(std::string(kAnswers) + "{Enter}");
+    NEWPROJ(s());
+    return fx_.Message().empty();
+  });
+  EXPECT_TRUE(HasLedger());
+  EXPECT_EQ(Rows(s().files.ACCFILE, {"ACCNUMBER"}).size(), 5u);
 }
 
 }  // namespace

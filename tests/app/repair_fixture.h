@@ -14,6 +14,7 @@
 
 #include "app/repair_menu.h"
 #include "entry/end_of_period.h"
+#include "entry/period_close.h"
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "platform/dbf_table.h"
@@ -52,7 +53,7 @@ class RepairFixture : public PostingFixture, public ::testing::Test {
     Batch(id, "J", true);
     for (const LineRow& l : lines) Line(l);
     PostingTables t = PostingTables::Open(s());
-    PostBatch(s(), t, id, Date::FromYmd(2026, 1, 15));
+    ASSERT_FALSE(PostBatch(s(), t, id, Date::FromYmd(2026, 1, 15)).refusal);
   }
 
   // A balanced pair of lines of batch `id` dated `date`: `amount` from
@@ -67,7 +68,10 @@ class RepairFixture : public PostingFixture, public ::testing::Test {
     return lines;
   }
 
-  void ClosePeriod() { kav::ClosePeriod(s()); }
+  void ClosePeriod() {
+    const ClosedPeriod closed = CloseOpenPeriod(s());
+    ASSERT_FALSE(closed.refusal) << closed.refusal.message;
+  }
 
   // Every visible period-balance row, in record order.
   std::vector<PeriodRow> PeriodRows() {

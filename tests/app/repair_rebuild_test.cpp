@@ -13,6 +13,7 @@
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
 #include "platform/error.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 namespace {
@@ -275,14 +276,36 @@ TEST_F(RepairWidenTest, ABatchRefusedForAnOldWidthPostsOnceTheRebuildHasWidened)
   Line(Trn(2, "J", "SALES", "10001001", M("600.00")));
   {
     PostingTables t = PostingTables::Open(s());
-    EXPECT_THROW(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)), KavError);
+    EXPECT_THROW((void)PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)), KavError);
   }
   Run(DOCACC);
   EXPECT_EQ(Balance("40001001"), M("-9999500.00"));
   PostingTables t = PostingTables::Open(s());
-  PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15));
+  EXPECT_FALSE(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal);
   EXPECT_EQ(Balance("40001001"), M("-10000100.00"));
   EXPECT_EQ(Balance("400000  "), M("-10000100.00"));
+}
+
+// The widening of an old ledger and the rebuild are one change: every write
+// of it failing in turn leaves the charts, the period rows and the templates
+// as they were, or widened and rebuilt whole.
+TEST_F(RepairWidenTest, WideningAndRebuildingAreAllOrNothing) {
+  ThreeMonths();
+  Wipe();
+  for (const std::string& t : {s().files.ACCFILE, s().files.BUDFILE, std::string("ACCTMPLT")}) {
+    Narrow(t, "ACCBAL", 11);
+  }
+  Narrow(s().files.ABLFILE, "ABLV", 14);
+  s().dir.Erase("OLDCOPY", ".DBF");
+  IndexLedgerTable(s().dir, s().files, "ACC");
+  IndexLedgerTable(s().dir, s().files, "ABL");
+  testing::ExpectAllOrNothing(Sweep(), [&] {
+    const RebuiltBalances done =
+        RebuildBalances(s().dir, s().files, s().cal, s().PROJID, s().date_style);
+    return done.chart_changed && done.periods_changed && !done.widened.empty();
+  });
+  EXPECT_EQ(Width(s().files.ACCFILE, "ACCBAL").first, Delivered("ACCTMPLT", "ACCBAL"));
+  EXPECT_EQ(Balance("40001001"), M("-1330.00"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/repair_fixture.h"
 #include "ledger/layouts.h"
 #include "ledger/reindex.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 namespace {
@@ -109,6 +110,21 @@ TEST_F(RepairReindexTest, ValuesThatCannotBeReadAreSaidAndTheIndexStillBuilt) {
   EXPECT_EQ(Message(), "1 table(s) still have faults, listed above");
   Table items = Open(s().files.BRCFILE, true);
   EXPECT_TRUE(items.Seek(" 1100200"));
+}
+
+// Mending a damaged table and building an index are each one change: every
+// write of either failing in turn leaves the files as they were, or the
+// change made whole.
+TEST_F(RepairReindexTest, MendingATableAndBuildingItsIndexAreEachAllOrNothing) {
+  for (int i = 0; i < 30; ++i) AddBatch(100 + i, i % 2 ? "J" : "D");
+  SetHeaderCount(s().files.BATFILE, 12);  // records past the count
+  testing::ExpectAllOrNothing(Sweep(), [&] {
+    const ReindexedTable done = MendTable(s().dir, s().files.BATFILE);
+    return done.readable && !done.mended.empty();
+  });
+  s().dir.Erase(s().files.ACCFILE, ".IDX");
+  testing::ExpectAllOrNothing(
+      Sweep(), [&] { return ReindexTable(s().dir, s().files.ACCFILE, "accnumber").indexed; });
 }
 
 }  // namespace

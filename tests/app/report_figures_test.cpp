@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/end_of_period.h"
+#include "entry/period_close.h"
 #include "entry/posting.h"
 #include "ledger/account_code.h"
 #include "reports/profit_and_loss_report.h"
@@ -28,7 +29,7 @@ class ReportFiguresTest : public ::testing::Test {
       fx_.Line(s().files.TRNFILE, l.batch, "J", day, l.ref, l.acc, M(l.amount));
     }
     PostingTables t = PostingTables::Open(s());
-    for (int b = 1; b <= last; ++b) PostBatch(s(), t, b, day);
+    for (int b = 1; b <= last; ++b) ASSERT_FALSE(PostBatch(s(), t, b, day).refusal);
   }
 
   ReportFixture fx_;
@@ -81,7 +82,7 @@ TEST_F(ReportFiguresTest, TheTrialBalanceOfAPostedLedgerBalancesAndAgreesWithThe
 TEST_F(ReportFiguresTest, RightAfterEndOfPeriodTheBalanceSheetHasAGrandTotalOfNought) {
   AddFilmChart(fx_, false);
   Post(FilmMonthLines());
-  ClosePeriod(s());
+  ASSERT_FALSE(CloseOpenPeriod(s()).refusal);
   fx_.MarkControls();
   s().PAGELEN = 30;  // a new page once the line counter passes 24
   ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}A{Enter}"));

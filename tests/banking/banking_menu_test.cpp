@@ -1,6 +1,5 @@
 // The banking menu: its entries with the word for cheques, the access
-// positions 24 to 31, the screen id of the chosen function, and the letters
-// whose screens come later.
+// positions 24 to 31, and the screen of each letter under its own screen id.
 #include "banking/banking_menu.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +63,20 @@ TEST_F(BankingMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
   EXPECT_EQ(s().ACTION, "R");
 }
 
-TEST_F(BankingMenuTest, LettersOfScreensStillToComeSayItAndStayOnTheMenu) {
-  for (const char* letter : {"D", "E", "F", "G", "H"}) {
-    EXPECT_FALSE(Run(letter)) << letter;
-    EXPECT_NE(fx_.Message().find("is not available yet"), std::string::npos) << letter;
-    EXPECT_EQ(s().SCNID, "K") << letter;
+TEST_F(BankingMenuTest, EveryLetterReachesItsScreen) {
+  struct Case {
+    const char* letter;
+    const char* title;
+  };
+  for (const Case& c : {Case{"C", "UNUSED CHECK REPORT"}, Case{"D", "CHECK REPORT"},
+                        Case{"E", "RECONCILIATION SUMMARY REPORT"},
+                        Case{"F", "RECONCILIATION DETAIL REPORT"},
+                        Case{"G", "CHECK/DEPOSIT RECONCILIATION - SELECT BANK"},
+                        Case{"H", "DEPOSIT REPORT"}}) {
+    s().SCNID = "K";
+    EXPECT_FALSE(Run(c.letter)) << c.letter;
+    EXPECT_NE(fx_.Row(3).find(c.title), std::string::npos) << c.letter;
+    EXPECT_EQ(s().SCNID, std::string("K") + c.letter);
   }
   EXPECT_EQ(BankingMenuEntries().size(), 8u);
 }

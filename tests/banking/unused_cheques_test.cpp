@@ -4,49 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "banking/cheque_books.h"
 #include "banking_fixture.h"
+#include "printed_pages.h"
 
 namespace kav {
 namespace {
-
-// The readable copy of a print job as the paper shows it: one string per
-// printed row, a bare carriage return striking over the row from its start
-// (a blank leaves what is there), and each form feed as the row "[form feed]".
-std::vector<std::string> Paper(const std::string& text) {
-  std::vector<std::string> rows(1);
-  size_t col = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      rows.emplace_back();
-      col = 0;
-      ++i;
-    } else if (c == '\r') {
-      col = 0;
-    } else if (c == '\f') {
-      rows.back() += "[form feed]";
-      rows.emplace_back();
-      col = 0;
-    } else {
-      std::string& row = rows.back();
-      if (row.size() <= col) row.resize(col + 1, ' ');
-      if (c != ' ') row[col] = c;
-      ++col;
-    }
-  }
-  if (rows.back().empty()) rows.pop_back();
-  for (std::string& row : rows) row = TrimRight(row);
-  return rows;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class UnusedChequesTest : public BankingTest {
  protected:
@@ -141,21 +105,7 @@ TEST_F(UnusedChequesTest, ThePrintedPagesMatchTheGoldenCopyRowByRow) {
   EXPECT_EQ(fx_.At(14, 35, 6), "   500");
   EXPECT_EQ(fx_.At(14, 45, 6), "  3001");
 
-  const std::string golden_path = std::string(KAV_TEST_DIR) + "/golden/unused_cheques.txt";
-  const std::string golden = ReadFile(golden_path);
-  ASSERT_FALSE(golden.empty()) << golden_path;
-  std::vector<std::string> want;
-  for (size_t start = 0; start < golden.size();) {
-    const size_t end = golden.find('\n', start);
-    want.push_back(golden.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  const std::vector<std::string> got = Printed();
-  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<missing>")
-        << "row " << i;
-  }
+  ExpectRows(Printed(), Golden("unused_cheques.txt"));
   // The bytes sent hold the control strings around the bank and its text.
   const std::string sent = ReadFile(s().printer.last_job());
   EXPECT_NE(sent.find("\x1b[R 1 \x1b[GMain account             \x1b[K\r "), std::string::npos);

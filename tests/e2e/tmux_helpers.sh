@@ -160,3 +160,22 @@ quit_kav() {
   keys q
   wait_exit 0
 }
+# ledger_sums: a checksum line for every file of $ledger, sorted, to compare
+# before and after.
+ledger_sums() { (cd "$ledger" && find . -type f -exec md5sum {} + | sort); }
+# manager_menu PASSWORD: from the extended options, G and the manager password;
+# waits for the manager menu.
+manager_menu() {
+  keys g
+  wait_for "Please enter Manager password"
+  keys "$1" Enter
+  wait_for "MANAGER MENU"
+}
+# delete_ledger_yes: from the manager menu, D and yes to both questions.
+delete_ledger_yes() {
+  keys d
+  wait_for "Delete Ledger? (Y/N)"
+  keys y Enter
+  wait_for "Are you sure? (Y/N)"
+  keys y Enter
+}

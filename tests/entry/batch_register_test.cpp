@@ -170,28 +170,15 @@ TEST_F(BatchScreenTest, NumbersOfZeroOrLessAreNotAccepted) {
   EXPECT_TRUE(Batches().empty());
 }
 
-// Every write of the change failing in turn: each failure leaves every file
-// as it was; the first run without a failure makes the whole change.
+// Every write of the change failing in turn (testing::ExpectAllOrNothing),
+// then what the change made.
 template <typename Change, typename Check>
 void EveryWriteFails(EntryFixture& f, Change change, Check check) {
-  const auto before = f.Snapshot();
-  for (int n = 1; n < 500; ++n) {
-    SCOPED_TRACE(n);
-    bool failed = false;
-    WriteFaults::FailNthWrite(n);
-    try {
-      change();
-    } catch (const KavError&) {
-      failed = true;
-    }
-    WriteFaults::Clear();
-    if (!failed) {
-      check();
-      return;
-    }
-    ASSERT_EQ(f.ChangedSince(before), std::vector<std::string>{});
-  }
-  FAIL() << "the change never succeeded";
+  testing::ExpectAllOrNothing(f.Sweep(), [&] {
+    change();
+    return true;
+  });
+  check();
 }
 
 class BatchChangeTest : public EntryFixture, public ::testing::Test {};
@@ -201,7 +188,7 @@ TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
       *this,
       [&] {
         Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15));
+        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15)));
       },
       [&] {
         ASSERT_EQ(Batches().size(), 1u);
@@ -223,7 +210,7 @@ TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
       *this,
       [&] {
         BatchTables t = BatchTables::Open(s());
-        CloseBatch(s(), t.batches, t.lines, 3);
+        EXPECT_FALSE(CloseBatch(s(), t.batches, t.lines, 3));
       },
       [&] {
         EXPECT_EQ(Open().size(), 15u);
@@ -231,6 +218,37 @@ TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
         for (const LineRow& l : History()) EXPECT_EQ(l.batch, 3);
         EXPECT_TRUE(Batches()[0].closed);
       });
+}
+
+TEST_F(BatchScreenTest, ABatchIsNotClosedIntoADamagedHistory) {
+  AddBatch(3, "J");
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  AddLine(s().files.TRNFILE, 2, "J", "OLD", "50001001", Cents(70));
+  AddLine(s().files.TRNFILE, 2, "J", "OLD", "10001001", Cents(-70));
+  SetHeaderCount(dir(), s().files.TRNFILE, 1);
+  Remember("J", 3);
+  const auto before = Snapshot();
+  Keys("QY{Enter}");
+  EXPECT_TRUE(Screen("J"));
+  EXPECT_EQ(Message(), "TRN001.DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+}
+
+TEST_F(BatchScreenTest, NoBatchIsMadeBesideACountThatMayHideItsNumber) {
+  AddBatch(3, "J");
+  AddBatch(12, "J");
+  SetHeaderCount(dir(), s().files.BATFILE, 1);  // batch 12 beyond the count
+  const auto before = Snapshot();
+  const std::string notice = "BAT001.DBF is damaged: 1 records beyond the count - use Repair";
+  Keys("");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), notice);  // as the screen opens
+  Keys("M12{Enter}A");
+  EXPECT_FALSE(Screen("J"));
+  EXPECT_EQ(Message(), notice);
+  EXPECT_TRUE(entered_.empty());
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
 
 TEST_F(BatchScreenTest, AFailedCloseIsReportedAndTheBatchStaysOpen) {

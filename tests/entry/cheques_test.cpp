@@ -7,6 +7,7 @@
 
 #include "support/bank_records.h"
 #include "entry_fixture.h"
+#include "support/screen_change.h"
 
 namespace kav {
 namespace {
@@ -149,6 +150,19 @@ TEST_F(ChequeTest, AnAmountTooBigForAStoredCreditIsRefused) {
   EXPECT_EQ(s().screen.cursor_col(), 18);
 }
 
+TEST_F(ChequeTest, ANegativeAmountIsRefusedAndZeroIsAccepted) {
+  // A negative cheque would store a debit bank line, which posting would add
+  // to the unpresented cheques with the wrong sign.
+  for (const char* amount : {"-250", "-0.01"}) {
+    EXPECT_FALSE(Check(std::string("M5{Enter}1{Enter}A1001{Enter}") + amount + "{Enter}"));
+    EXPECT_EQ(Message().rfind("RANGE is", 0), 0u) << amount << ": " << Message();
+    EXPECT_EQ(s().screen.cursor_col(), 18) << amount;
+  }
+  EXPECT_FALSE(Check("M5{Enter}1{Enter}A1001{Enter}0{Enter}"));
+  EXPECT_EQ(s().screen.cursor_col(), 30);  // on to narration 1
+  EXPECT_TRUE(Open().empty());
+}
+
 TEST_F(ChequeTest, AReadOnlyUserCannotWriteANewCheque) {
   ASSERT_TRUE(Check(Requisition(5, 1001, "250")));
   s().ACTION = "R";
@@ -166,6 +180,20 @@ TEST_F(ChequeTest, EveryTextUsesTheWordOfTheCountry) {
   EXPECT_NE(Row(3).find("CHEQUE REQUISITIONS"), std::string::npos);
   EXPECT_FALSE(Check("M5{Enter}1{Enter}A999{Enter}"));
   EXPECT_EQ(Message(), "Ref not valid Cheque number");
+}
+
+// Storing a requisition writes its lines and marks its place in the book in
+// one change: every write of it failing in turn leaves both or neither.
+TEST_F(ChequeTest, StoringARequisitionAndMarkingItsBookIsAllOrNothing) {
+  AddBatch(5, "C");
+  // Up to the question for the next reference, once the cheque is stored.
+  const std::string keys = "M5{Enter}1{Enter}A1001{Enter}250{Enter}Rent{Enter}{Enter}A" +
+                           GridLine("50001001", 'D', "250") + "{Esc}Q";
+  testing::ExpectAllOrNothing(Sweep(), [&] {
+    return testing::RunScreenChange(*this, {"StoreCheque", CHECK, keys.c_str()});
+  });
+  EXPECT_EQ(Open().size(), 2u);
+  EXPECT_EQ(Books(s())[0].used, std::vector<int>{1});
 }
 
 }  // namespace

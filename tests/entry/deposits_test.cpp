@@ -157,6 +157,13 @@ TEST_F(StoredDepositTest, ModifyToAnExistingBatchOffersTheBankOfItsFirstDeposit)
   EXPECT_EQ(Trim(Text(14, 30, 36)), "1000-10-01 Main account");
 }
 
+TEST_F(DepositTest, ANegativeAmountIsRefused) {
+  EXPECT_FALSE(Deposit(NewBatch() + "dep1{Enter}-500{Enter}"));
+  EXPECT_EQ(Message().rfind("RANGE is", 0), 0u) << Message();
+  EXPECT_EQ(s().screen.cursor_col(), 18);
+  EXPECT_TRUE(Open().empty());
+}
+
 TEST_F(DepositTest, ReferencesOutsideTheRulesAreRefused) {
   for (const char* ref : {"{CtrlY}", "000000", "A.B", "A,1"}) {
     EXPECT_FALSE(Deposit(NewBatch() + ref + "{Enter}")) << ref;

@@ -131,7 +131,7 @@ TEST_F(EndOfPeriodTest, UnpostedBatchesStopItBeforeAnyQuestion) {
   Run("");
   EXPECT_EQ(fx_.Message(), "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
-  EXPECT_THROW(ClosePeriod(s()), KavError);
+  EXPECT_EQ(ClosePeriod(s()).refusal.message, "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
 }
 
@@ -227,22 +227,9 @@ TEST_F(EndOfPeriodTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
   fx_.Bank(1, "Main account", "BANK0101");
   fx_.Item(s().files.BRCFILE, 1, "  1001", M("-100.00"), false);
   fx_.Supplier("S1", {M("10"), M("20"), M("30"), M("40"), M("50")});
-  const auto before = fx_.Snapshot();
-  int failures = 0;
-  for (int n = 1; n < 1000; ++n) {
-    WriteFaults::FailNthWrite(n);
-    bool closed = false;
-    try {
-      ClosePeriod(s());
-      closed = true;
-    } catch (const KavError&) {
-      ++failures;
-    }
-    WriteFaults::Clear();
-    if (closed) break;
-    ASSERT_EQ(fx_.Snapshot(), before) << "failure at write " << n;
-  }
-  EXPECT_GT(failures, 0);
+  testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
+    return !ClosePeriod(s()).refusal;
+  });
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
   EXPECT_EQ(PeriodBalances().at("----P&LA/1"), M("-420.00"));
   EXPECT_EQ(fx_.BankTotals(1).first, M("-100.00"));

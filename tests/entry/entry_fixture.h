@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +15,9 @@
 #include "platform/headless_console.h"
 #include "platform/money.h"
 #include "ledger/transaction_line.h"
+#include "support/damaged_files.h"
 #include "support/ledger_fixture.h"
+#include "support/write_sweep.h"
 
 namespace kav {
 
@@ -157,32 +156,25 @@ class EntryFixture : public LedgerFixture {
 
   // Every file of the data directory with its bytes (work files and the
   // print spool left out).
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir())) {
-      if (!entry.is_regular_file()) continue;
-      const std::string rel = std::filesystem::relative(entry.path(), dir()).string();
-      if (rel.rfind("TEMPTRN", 0) == 0 || rel.rfind("PRINTOUT", 0) == 0) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      files[rel] = bytes.str();
-    }
-    return files;
+  std::map<std::string, std::string> Snapshot() const { return testing::ReadDirImage(Sweep()); }
+
+  // The sweep of every write of a change over the same files.
+  testing::WriteSweep Sweep() const {
+    testing::WriteSweep sweep;
+    sweep.root = dir();
+    sweep.ignore = IsWorkOrSpool;
+    return sweep;
   }
 
   // The files whose bytes differ from `before`, or that came or went.
   std::vector<std::string> ChangedSince(const std::map<std::string, std::string>& before) const {
-    const auto now = Snapshot();
-    std::vector<std::string> changed;
-    for (const auto& [name, bytes] : now) {
-      auto it = before.find(name);
-      if (it == before.end() || it->second != bytes) changed.push_back(name);
-    }
-    for (const auto& [name, bytes] : before) {
-      if (!now.count(name)) changed.push_back(name);
-    }
-    return changed;
+    return testing::ChangedFiles(before, Snapshot());
+  }
+
+  // The work table of a reference and the print spool, which are not ledger
+  // data.
+  static bool IsWorkOrSpool(const std::string& relative) {
+    return relative.rfind("TEMPTRN", 0) == 0 || relative.rfind("PRINTOUT", 0) == 0;
   }
 
   static std::string Trim(std::string text) {

@@ -5,6 +5,7 @@
 #include "entry/batch_register.h"
 #include "entry_fixture.h"
 #include "shell/work_files.h"
+#include "platform/error.h"
 #include "platform/file_store.h"
 
 namespace kav {
@@ -250,36 +251,26 @@ TEST_F(OpenBatchTest, SavingAReferenceIsAllOrNothing) {
   Entry("S1", "50001001", 4000);
   Entry("S0", "10001001", -100);
   Entry("S1", "10001001", -4000);
-  const auto before = Snapshot();
-  for (int n = 1; n < 500; ++n) {
-    SCOPED_TRACE(n);
-    SaveOutcome outcome;
-    {
-      BatchTables t = BatchTables::Open(s());
-      std::optional<Table> work;
-      LoadReference(s(), t.lines, 1, "S1", work);
-      ASSERT_EQ(work->RecCount(), 2u);
-      work->Goto(1);
-      work->SetMoney("TRNAMT", Cents(6000));
-      work->Goto(2);
-      work->SetMoney("TRNAMT", Cents(-6000));
-      WriteFaults::FailNthWrite(n);
-      outcome = SaveReference(s(), t.lines, work, 1, "S1", Money(), true);
-      WriteFaults::Clear();
-      EXPECT_FALSE(work.has_value());
+  testing::ExpectAllOrNothing(Sweep(), [&] {
+    BatchTables t = BatchTables::Open(s());
+    std::optional<Table> work;
+    LoadReference(s(), t.lines, 1, "S1", work);
+    EXPECT_EQ(work->RecCount(), 2u);
+    work->Goto(1);
+    work->SetMoney("TRNAMT", Cents(6000));
+    work->Goto(2);
+    work->SetMoney("TRNAMT", Cents(-6000));
+    const SaveOutcome outcome = SaveReference(s(), t.lines, work, 1, "S1", Money(), true);
+    EXPECT_FALSE(work.has_value());
+    if (outcome == SaveOutcome::kFailed) {
+      EXPECT_EQ(Message().rfind("Not saved: ", 0), 0u) << Message();
     }
-    if (outcome == SaveOutcome::kStored) {
-      const std::vector<LineRow> lines = Open();
-      ASSERT_EQ(lines.size(), 4u);
-      EXPECT_EQ(lines[2].amount, Cents(6000));
-      EXPECT_EQ(lines[3].amount, Cents(-6000));
-      return;
-    }
-    ASSERT_EQ(outcome, SaveOutcome::kFailed);
-    EXPECT_EQ(Message().rfind("Not saved: ", 0), 0u) << Message();
-    ASSERT_EQ(ChangedSince(before), std::vector<std::string>{});
-  }
-  FAIL() << "the save never succeeded";
+    return outcome == SaveOutcome::kStored;
+  });
+  const std::vector<LineRow> lines = Open();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].amount, Cents(6000));
+  EXPECT_EQ(lines[3].amount, Cents(-6000));
 }
 
 // While the data directory cannot be written, the work table of a reference
@@ -323,5 +314,43 @@ TEST_F(OpenBatchTest, TheSaveRuleWritesNothingUnlessChangedAndBalanced) {
   }
   EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
 }
+TEST_F(OpenBatchTest, ALineWhoseAmountDoesNotReadIsNamedInItsOwnTable) {
+  Entry("S1", "50001001", 4000);
+  Entry("S1", "10001001", -4000);
+  SetFieldBytes(dir(), s().files.ATNFILE, 2, "TRNAMT", "***********");  // an old overflow
+  Keys("AS1{Enter}");
+  try {
+    RunScreen([this] { JOURNAL(s()); });
+    FAIL() << "the damaged line was not reported";
+  } catch (const KavError& e) {
+    EXPECT_STREQ(e.what(), "Database error: ATN001.DBF: record 2, field TRNAMT: not a number");
+  }
+  // A record number of more digits still leaves the line within 79 columns.
+  for (int i = 0; i < 10; ++i) Entry("S2", "50001001", 0);
+  SetFieldBytes(dir(), s().files.ATNFILE, 12, "TRNAMT", "***********");
+  BatchTables t = BatchTables::Open(s());
+  std::optional<Table> work;
+  try {
+    LoadReference(s(), t.lines, 1, "S2", work);
+    FAIL() << "the damaged line was not reported";
+  } catch (const KavError& e) {
+    const std::string line = e.what();
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(line.rfind("Database error: ATN001.DBF: record 12, field TRNAMT", 0), 0u) << line;
+  }
+}
+
+TEST_F(OpenBatchTest, AReferenceIsNotSavedIntoADamagedTable) {
+  Entry("S0", "50001001", 100);
+  Entry("S0", "10001001", -100);
+  SetHeaderCount(dir(), s().files.ATNFILE, 1);  // S0's second line beyond the count
+  const auto before = Snapshot();
+  Keys("AN1{Enter}A" + NewLine("50001001", "", 'D', "10") + NewLine("10001001", "", 'C', "10"));
+  Keys("{Esc}Q");
+  EXPECT_FALSE(RunScreen([this] { JOURNAL(s()); }));
+  EXPECT_EQ(Message(), "ATN001.DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kav

@@ -350,25 +350,10 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
     fx_.Line(Trn(2, "D", ref, "BANK0101", M("10.00"), 1));
     fx_.Line(Trn(2, "D", ref, "WXYZ0201", M("-10.00")));
   }
-  const auto before = fx_.Snapshot();
-  int failures = 0;
-  for (int n = 1; n < 500; ++n) {
-    bool posted = false;
-    {
-      PostingTables t = PostingTables::Open(s());
-      WriteFaults::FailNthWrite(n);
-      try {
-        PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15));
-        posted = true;
-      } catch (const KavError&) {
-        ++failures;
-      }
-      WriteFaults::Clear();
-    }
-    if (posted) break;
-    ASSERT_EQ(fx_.Snapshot(), before) << "failure at write " << n;
-  }
-  EXPECT_GT(failures, 0);
+  testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
+    PostingTables t = PostingTables::Open(s());
+    return !PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal;
+  });
   EXPECT_TRUE(fx_.Posted(2));
   EXPECT_EQ(fx_.BankTotals(1).second, M("50.00"));
   EXPECT_EQ(fx_.Balance("WXYZ00  "), M("-50.00"));
@@ -397,10 +382,13 @@ TEST_F(PostingTest, ABalanceThatWouldOverflowHalfWayStopsTheWholeBatch) {
 TEST_F(PostingTest, PostBatchRefusesABatchThatIsNotClosedOrAlreadyPosted) {
   fx_.Batch(4, "J", false);
   fx_.Batch(5, "J", true, true);
+  const auto before = fx_.Snapshot();
   PostingTables t = PostingTables::Open(s());
-  EXPECT_THROW(PostBatch(s(), t, 4, Date::FromYmd(2026, 1, 15)), KavError);
-  EXPECT_THROW(PostBatch(s(), t, 5, Date::FromYmd(2026, 1, 15)), KavError);
-  EXPECT_THROW(PostBatch(s(), t, 8, Date::FromYmd(2026, 1, 15)), KavError);
+  const Date today = Date::FromYmd(2026, 1, 15);
+  EXPECT_EQ(PostBatch(s(), t, 4, today).refusal.message, "Batch has not been closed");
+  EXPECT_EQ(PostBatch(s(), t, 5, today).refusal.message, "Batch has already been posted");
+  EXPECT_EQ(PostBatch(s(), t, 8, today).refusal.message, "Invalid batch number");
+  EXPECT_EQ(fx_.Snapshot(), before);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@ The folders of src/ are layers, from the bottom: platform, ledger, shell, then
 accounts, entry, reports and banking side by side, then app, then demo. A file
 may include its own folder and the folders beneath it, never one above it nor
 one beside it on the same level. A test folder of tests/ stands at the level
-of the layer it is named after; tests/support is the shell's level; a
+of the layer it is named after; a fixture of tests/support stands at the
+highest layer it includes (the shell's for most, the platform's for the
+write sweep), and is checked against the shell's; a
 program's main() (*_main.cpp), the benchmarks and the fuzz targets stand
 above them all.
 
@@ -27,6 +29,20 @@ LEVEL = {
     "demo": 5,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
+SUPPORT_INCLUDE = re.compile(r'^\s*#\s*include\s+"support/([^"]+)"', re.M)
+
+
+def support_layer(root: pathlib.Path, header: str, seen=()) -> str:
+    """The highest layer a fixture of tests/support includes, through the
+    fixtures it includes in turn."""
+    path = root / "tests" / "support" / header
+    if header in seen or not path.is_file():
+        return "shell"
+    text = path.read_text(encoding="utf-8", errors="replace")
+    layers = [m.group(1) for m in INCLUDE.finditer(text) if m.group(1) in LEVEL]
+    layers += [support_layer(root, m.group(1), seen + (header,))
+               for m in SUPPORT_INCLUDE.finditer(text)]
+    return max(layers, key=LEVEL.get, default="platform")
 
 
 def allowed(own: str, target: str) -> bool:
@@ -57,7 +73,7 @@ def main() -> int:
             for match in INCLUDE.finditer(text):
                 target = match.group(1)
                 if target == "support":
-                    target = "shell"
+                    target = support_layer(root, SUPPORT_INCLUDE.match(match.group(0)).group(1))
                 if target in LEVEL and not allowed(own, target):
                     line = text.count("\n", 0, match.start()) + 1
                     faults.append(f"{path.relative_to(root)}:{line}: {own} includes {target}")

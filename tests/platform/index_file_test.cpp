@@ -7,6 +7,7 @@
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
+#include "platform/transaction.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -115,6 +116,23 @@ TEST_F(IndexFileTest, UnfitIndexFilesAreRebuiltWhenOpened) {
     }
     reset.IndexOn("accnumber", "ACC001");
   }
+}
+
+TEST_F(IndexFileTest, ADamagedTablesIndexIsRebuiltInMemoryAndItsFileLeftAlone) {
+  const std::string table = ReadFile("ACC001.DBF");
+  const std::string index = ReadFile("ACC001.IDX");
+  std::string hidden = table;
+  hidden[4] = 2;  // the header counts 2 of the 3 records
+  WriteFile("ACC001.DBF", hidden);
+  {
+    Table t = Table::Open(dir(), "ACC001", {"ACC001"});
+    ASSERT_FALSE(t.Problems().empty());
+    EXPECT_TRUE(t.Seek("10000000"));  // the counted records only
+    EXPECT_FALSE(t.Seek("20000000"));
+    Transaction looked(dir());  // a change begun and abandoned reloads it
+  }
+  EXPECT_EQ(ReadFile("ACC001.IDX"), index);
+  EXPECT_EQ(ReadFile("ACC001.DBF"), hidden);
 }
 
 TEST_F(IndexFileTest, AnIndexThatCannotBeRebuiltIsAnIndexError) {

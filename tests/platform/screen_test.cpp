@@ -162,6 +162,25 @@ TEST(HeadlessConsole, APollLoopWithoutKeysEndsInsteadOfHanging) {
       ScriptExhausted);
 }
 
+TEST(HeadlessConsole, AnActionRunsOnceTheKeysBeforeItHaveBeenRead) {
+  Screen screen;
+  HeadlessConsole console;
+  Keyboard keyboard(screen, console);
+  std::string seen;
+  console.Type("ab");
+  console.Then([&] { seen += "1"; });
+  console.Then([&] { seen += "2"; });
+  console.Type("c");
+  console.Then([&] { seen += "3"; });
+  EXPECT_EQ(keyboard.Inkey(true), 'a');
+  EXPECT_EQ(keyboard.Inkey(true), 'b');
+  EXPECT_EQ(seen, "");  // not before the program asks for the next key
+  EXPECT_EQ(keyboard.Inkey(true), 'c');
+  EXPECT_EQ(seen, "12");
+  EXPECT_THROW(keyboard.Inkey(true), ScriptExhausted);  // the last runs, then no key
+  EXPECT_EQ(seen, "123");
+}
+
 TEST(Keyboard, PushedKeysComeFirstAndTheLastKeyIsKept) {
   Screen screen;
   HeadlessConsole console;

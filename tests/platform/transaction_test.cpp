@@ -3,20 +3,25 @@
 // program died in the middle of it.
 #include "platform/transaction.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
+#include "platform/hash64.h"
+#include "support/write_sweep.h"
 #include "table_fixture.h"
 
 namespace kav {
 namespace {
 
+using testing::ExpectAllOrNothing;
 using testing::TempDirTest;
 namespace fs = std::filesystem;
 
@@ -147,29 +152,41 @@ TEST_F(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
 }
 
 TEST_F(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
-  const auto before = Snapshot();
-  std::map<std::string, std::string> committed;
-  int failures = 0;
-  for (int n = 1; n < 1000; ++n) {
-    SCOPED_TRACE("write " + std::to_string(n));
-    WriteFaults::FailNthWrite(n);
+  const int64_t writes = ExpectAllOrNothing({.root = root(), .max_runs = 1000}, [&] {
     try {
       Transaction t(dir());
       Change();
       t.Commit();
-      committed = Snapshot();
-      break;
+      return true;
     } catch (const KavError& e) {
-      ++failures;
       EXPECT_NE(std::string(e.what()).find("write error"), std::string::npos) << e.what();
+      return false;
     }
-    WriteFaults::Clear();
-    ASSERT_EQ(Differences(before, Snapshot()), "");
-  }
-  WriteFaults::Clear();
-  EXPECT_GT(failures, 10);
-  ASSERT_FALSE(committed.empty());
+  });
+  EXPECT_GT(writes, 10);
   EXPECT_EQ(Balance("10000007"), Money::FromCents(100 + 1234));
+}
+
+// The sweep itself: a change made without a Transaction, or one that says it
+// was made when it was not, does not pass it.
+TEST_F(TransactionTest, TheSweepCatchesAHalfMadeChangeAndAFalseReport) {
+  EXPECT_NONFATAL_FAILURE(ExpectAllOrNothing({.root = root()},
+                                             [&] {
+                                               Change();
+                                               return true;
+                                             }),
+                          "left half-made");
+  EXPECT_NONFATAL_FAILURE(ExpectAllOrNothing({.root = root()},
+                                             [&] {
+                                               try {
+                                                 Transaction t(dir());
+                                                 Change();
+                                                 t.Commit();
+                                               } catch (const KavError&) {
+                                               }
+                                               return true;
+                                             }),
+                          "said made, left as before");
 }
 
 TEST_F(TransactionTest, AFullDiskRefusesTheChangeWhole) {
@@ -215,6 +232,47 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
   DataDir reopened(root());
   EXPECT_EQ(Differences(before, Snapshot()), "");
   EXPECT_FALSE(fs::exists(root() / "NEWTABLE.DBF"));
+}
+
+// A journal with sound checksums (they guard against torn writes, not against
+// a file made elsewhere) saying that each of `names` did not exist before the
+// change, so that a rollback would erase them.
+std::string JournalErasing(const std::vector<std::string>& names) {
+  auto put = [](std::string& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const uint64_t nonce = 42;
+  std::string j = "KAVJRNL1";
+  put(j, 4096, 4);
+  put(j, nonce, 8);
+  put(j, Hash64(j.data(), j.size(), 0), 8);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string record = "F";
+    put(record, i + 1, 4);
+    put(record, ~uint64_t{0}, 8);
+    put(record, names[i].size(), 2);
+    record += names[i];
+    put(record, Hash64(record.data(), record.size(), nonce), 8);
+    j += record;
+  }
+  return j;
+}
+
+TEST_F(TransactionTest, AJournalNamingAFileOutsideTheDirectoryIsRefusedWhole) {
+  const fs::path data = root() / "LEDGER";
+  fs::create_directories(data / "SUB");
+  WriteFile("VICTIM.TXT", "not the ledger's");
+  WriteFile("LEDGER/OWN.TXT", "the ledger's");
+  for (const std::string& name : {std::string("../VICTIM.TXT"), (root() / "VICTIM.TXT").string(),
+                                  std::string("SUB/../../VICTIM.TXT")}) {
+    SCOPED_TRACE(name);
+    // A record of a file of its own comes first: nothing at all is applied.
+    std::ofstream(data / kJournalFileName, std::ios::binary) << JournalErasing({"OWN.TXT", name});
+    EXPECT_THROW(RecoverJournal(data), KavError);
+    EXPECT_EQ(ReadFile("VICTIM.TXT"), "not the ledger's");
+    EXPECT_EQ(ReadFile("LEDGER/OWN.TXT"), "the ledger's");
+    EXPECT_TRUE(fs::exists(data / kJournalFileName)) << "kept for whoever looks into it";
+  }
 }
 
 TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {

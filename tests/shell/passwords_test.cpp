@@ -454,8 +454,9 @@ TEST_F(PasswordsTest, ManagerMenuRunsItsLettersAndRestoresTheScreenId) {
   EXPECT_EQ(fx_.Text(3, 34, 12), "MANAGER MENU");
   EXPECT_EQ(fx_.Text(8, 26, 30), "A  ═»» Change Manager Password");
   EXPECT_EQ(fx_.Text(14, 26, 20), "D  ═»» Delete Ledger");
-  EXPECT_NE(fx_.Row(23).find("not available"), std::string::npos);
+  EXPECT_EQ(fx_.Text(21, 2, 24), "Delete Ledger? (Y/N)    ");
 
+  s().SCNID = "LG";
   fx_.Keys("A");
   EXPECT_TRUE(RunUntilKeysRunOut([&] { MANAGER(s()); }));
   EXPECT_EQ(s().SCNID, "LGA");

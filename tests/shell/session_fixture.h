@@ -49,6 +49,8 @@ class SessionFixture {
 
   // Appends keys to the script (see ParseKeyScript: "A{Enter}{F10}Y").
   void Keys(std::string_view script) { console_->Type(script); }
+  // Runs `action` once the keys typed so far have been read (HeadlessConsole::Then).
+  void Then(std::function<void()> action) { console_->Then(std::move(action)); }
   // A row of the screen, or `len` cells from (row, col), as UTF-8.
   std::string Row(int row) const { return session_->screen.RowText(row); }
   std::string Text(int row, int col, int len) const { return session_->screen.Text(row, col, len); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/date.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
 #include "shell/session.h"
@@ -97,6 +98,45 @@ inline std::vector<BookRow> Books(Session& s) {
     rows.push_back(r);
   }
   return rows;
+}
+
+// One reconciliation item, as posting (cheques, deposits) or the payroll
+// module (direct debits) leaves it.
+struct ItemRow {
+  int bank = 0;
+  std::string ref, narration;
+  Date date;
+  int64_t amount = 0;  // cents, as posted: cheques and direct debits negative
+  bool presented = false;
+};
+
+// Appends `item` to the item table `table` (BRCFILE, BRDFILE or BRBFILE),
+// keeping its index in step.
+inline void PutItem(Session& s, const std::string& table, const ItemRow& item) {
+  Table t = Table::Open(s.dir, table, {table});
+  t.AppendBlank();
+  t.SetInt("BRFBANK", item.bank);
+  t.SetStr("BRFREF", item.ref);
+  t.SetStr("BRFNARR", item.narration);
+  t.SetDate("BRFDATE", item.date);
+  t.SetMoney("BRFAMT", Money::FromCents(item.amount));
+  t.SetBool("BRFPRESENT", item.presented);
+}
+
+// The presented flags of the items of `table`, in record order.
+inline std::vector<bool> PresentedFlags(Session& s, const std::string& table) {
+  std::vector<bool> flags;
+  Table t = Table::Open(s.dir, table);
+  for (t.GoTop(); !t.Eof(); t.Skip()) flags.push_back(t.Bool("BRFPRESENT"));
+  return flags;
+}
+
+// Sets the balance of the chart record `code`.
+inline void SetBalance(Session& s, std::string_view code, int64_t cents) {
+  Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
+  if (chart.Seek(code) && chart.Str("ACCNUMBER") == code) {
+    chart.SetMoney("ACCBAL", Money::FromCents(cents));
+  }
 }
 
 // The map of the book of `bank` holding `number`, as stored ("" when none).

@@ -1,0 +1,149 @@
+#include "app/extended_options.h"
+
+#include "app/printer_list.h"
+#include "app/repair_menu.h"
+#include "platform/dbf_table.h"
+#include "platform/keys.h"
+#include "shell/console_io.h"
+#include "shell/environ.h"
+#include "shell/frame.h"
+#include "shell/password_hash.h"
+#include "shell/passwords.h"
+#include "shell/passwords_manager.h"
+#include "shell/prompts.h"
+#include "shell/session_date.h"
+#include "shell/system_table.h"
+
+namespace kav {
+namespace {
+
+void ChangeSessionDate(Session& s) { DATE(s, false); }
+
+// Letter, row, column, label, procedure, manager password.
+constexpr ExtendedOption kOptions[] = {
+    {'A', 8, 4, "Change TASKID Date", ChangeSessionDate, false},
+    {'B', 10, 4, "Change Date Format", DATEFMT, false},
+    {'C', 12, 4, "Select printer", SPRINT, false},
+    {'D', 14, 4, "Modify printer list", MPRINT, false},
+    {'E', 8, 38, "Change Screen Currency Symbol", CHGENV, true},
+    {'F', 10, 38, "Change Company Name", CHGCNAME, true},
+    {'G', 12, 38, "Manager Menu", MANAGER, true},
+    {'H', 14, 38, "Repair Menu", KAVREPAI, true},
+};
+
+constexpr std::string_view kTaskWord = "TASKID";
+const std::string kBlank78(78, ' ');
+const std::string kBlank79(79, ' ');
+
+const ExtendedOption* Find(const std::string& OPT) {
+  if (OPT.size() != 1) return nullptr;
+  for (const ExtendedOption& o : kOptions) {
+    if (o.letter == OPT[0]) return &o;
+  }
+  return nullptr;
+}
+
+void Draw(Session& s) {
+  MENUT(s, "EXTENDED OPTIONS MENU");
+  for (const ExtendedOption& o : kOptions) {
+    std::string line(1, o.letter);
+    line += s.PROMPT;
+    line += ExtendedOptionLabel(s, o);
+    s.screen.Say(o.row, o.col, line);
+  }
+}
+
+// Asks for the manager password on row 20; false, after "Invalid password",
+// when it is not the ledger's.
+bool ManagerPasswordGiven(Session& s) {
+  s.screen.Say(20, 1, kBlank78);
+  Table system = OPENSYS(s);
+  s.screen.Say(20, 12, "Please enter Manager password");
+  std::string typed;
+  GETPW(s, typed);
+  const bool given = PasswordMatches(system.Str("SYSMANPW"), typed);
+  WipePassword(typed);
+  if (!given) ERRLST(s, "Invalid password");
+  return given;
+}
+
+// TASKDATE with its first and second two digits exchanged: 05/11/87 and
+// 11/05/87 are one date in the two styles.
+std::string ExchangeDayAndMonth(std::string date) {
+  date.resize(8, ' ');
+  return date.substr(3, 2) + "/" + date.substr(0, 2) + "/" + date.substr(6, 2);
+}
+
+void SetStyle(Session& s, bool brit) {
+  if (s.BRIT != brit) s.TASKDATE = ExchangeDayAndMonth(s.TASKDATE);
+  s.BRIT = brit;
+  s.date_style = brit ? DateStyle::kDayMonth : DateStyle::kMonthDay;
+}
+
+}  // namespace
+
+std::span<const ExtendedOption> ExtendedOptions() { return kOptions; }
+
+std::string ExtendedOptionLabel(const Session& s, const ExtendedOption& option) {
+  std::string label(option.label);
+  const size_t at = label.find(kTaskWord);
+  if (at != std::string::npos) label.replace(at, kTaskWord.size(), s.TASKID);
+  return label;
+}
+
+void KAVEXTOP(Session& s) {
+  const std::string entered = s.SCNID;
+  for (;;) {
+    s.SCNID = entered;
+    Draw(s);
+    GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 4, 38, "E", "MAIN");
+    if (s.OPT == "Q") break;
+    s.SCNID = entered + s.OPT;
+    const ExtendedOption* o = Find(s.OPT);
+    if (o == nullptr) continue;
+    if (o->manager_only && !ManagerPasswordGiven(s)) continue;
+    o->run(s);
+  }
+  s.SCNID = entered;
+}
+
+void DATEFMT(Session& s) {
+  MENUT(s, "DATE FORMAT SELECTION MENU");
+  for (;;) {
+    s.screen.Say(8, 26, "A" + s.PROMPT + "DD/MM/YY Format");
+    s.screen.Say(10, 26, "B" + s.PROMPT + "MM/DD/YY Format");
+    s.screen.SetColour(s.INFO);
+    s.screen.Say(24, 1, s.BRIT ? "Current Date Format - DD/MM/YY" : "Current Date Format - MM/DD/YY");
+    s.screen.SetColour(s.NORMAL);
+    std::string op;
+    GETOP(s, op, "ABQ", 8, "EXTENDED OPTIONS");
+    if (op == "Q") break;
+    SetStyle(s, op == "A");
+  }
+  s.screen.Say(24, 0, kBlank79);
+  Table env = Table::Open(s.dir, s.ENVIRON);
+  if (!env.Eof() && env.Bool("ENVBRIT") != s.BRIT && CanStoreSettings(s, s.ENVIRON)) {
+    env.SetBool("ENVBRIT", s.BRIT);
+  }
+}
+
+void CHGCNAME(Session& s) {
+  Table env = Table::Open(s.dir, s.ENVIRON);
+  const bool has_record = !env.Eof();
+  s.screen.Say(20, 1, kBlank78);
+  const std::string label = "Change company name ";
+  s.screen.Say(20, 5, label);
+  std::string name = env.Str("ENVCONAME");
+  const int at = env.FieldIndex("ENVCONAME");
+  if (at >= 0) name.resize(static_cast<size_t>(env.fields()[at].width), ' ');
+  const std::string old = name;
+  Form form = NewForm(s);
+  form.Get(20, 5 + static_cast<int>(label.size()), name);
+  form.Read();
+  if (form.last_key() == kKeyEsc) name = old;
+  if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVCONAME", name);
+  s.COMNAME = WithoutTrailingBlanks(name);
+  s.TITLE = s.COMNAME;
+}
+
+}  // namespace kav

@@ -1,0 +1,56 @@
+#include "shell/delete_ledger.h"
+
+#include <string>
+
+#include "ledger/file_set.h"
+#include "platform/backup.h"
+#include "platform/dbf_table.h"
+#include "platform/error.h"
+#include "shell/access_window.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+#include "shell/terminate.h"
+
+namespace kav {
+
+void DELEDGER(Session& s) {
+  if (!GETYN(s, "Delete Ledger") || !GETYN(s, "Are you sure")) {
+    s.screen.Say(21, 1, std::string(78, ' '));
+    return;
+  }
+  if (!s.dir.CanWrite(s.SYSFILE, ".DBF")) {
+    ERRLST(s, kReadOnlyDataMessage);
+    return;
+  }
+  const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kDeleteLedgerReason);
+  if (!backup.ok) {
+    ERRLST(s, "Backup failed - nothing deleted: " + backup.message);
+    return;
+  }
+  const std::string where =
+      std::string(kBackupFolder) + "/" + backup.folder.filename().string();
+  ERRLST(s, "Ledger backed up in " + where);
+  s.keyboard.Refresh();  // seen while the files go
+
+  try {
+    Table system = Table::Open(s.dir, s.SYSFILE);
+    system.Zap();
+    system.Flush();
+    DELPROJ(s);
+  } catch (const KavError& e) {
+    // Whatever stopped the erasing, the user learns where the ledger is kept.
+    TerminateWithMessage(s, std::string(e.what()) + " - the ledger's backup is in " +
+                                backup.folder.string());
+  }
+  TerminateNoting(s, "The ledger was deleted. Its backup is in " + backup.folder.string());
+}
+
+void DELPROJ(Session& s) {
+  for (const FileNameField& f : FileNameFields()) {
+    const std::string& name = s.files.*f.member;
+    s.dir.Erase(name, ".DBF");
+    s.dir.Erase(name, ".IDX");
+  }
+}
+
+}  // namespace kav
