@@ -33,6 +33,17 @@ exit 1
 SCRIPT
 chmod +x "$work/recorder" "$work/jammed"
 
+# start_kav_printing_to COMMAND: kav on $ledger with KAV_PRINT_COMMAND set to
+# COMMAND, logged in at the main menu.
+start_kav_printing_to() {
+  run_program env "KAV_PRINT_COMMAND=$1" "$kav" "$ledger"
+  wait_for "Press any key to continue"
+  keys Space
+  wait_for "KAV DATE SETTING"
+  keys Enter
+  log_in E2E
+}
+
 # print_trial_balance: from the main menu, the trial balance of every account,
 # leaving kav at the reports menu.
 print_trial_balance() {
@@ -47,12 +58,7 @@ print_trial_balance() {
 }
 
 start_pane kav
-run_program env "KAV_PRINT_COMMAND=$work/recorder -d office" "$kav" "$ledger"
-wait_for "Press any key to continue"
-keys Space
-wait_for "KAV DATE SETTING"
-keys Enter
-log_in E2E
+start_kav_printing_to "$work/recorder -d office"
 print_trial_balance
 wait_for 'Printed to PRINTOUT\KAV00001 - F8 to view'
 snap
@@ -89,12 +95,7 @@ terminal_restored "after reading a printout"
 cmp -s "$work/paper" "$ledger/PRINTOUT/KAV00001.PRN" || fail "the command did not get the job's bytes"
 [ "$(cat "$work/args")" = "$(printf -- '-d\noffice')" ] || fail "arguments: $(cat "$work/args")"
 
-run_program env "KAV_PRINT_COMMAND=$work/jammed" "$kav" "$ledger"
-wait_for "Press any key to continue"
-keys Space
-wait_for "KAV DATE SETTING"
-keys Enter
-log_in E2E
+start_kav_printing_to "$work/jammed"
 print_trial_balance
 wait_for 'PRINTOUT\KAV00002 kept, not printed on paper: jammed: paper jam in tray 2'
 keys q

@@ -3,33 +3,24 @@
 #include "platform/printout_text.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "table_fixture.h"
 
 namespace kav {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrintoutTextTest : public ::testing::Test {
+class PrintoutTextTest : public testing::TempDirTest {
  protected:
-  PrintoutTextTest() {
-    std::string pattern = (fs::temp_directory_path() / "kav-printout-text-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
-  ~PrintoutTextTest() override { fs::remove_all(root_); }
-
   fs::path Write(const std::string& bytes) const {
-    const fs::path path = root_ / "KAV00001.TXT";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    WriteFile("KAV00001.TXT", bytes);
+    return root() / "KAV00001.TXT";
   }
-
-  fs::path root_;
 };
 
 TEST_F(PrintoutTextTest, LinesAndPagesFollowLineFeedsAndFormFeeds) {
@@ -74,12 +65,12 @@ TEST_F(PrintoutTextTest, LinesComeBackInCodePage437AndWidthsCountCharacters) {
 }
 
 TEST_F(PrintoutTextTest, AFileThatCannotBeReadHasNothingToShow) {
-  PrintoutText missing(root_ / "KAV09999.TXT");
+  PrintoutText missing(root() / "KAV09999.TXT");
   EXPECT_EQ(missing.lines(), 0u);
   EXPECT_EQ(missing.pages(), 0);
   EXPECT_EQ(missing.Line(0), "");
   EXPECT_EQ(missing.PageOf(5), 0);
-  PrintoutText folder(root_);
+  PrintoutText folder(root());
   EXPECT_EQ(folder.lines(), 0u);
 }
 
