@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kHistoryLines = 1'000'000;
 constexpr int64_t kChartRecords = 5'000;
 const Date kToday = Date::FromYmd(2026, 12, 22);
 
@@ -49,7 +48,7 @@ void MakeLedger() {
   if (made) return;
   made = true;
   DemoOptions o;
-  o.lines = kHistoryLines;
+  o.lines = bench::HistoryLines();
   o.accounts = kChartRecords;
   o.manager_password = "BENCH123";
   o.today = kToday;
