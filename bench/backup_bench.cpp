@@ -27,7 +27,7 @@ const fs::path& Dir() {
     const fs::path d = bench::ScratchDir() / "ledger";
     if (!LayDownDataDirectory(d).ok) std::abort();
     DemoOptions o;
-    o.lines = bench::HistoryLines();
+    o.lines = 1'000'000;
     o.manager_password = "BENCH";
     o.today = Date::FromYmd(2026, 6, 15);
     if (!MakeDemoLedger(DataDir(d), o).ok) std::abort();

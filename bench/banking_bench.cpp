@@ -70,7 +70,7 @@ void MakeLedger() {
   const fs::path setup =
       fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kav-setup";
   const std::string command =
-      setup.string() + " " + Dir().string() + " --demo --lines " + std::to_string(bench::HistoryLines()) + " > /dev/null";
+      setup.string() + " " + Dir().string() + " --demo --lines 1000000 > /dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
   auto s = NewSession();
   Table banks = Table::Open(s->dir, s->files.BNKFILE);

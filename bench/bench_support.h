@@ -1,15 +1,12 @@
 // What the benchmark programs share: one scratch folder per run under the
-// system's temporary folder, the size of the ledgers they measure on, and a
-// main() that removes the folder afterwards (set KAV_BENCH_KEEP to keep it
-// for a look).
+// system's temporary folder, and a main() that removes it afterwards (set
+// KAV_BENCH_KEEP to keep it for a look).
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,18 +20,6 @@ inline const std::filesystem::path& ScratchDir() {
     return std::filesystem::path(pattern);
   }();
   return dir;
-}
-
-// The lines of history of the benchmark ledgers: KAV_BENCH_LINES when it is
-// set (10000, 100000, ...), else 1,000,000, so that one program shows how an
-// operation's cost grows with the ledger.
-inline int64_t HistoryLines() {
-  static const int64_t lines = [] {
-    const char* text = std::getenv("KAV_BENCH_LINES");
-    const long long n = text == nullptr ? 0 : std::atoll(text);
-    return n > 0 ? static_cast<int64_t>(n) : int64_t{1'000'000};
-  }();
-  return lines;
 }
 
 // Runs the registered benchmarks, then removes the scratch folder.

@@ -10,7 +10,6 @@
 #include "bench_support.h"
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,10 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kHistoryLines = 1'000'000;
 constexpr int kBatchLines = 1'000;
-// Batches 1 to PostedBatches() are posted history; the next ones wait to be
-// posted.
-int PostedBatches() { return static_cast<int>(bench::HistoryLines() / kBatchLines); }
+// Batches 1 to 1000 are posted history; the next ones wait to be posted.
+constexpr int kPostedBatches = kHistoryLines / kBatchLines;
 constexpr int kWaitingBatches = 12;
 
 // Account n of the 4,500: heading 10 + n / 90, sub-heading 01 to 09, account
@@ -131,13 +130,13 @@ void MakeLedger() {
   }
   {
     Table batches = Table::Open(s->dir, s->files.BATFILE, {s->files.BATFILE});
-    for (int b = 1; b <= PostedBatches() + kWaitingBatches; ++b) {
+    for (int b = 1; b <= kPostedBatches + kWaitingBatches; ++b) {
       batches.AppendBlank();
       batches.SetInt("BATID", b);
       batches.SetStr("BATTYPE", "D");
       batches.SetDate("BATDATE", Date::FromYmd(2026, 1, 10));
       batches.SetBool("BATCLOSED", true);
-      batches.SetBool("BATPOST", b <= PostedBatches());
+      batches.SetBool("BATPOST", b <= kPostedBatches);
     }
   }
   {
@@ -147,24 +146,18 @@ void MakeLedger() {
     uint32_t x = 2463534242u;
     int64_t amount = 0;
     int waiting = 0;
-    const int posted = PostedBatches();
-    const int stride = std::max(1, posted / kWaitingBatches);
-    for (int b = 1; b <= posted; ++b) {
+    for (int b = 1; b <= kPostedBatches; ++b) {
       for (int i = 0; i < kBatchLines; ++i) AppendLine(history, b, i, x, amount);
-      if (b % stride == 0 && waiting < kWaitingBatches) {
+      if (b % (kPostedBatches / kWaitingBatches) == 0 && waiting < kWaitingBatches) {
         ++waiting;
-        for (int i = 0; i < kBatchLines; ++i) AppendLine(history, posted + waiting, i, x, amount);
+        for (int i = 0; i < kBatchLines; ++i)
+          AppendLine(history, kPostedBatches + waiting, i, x, amount);
       }
-    }
-    // A history shorter than the waiting batches has the rest after it.
-    while (waiting < kWaitingBatches) {
-      ++waiting;
-      for (int i = 0; i < kBatchLines; ++i) AppendLine(history, posted + waiting, i, x, amount);
     }
   }
 }
 
-int next_batch = PostedBatches() + 1;
+int next_batch = kPostedBatches + 1;
 
 void PostOneBatch(benchmark::State& state) {
   MakeLedger();

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int64_t kHistoryLines = 1'000'000;
 const Date kToday = Date::FromYmd(2026, 12, 22);
 
 const fs::path& Dir() {
@@ -57,7 +58,7 @@ void MakeLedger() {
   made = true;
   if (!LayDownDataDirectory(Dir()).ok) std::abort();
   DemoOptions o;
-  o.lines = bench::HistoryLines();
+  o.lines = kHistoryLines;
   o.manager_password = "BENCH234";
   o.today = kToday;
   if (!MakeDemoLedger(DataDir(Dir()), o).ok) std::abort();
@@ -72,7 +73,7 @@ void RebuildBalances(benchmark::State& state) {
   auto s = NewSession();
   for (auto _ : state) {
     const RebuiltBalances done = RebuildBalances(s->dir, s->files, s->cal, s->PROJID, s->date_style);
-    if (done.lines_counted < bench::HistoryLines()) state.SkipWithError("lines left out");
+    if (done.lines_counted < kHistoryLines) state.SkipWithError("lines left out");
   }
 }
 

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int64_t kHistoryLines = 1'000'000;
 constexpr int64_t kChartRecords = 5'000;
 const Date kToday = Date::FromYmd(2026, 12, 22);
 
@@ -48,7 +49,7 @@ void MakeLedger() {
   if (made) return;
   made = true;
   DemoOptions o;
-  o.lines = bench::HistoryLines();
+  o.lines = kHistoryLines;
   o.accounts = kChartRecords;
   o.manager_password = "BENCH123";
   o.today = kToday;

@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kLines = 1'000'000;
 
 // The transaction-line layout (TRNTMPLT), kept here so that the benchmark
 // stands on the table layer alone.
@@ -65,7 +66,7 @@ void AppendAll(benchmark::State& state) {
   for (auto _ : state) {
     Table t = Table::Create(dir, "TRN001", TransactionLines());
     uint32_t x = 2463534242u;
-    for (int64_t i = 0; i < bench::HistoryLines(); ++i) {
+    for (int i = 0; i < kLines; ++i) {
       x ^= x << 13;
       x ^= x >> 17;
       x ^= x << 5;
