@@ -14,54 +14,21 @@
 
 #include "app/repair_check.h"
 #include "app/repair_menu.h"
-#include "bench_support.h"
-#include "demo/demo_ledger.h"
+#include "demo_ledger_support.h"
 #include "ledger/balance_rebuild.h"
-#include "ledger/delivered.h"
-#include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "shell/session.h"
 
 namespace kav {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int64_t kHistoryLines = 1'000'000;
 const Date kToday = Date::FromYmd(2026, 12, 22);
 
-const fs::path& Dir() {
-  static const fs::path dir = bench::ScratchDir() / "ledger";
-  return dir;
-}
-
-std::unique_ptr<Session> NewSession() {
-  auto s = std::make_unique<Session>(Dir(), std::make_unique<HeadlessConsole>(true),
-                                     std::make_unique<FixedClock>(kToday, "10:30:00"));
-  Table system = Table::Open(s->dir, s->files.SYSFILE);
-  if (!LocateSystemRecord(system, s->PROJID)) std::abort();
-  const SystemRecord r = SystemRecord::Read(system);
-  s->cal = Calendar(r.SYSFIRSTPD, r.SYSPERSIZE, r.SYSPERTYPE, r.SYSMAXPER);
-  s->TASKDATE = "22/12/26";
-  s->ACCESS = std::string(34, 'W');
-  s->ACTION = "W";
-  return s;
-}
+std::unique_ptr<Session> NewSession() { return bench::StartSession(kToday); }
 
 // The ledger, made once; its first line is put out by a cent, so that the
 // check report has a batch to print.
 void MakeLedger() {
-  static bool made = false;
-  if (made) return;
-  made = true;
-  if (!LayDownDataDirectory(Dir()).ok) std::abort();
-  DemoOptions o;
-  o.lines = kHistoryLines;
-  o.manager_password = "BENCH234";
-  o.today = kToday;
-  if (!MakeDemoLedger(DataDir(Dir()), o).ok) std::abort();
+  if (!bench::MakeDemoLedgerOnce(kHistoryLines, kToday)) return;
   auto s = NewSession();
   Table history = Table::Open(s->dir, s->files.TRNFILE);
   history.GoTop();

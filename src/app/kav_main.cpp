@@ -14,9 +14,11 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/data_dir.h"
 #include "platform/data_dir_lock.h"
 #include "platform/error.h"
 #include "platform/ncurses_console.h"
+#include "platform/reader_lock.h"
 #include "shell/session.h"
 #include "shell/terminate.h"
 
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
   if (lock.in_use()) {
     std::fprintf(stderr, "%s\n", lock.InUseMessage().c_str());
     return 1;
+  }
+  // Readers beside the program lock this file while they load (reader_lock.h);
+  // it is made only beside a ledger's files, never in a folder that has none.
+  if (kav::DataDir(kav::DataDirOf(arg.value_or(""))).Exists("SYSTEM", ".DBF")) {
+    kav::ReaderLock::MakeLockFile(kav::DataDirOf(arg.value_or("")));
   }
 
   int exit_code = 0;

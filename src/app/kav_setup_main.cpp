@@ -16,6 +16,7 @@
 #include "ledger/delivered.h"
 #include "platform/data_dir.h"
 #include "platform/data_dir_lock.h"
+#include "platform/reader_lock.h"
 #include "platform/error.h"
 #include "shell/password_hash.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kav-setup: %s\n", result.message.c_str());
     return 1;
   }
+  kav::ReaderLock::MakeLockFile(dir);
   std::printf("kav-setup: laid down the data directory %s\n", dir.c_str());
   if (!demo) return 0;
   if (!lock.held()) {

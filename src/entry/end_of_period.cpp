@@ -10,6 +10,8 @@
 #include "ledger/profit_and_loss.h"
 #include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
+#include "platform/backup.h"
+#include "platform/backup_pruning.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/strval.h"
@@ -36,6 +38,11 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
     throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
   }
   return SystemRecord::Read(system);
+}
+
+std::string Fit79(std::string line) {
+  if (line.size() > 79) line.resize(79);
+  return line;
 }
 
 // Every table end of period reads, open for as long as it runs: the checks
@@ -203,12 +210,29 @@ void ENDPERP(Session& s) {
       shown = now;
     }
   };
+  // The warning's only way back: made before anything changes.
+  const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kEndOfPeriodBackupReason);
+  if (!backup.ok) {
+    ERRLST(s, Fit79("Backup failed - period not closed: " + backup.message));
+    return;
+  }
+  const std::string where = std::string(kBackupFolder) + "/" + backup.folder.filename().string();
+  ERRLST(s, "Ledger backed up in " + where);
+  bool closed_now = false;
   try {
     const ClosedPeriod closed = ClosePeriod(s, show);
-    if (closed.refusal) ERRLST(s, closed.refusal.message);
+    if (closed.refusal) {
+      ERRLST(s, closed.refusal.message);
+    } else {
+      closed_now = true;
+      RemoveOldBackups(s.dir, kEndOfPeriodBackupReason, kEndOfPeriodBackupsKept);
+      ERRLST(s, Fit79("Period closed; backup in " + where));
+    }
   } catch (const KavError& e) {
     ReportFailure(s, "Period not closed: ", e);
   }
+  // Refused or rolled back, the ledger is the backup's: nothing stays changed.
+  if (!closed_now) RemoveUnusedBackup(backup.folder);
   s.screen.Say(12, 1, kBlank78);
   SetColour(s, s.NORMAL);
 }

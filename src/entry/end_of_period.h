@@ -27,6 +27,11 @@
 
 namespace kav {
 
+// End of period cannot be undone, so ENDPERP backs the data directory up
+// first, into BACKUP under this reason, and keeps the newest of those backups.
+inline constexpr std::string_view kEndOfPeriodBackupReason = "end-of-period";
+inline constexpr size_t kEndOfPeriodBackupsKept = 12;
+
 // Told the record being processed (an account code, a bank, a supplier).
 using PeriodProgress = std::function<void(std::string_view item)>;
 
@@ -62,8 +67,10 @@ void BNKENDP(Session& s, const PeriodProgress& show = {});
 void SUPENDP(Session& s, const PeriodProgress& show = {});
 
 // The screen "END-OF-PERIOD PROCESSING": NotClosable, the warning, the two
-// questions, then ClosePeriod with its progress on row 12; a refusal on the
-// message line.
+// questions, a backup of the data directory (none made: one line, and the
+// period stays open), then ClosePeriod with its progress on row 12; a refusal
+// on the message line, or else the backup's name, and only the newest
+// kEndOfPeriodBackupsKept end-of-period backups stay.
 void ENDPERP(Session& s);
 
 }  // namespace kav

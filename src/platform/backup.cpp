@@ -15,6 +15,7 @@
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
+#include "platform/file_clone.h"
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
 
@@ -51,10 +52,7 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
       }
       CopyTree(entry.path(), target, false);
     } else if (entry.is_regular_file(ec)) {
-      if (!fs::copy_file(entry.path(), target, fs::copy_options::none, ec)) {
-        throw KavError(ErrorKind::kDos, entry.path().filename().string(),
-                       "cannot copy: " + ec.message());
-      }
+      CloneFile(entry.path(), target);  // a reflink where the file system has them
       SyncPath(target);
     }
     // Anything else (a link to nothing, a device, a pipe) holds no ledger data.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/data_dir_lock.h"
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
 #include "platform/transaction.h"
@@ -45,6 +46,10 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
   // A change that a killed program left half-made is undone before anything
   // in the directory is read.
   RecoverJournal(root_);
+  // So are files it was writing to rename over a table or index; but those of
+  // another program that holds the ledger may still be on their way.
+  const long holder = FlockHolder(root_);
+  if (holder == 0 || holder == static_cast<long>(::getpid())) RemoveUnfinishedReplacements(root_);
 }
 
 fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {

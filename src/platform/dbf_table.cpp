@@ -1,8 +1,12 @@
 #include "platform/dbf_table.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/dbf_format.h"
 #include "platform/decimal.h"
@@ -11,6 +15,7 @@
 #include "platform/file_store.h"
 #include "platform/index_file.h"
 #include "platform/table_image.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -76,6 +81,29 @@ struct Table::Impl {
   RecordPredicate filter;
   RecordPredicate locate;
   bool show_deleted = false;
+  // The table's permanent index when this handle was opened without it: it
+  // is opened at the first change, so that its file is written with the
+  // table's new fingerprint in the same flush or commit instead of being
+  // found stale, and rebuilt, at the next open.
+  std::filesystem::path follow_path;
+  std::string follow_key;
+  std::shared_ptr<IndexImage> followed;
+
+  // The image, about to be changed through this handle.
+  TableImage& Changing() {
+    if (!follow_path.empty() && !followed) {
+      const std::filesystem::path path = std::exchange(follow_path, {});
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0) {
+        try {
+          followed = IndexImage::Open(path, image, follow_key);
+        } catch (const KavError&) {
+          // An index that does not fit the table is its opener's to report.
+        }
+      }
+    }
+    return *image;
+  }
 
   uint32_t count() const { return image->count(); }
   bool AtRecord() const { return !eof && recno >= 1 && recno <= count(); }
@@ -356,6 +384,15 @@ Table Table::Open(const DataDir& dir, std::string_view name,
     impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
+  if (const std::string_view key = dir.KnownIndexKey(impl->name); !key.empty()) {
+    fs::path own = CanonicalPath(dir.Resolve(impl->name, ".IDX"));
+    const bool listed = std::any_of(impl->indexes.begin(), impl->indexes.end(),
+                                    [&own](const auto& ix) { return ix->cached_path() == own; });
+    if (!listed) {
+      impl->follow_path = std::move(own);
+      impl->follow_key = std::string(key);
+    }
+  }
   Table t(std::move(impl));
   t.GoTop();
   return t;
@@ -585,7 +622,7 @@ void StoreNumber(Table::Impl& m, std::string_view field, std::optional<Decimal> 
                    "value " + shown() + " does not fit field " + f.name + " (N " +
                        std::to_string(f.width) + "." + std::to_string(f.decimals) + ")");
   }
-  m.image->WriteField(m.recno, i, buf);
+  m.Changing().WriteField(m.recno, i, buf);
 }
 
 }  // namespace
@@ -597,7 +634,7 @@ void Table::SetStr(std::string_view field, std::string_view value) {
   const FieldDef& f = m.image->layout().field(i);
   char buf[256];
   WriteCharField(buf, f.width, value);
-  m.image->WriteField(m.recno, i, buf);
+  m.Changing().WriteField(m.recno, i, buf);
 }
 
 bool Table::Fits(std::string_view field, Money value) const {
@@ -629,7 +666,7 @@ void Table::SetDate(std::string_view field, Date value) {
   if (!m.AtRecord()) return;
   char buf[8];
   WriteDateField(buf, value);
-  m.image->WriteField(m.recno, i, buf);
+  m.Changing().WriteField(m.recno, i, buf);
 }
 
 void Table::SetBool(std::string_view field, bool value) {
@@ -638,27 +675,27 @@ void Table::SetBool(std::string_view field, bool value) {
   if (!m.AtRecord()) return;
   char buf;
   WriteLogicalField(&buf, value);
-  m.image->WriteField(m.recno, i, &buf);
+  m.Changing().WriteField(m.recno, i, &buf);
 }
 
 void Table::AppendBlank() {
   Impl& m = *impl_;
-  m.SetAt(m.image->AppendBlank());
+  m.SetAt(m.Changing().AppendBlank());
 }
 
 void Table::Delete() {
-  if (impl_->AtRecord()) impl_->image->SetFlag(impl_->recno, dbf::kDeletedFlag);
+  if (impl_->AtRecord()) impl_->Changing().SetFlag(impl_->recno, dbf::kDeletedFlag);
 }
 
 void Table::Recall() {
-  if (impl_->AtRecord()) impl_->image->SetFlag(impl_->recno, dbf::kLiveFlag);
+  if (impl_->AtRecord()) impl_->Changing().SetFlag(impl_->recno, dbf::kLiveFlag);
 }
 
 int Table::DeleteFor(RecordPredicate cond) {
   Impl& m = *impl_;
   m.image->CheckWritable();
   std::vector<uint32_t> chosen = m.Select(cond);
-  for (uint32_t r : chosen) m.image->SetFlag(r, dbf::kDeletedFlag);
+  for (uint32_t r : chosen) m.Changing().SetFlag(r, dbf::kDeletedFlag);
   return static_cast<int>(chosen.size());
 }
 
@@ -688,12 +725,12 @@ int Table::ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& c
 }
 
 void Table::Pack() {
-  impl_->image->Pack();
+  impl_->Changing().Pack();
   GoTop();
 }
 
 void Table::Zap() {
-  impl_->image->Zap();
+  impl_->Changing().Zap();
   GoTop();
 }
 
@@ -796,7 +833,7 @@ int Table::AppendFrom(Table& source, RecordPredicate cond) {
       }
     }
   }
-  m.image->AppendRecords(records.data(), static_cast<uint32_t>(chosen.size()));
+  m.Changing().AppendRecords(records.data(), static_cast<uint32_t>(chosen.size()));
   if (!chosen.empty()) m.SetAt(m.count());
   return static_cast<int>(chosen.size());
 }
@@ -868,7 +905,7 @@ ImportReport Table::AppendFromText(const fs::path& file) {
   std::string batch;
   uint32_t batched = 0;
   auto flush = [&] {
-    m.image->AppendRecords(batch.data(), batched);
+    m.Changing().AppendRecords(batch.data(), batched);
     report.appended += static_cast<int>(batched);
     batch.clear();
     batched = 0;
@@ -962,6 +999,11 @@ void Table::Flush() {
 
 const std::vector<std::string>& Table::Problems() const { return impl_->image->problems(); }
 
+bool Table::IndexRebuiltAtOpen() const {
+  return std::any_of(impl_->indexes.begin(), impl_->indexes.end(),
+                     [](const auto& ix) { return ix->rebuilt_at_open(); });
+}
+
 std::vector<std::string> Table::CheckRecords() const {
   const Impl& m = *impl_;
   std::vector<std::string> out = m.image->problems();
@@ -1038,7 +1080,9 @@ std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name
 
 void FlushAllTables() {
   RaiseDeferredError();
-  WriteBackCachedFiles(fs::path());
+  for (const fs::path& folder : FoldersWithPendingChanges()) {
+    Transaction::CommitPendingChanges(folder);
+  }
 }
 
 }  // namespace kav

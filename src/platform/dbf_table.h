@@ -159,6 +159,9 @@ class Table {
   // each. A table with damage is read as it is and refuses every change with
   // KavError until Repair. Empty for a sound table.
   const std::vector<std::string>& Problems() const;
+  // Whether some index named when the table was opened had a file that did
+  // not match the table (stale, damaged, missing) and was rebuilt.
+  bool IndexRebuiltAtOpen() const;
   // Problems() followed by every record whose bytes do not read as their
   // fields declare (a number of asterisks, an invalid date), one line each
   // (at most 1000).
@@ -177,7 +180,9 @@ class Table {
   std::unique_ptr<Impl> impl_;
 };
 
-// Writes the pending changes of every open table and index of the program.
+// Writes the pending changes of every open table and index of the program,
+// each folder's as one journaled change (Transaction::CommitPendingChanges),
+// so that a power cut while they are written leaves no table half-written.
 // Meant for the moments the program waits for the user, so that what is on
 // screen is also on disk. Throws KavError when a write fails, or with an
 // error that an earlier close could not report.

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/disk_ops.h"
 
 namespace kav {
 
@@ -75,6 +78,7 @@ ChangeObserver* ObserverFor(const fs::path& path) {
 }
 
 void WriteFully(int fd, const fs::path& path, uint64_t offset, const char* data, size_t length) {
+  internal::LogDiskOp(DiskOp::kWrite, path, offset, std::string_view(data, length));
   while (length > 0) {
     ssize_t n = ::pwrite(fd, data, length, static_cast<off_t>(offset));
     if (n < 0) {
@@ -207,11 +211,14 @@ void StoredFile::Truncate(uint64_t size) {
   }
   CheckFault(path_, size > size_ ? size - size_ : 0);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowErrno(path_, "cannot write", errno);
+  internal::LogDiskOp(DiskOp::kTruncate, path_, size);
   size_ = size;
 }
 
 void StoredFile::Sync() {
-  if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0) ThrowErrno(path_, "cannot write", errno);
+  if (fd_ < 0 || !writable_) return;
+  if (::fsync(fd_) != 0) ThrowErrno(path_, "cannot write", errno);
+  internal::LogDiskOp(DiskOp::kSync, path_);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view content) {
@@ -220,10 +227,11 @@ void ReplaceFile(const fs::path& path, std::string_view content) {
     observer->BeforeWrite();
   }
   fs::path temp = path;
-  temp += ".KAVNEW";
+  temp += kReplacementSuffix;
   CheckFault(path, content.size());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) ThrowErrno(path, "cannot create", errno);
+  internal::LogDiskOp(DiskOp::kCreate, temp);
   try {
     WriteFully(fd, temp, 0, content.data(), content.size());
   } catch (...) {
@@ -237,6 +245,28 @@ void ReplaceFile(const fs::path& path, std::string_view content) {
     ::unlink(temp.c_str());
     ThrowErrno(path, "cannot create", err);
   }
+  internal::LogDiskOp(DiskOp::kRename, temp, 0, {}, path);
+}
+
+int RemoveUnfinishedReplacements(const fs::path& dir) {
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kReplacementSuffix.size()) continue;
+    std::string tail = name.substr(name.size() - kReplacementSuffix.size());
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tail != kReplacementSuffix || !it->is_regular_file(ec)) continue;
+    if (internal::UnlinkRaw(it->path())) ++removed;
+  }
+  if (removed > 0) {
+    try {
+      internal::SyncDirectory(dir);
+    } catch (const KavError&) {
+      // Only leftovers went; the next opening removes them again if need be.
+    }
+  }
+  return removed;
 }
 
 bool EraseFile(const fs::path& path) {
@@ -251,6 +281,7 @@ bool EraseFile(const fs::path& path) {
     if (errno == ENOENT) return false;
     ThrowErrno(path, "cannot erase", errno);
   }
+  internal::LogDiskOp(DiskOp::kUnlink, path);
   return true;
 }
 
@@ -261,6 +292,7 @@ void SyncPath(const fs::path& path) {
   int err = errno;
   ::close(fd);
   if (rc != 0 && err != EINVAL && err != EBADF) ThrowErrno(path, "cannot write", err);
+  if (rc == 0) internal::LogDiskOp(DiskOp::kSync, path);
 }
 
 void RegisterCachedFile(CachedFile* file) { Cached().push_back(file); }
@@ -298,6 +330,18 @@ void WriteBackCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->WriteBack(); });
 }
 
+std::vector<fs::path> FoldersWithPendingChanges() {
+  std::vector<fs::path> folders;
+  for (CachedFile* f : Cached()) {
+    if (!f->has_pending()) continue;
+    fs::path folder = f->cached_path().parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
+}
+
 void ReloadCachedFiles(const fs::path& root) {
   ForCachedUnder(root, [](CachedFile* f) { f->Reload(); });
 }
@@ -329,13 +373,40 @@ void AppendRaw(int fd, const fs::path& path, uint64_t offset, const char* data, 
 void TruncateRaw(int fd, const fs::path& path, uint64_t size) {
   CheckFault(path, 0);
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) ThrowErrno(path, "cannot write", errno);
+  LogDiskOp(DiskOp::kTruncate, path, size);
 }
 
 void SyncRaw(int fd, const fs::path& path) {
   if (::fdatasync(fd) != 0) ThrowErrno(path, "cannot write", errno);
+  LogDiskOp(DiskOp::kSync, path);
 }
 
-bool UnlinkRaw(const fs::path& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool UnlinkRaw(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0) {
+    LogDiskOp(DiskOp::kUnlink, path);
+    return true;
+  }
+  return errno == ENOENT;
+}
+
+int OpenCreating(const fs::path& path) {
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0 && !existed) LogDiskOp(DiskOp::kCreate, path);
+  return fd;
+}
+
+void SyncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(dir, "cannot open", errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory at all; theirs is not a failure to report.
+  if (rc != 0 && err != EINVAL && err != EBADF) ThrowErrno(dir, "cannot write", err);
+  LogDiskOp(DiskOp::kSyncDir, dir);
+}
 
 }  // namespace internal
 

@@ -90,8 +90,13 @@ class StoredFile {
 };
 
 // Makes `content` the whole content of `path` at once: written to a new file
-// beside it, which is then renamed over the old one.
+// beside it (`path` + kReplacementSuffix), which is then renamed over the old
+// one.
 void ReplaceFile(const std::filesystem::path& path, std::string_view content);
+inline constexpr std::string_view kReplacementSuffix = ".KAVNEW";
+// Erases the replacements that a program which died, or lost power, left
+// half-written in `dir` (not its subfolders). Returns how many there were.
+int RemoveUnfinishedReplacements(const std::filesystem::path& dir);
 // Erases `path`; false when there was none.
 bool EraseFile(const std::filesystem::path& path);
 // Makes what was written to `path` durable (fsync); a missing file is skipped.
@@ -112,6 +117,8 @@ class CachedFile {
   virtual int flush_rank() const = 0;
   // Writes the pending changes; throws KavError on failure.
   virtual void WriteBack() = 0;
+  // Whether WriteBack has anything to write.
+  virtual bool has_pending() const = 0;
   // Throws away what is in memory and reads the file again (after a rollback).
   virtual void Reload() = 0;
 };
@@ -123,6 +130,8 @@ CachedFile* FindCachedFile(const std::filesystem::path& canonical, int rank);
 // Write back / reload every cached file under `canonical_root` (every one when
 // the root is empty), lower ranks first.
 void WriteBackCachedFiles(const std::filesystem::path& canonical_root);
+// The folders holding a cached file with pending changes (canonical).
+std::vector<std::filesystem::path> FoldersWithPendingChanges();
 void ReloadCachedFiles(const std::filesystem::path& canonical_root);
 
 // A failure that could not be thrown where it happened (while closing a table
@@ -151,6 +160,13 @@ void TruncateRaw(int fd, const std::filesystem::path& path, uint64_t size);
 void SyncRaw(int fd, const std::filesystem::path& path);
 // Unlinks `path`; false when it could not (a missing file counts as done).
 bool UnlinkRaw(const std::filesystem::path& path);
+// Opens `path` for reading and writing, creating it when missing; -1 with
+// errno set on failure.
+int OpenCreating(const std::filesystem::path& path);
+// Makes the entries of the directory `dir` durable (files created, renamed
+// or erased in it). Throws KavError(kDos) when the directory cannot be
+// opened or synced.
+void SyncDirectory(const std::filesystem::path& dir);
 }  // namespace internal
 
 }  // namespace kav

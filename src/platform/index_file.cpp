@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/hash64.h"
 #include "platform/table_image.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -89,6 +90,8 @@ IndexImage::IndexImage(const fs::path& path, std::shared_ptr<TableImage> table, 
 
 IndexImage::~IndexImage() {
   try {
+    // With its table's pending changes, as one journaled change.
+    if (has_pending()) Transaction::CommitPendingChanges(path_.parent_path());
     WriteBack();
   } catch (const KavError& e) {
     DeferError(e);
@@ -499,6 +502,10 @@ void IndexImage::WriteBack() {
   table_->WriteBack();
   ReplaceFile(path_, Serialize());
   dirty_ = false;
+}
+
+bool IndexImage::has_pending() const {
+  return dirty_ && FindCachedFile(path_, 1) == this && table_->exists();
 }
 
 void IndexImage::Reload() {

@@ -84,6 +84,7 @@ class IndexImage : public CachedFile {
   const std::filesystem::path& cached_path() const override { return path_; }
   int flush_rank() const override { return 1; }
   void WriteBack() override;
+  bool has_pending() const override;
   void Reload() override;
 
  private:

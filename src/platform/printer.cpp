@@ -1,6 +1,11 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <system_error>
@@ -29,38 +34,90 @@ int NextJobNumber(const fs::path& dir) {
   return highest + 1;
 }
 
-// The rows as paper shows them: a carriage return that no line feed follows
-// brings the head back to the row's start, and what is printed after it goes
-// over that row (a blank leaves what is there).
-std::string StrikeOver(std::string_view bytes) {
-  std::string out;
-  std::string row;
-  size_t col = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      out += row;
-      out += "\r\n";
-      row.clear();
-      col = 0;
-      ++i;
-    } else if (c == '\r') {
-      col = 0;
-    } else if (c == '\n' || c == '\f') {
-      out += row;
-      out += c;
-      row.clear();
-      col = 0;
-    } else {
-      if (col == row.size()) {
-        row += c;
-      } else if (c != ' ') {
-        row[col] = c;
+// The rows as paper shows them, built as the bytes arrive: a carriage
+// return that no line feed follows brings the head back to the row's start,
+// and what is printed after it goes over that row (a blank leaves what is
+// there). Each finished row is written out in UTF-8, except that bytes
+// below 32 and 127 stay bytes, as do the line ends and form feeds.
+class PaperRows {
+ public:
+  explicit PaperRows(size_t size_hint) { out_.reserve(size_hint + size_hint / 8); }
+
+  // A run of bytes none of which is a carriage return, line feed or form
+  // feed: appended whole to a row that is not being struck over.
+  void PutText(std::string_view text) {
+    if (pending_cr_ || col_ != row_.size()) {
+      for (char c : text) Put(c);
+      return;
+    }
+    row_ += text;
+    col_ = row_.size();
+  }
+
+  void Put(char c) {
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (c == '\n') {
+        EndRow("\r\n");
+        return;
       }
-      ++col;
+      col_ = 0;  // a bare carriage return
+    }
+    if (c == '\r') {
+      pending_cr_ = true;
+    } else if (c == '\n' || c == '\f') {
+      EndRow(std::string_view(&c, 1));
+    } else {
+      if (col_ == row_.size()) {
+        row_ += c;
+      } else if (c != ' ') {
+        row_[col_] = c;
+      }
+      ++col_;
     }
   }
-  return out + row;
+
+  std::string Finish() {
+    EndRow("");
+    return std::move(out_);
+  }
+
+ private:
+  void EndRow(std::string_view end) {
+    for (char c : row_) {
+      const auto code = static_cast<uint8_t>(c);
+      if (code < 128) {
+        out_ += c;  // ASCII as it is; control bytes stay bytes
+      } else {
+        AppendUtf8(Cp437ToUnicode(code), out_);
+      }
+    }
+    out_ += end;
+    row_.clear();
+    col_ = 0;
+  }
+
+  std::string out_;
+  std::string row_;
+  size_t col_ = 0;
+  bool pending_cr_ = false;
+};
+
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+SpoolStatus ProbeSpool(const fs::path& spool_dir) {
+  std::error_code ec;
+  fs::create_directories(spool_dir, ec);
+  if (!fs::is_directory(spool_dir, ec)) return SpoolStatus::kCannotWrite;
+  const fs::path probe = spool_dir / Printer::kReadyProbe;
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return DiskFull(errno) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
+  const bool written = ::write(fd, "x", 1) == 1;
+  const int error = errno;
+  ::close(fd);
+  fs::remove(probe, ec);
+  if (written) return SpoolStatus::kReady;
+  return DiskFull(error) ? SpoolStatus::kDiskFull : SpoolStatus::kCannotWrite;
 }
 
 }  // namespace
@@ -73,17 +130,9 @@ Printer::~Printer() {
   }
 }
 
-bool Printer::Ready() const {
-  std::error_code ec;
-  fs::create_directories(spool_dir_, ec);
-  if (!fs::is_directory(spool_dir_, ec)) return false;
-  const fs::path probe = spool_dir_ / ".ready-probe";
-  {
-    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << 'x') || !f.flush()) return false;
-  }
-  fs::remove(probe, ec);
-  return true;
+SpoolStatus Printer::Status() const {
+  last_status_ = ProbeSpool(spool_dir_);
+  return last_status_;
 }
 
 void Printer::BeginJob(std::vector<std::string> control_strings) {
@@ -116,7 +165,10 @@ bool Printer::EndJob() {
   if (!ok) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot write the print file");
 
   std::ifstream in(job_file_, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::string bytes(static_cast<size_t>(fs::file_size(job_file_, ec)), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   fs::path text_file = job_file_;
   text_file.replace_extension(".TXT");
   std::ofstream txt(text_file, std::ios::binary | std::ios::trunc);
@@ -175,32 +227,37 @@ std::string ReadableCopy(std::string_view bytes, std::vector<std::string> contro
                         control_strings.end());
   std::sort(control_strings.begin(), control_strings.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  std::string kept;
-  kept.reserve(bytes.size());
+  // Most bytes begin no control string; only those that may are compared.
+  std::array<bool, 256> may_begin{};
+  for (const std::string& control : control_strings) {
+    may_begin[static_cast<uint8_t>(control[0])] = true;
+  }
+  // Bytes that end a run of plain text: line ends, form feeds and the first
+  // bytes of control strings.
+  std::array<bool, 256> special = may_begin;
+  special['\r'] = special['\n'] = special['\f'] = true;
+  PaperRows paper(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
-    bool removed = false;
-    for (const std::string& control : control_strings) {
-      if (bytes.compare(i, control.size(), control) == 0) {
-        i += control.size();
-        removed = true;
-        break;
+    size_t end = i;
+    while (end < bytes.size() && !special[static_cast<uint8_t>(bytes[end])]) ++end;
+    if (end > i) {
+      paper.PutText(bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (may_begin[static_cast<uint8_t>(bytes[i])]) {
+      const auto control = std::find_if(
+          control_strings.begin(), control_strings.end(),
+          [&](const std::string& c) { return bytes.compare(i, c.size(), c) == 0; });
+      if (control != control_strings.end()) {
+        i += control->size();
+        continue;
       }
     }
-    if (!removed) kept += bytes[i++];
+    paper.Put(bytes[i++]);
   }
-  kept = StrikeOver(kept);
-  std::string out;
-  out.reserve(kept.size());
-  for (char c : kept) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code < 32 || code == 127) {
-      out += c;  // form feed, carriage return, line feed and the like stay bytes
-    } else {
-      AppendUtf8(Cp437ToUnicode(code), out);
-    }
-  }
-  return out;
+  return paper.Finish();
 }
 
 }  // namespace kav

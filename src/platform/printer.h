@@ -21,6 +21,17 @@
 
 namespace kav {
 
+// Why a job cannot be spooled.
+enum class SpoolStatus {
+  kReady,
+  kDiskFull,    // the disk of the spool folder (the data directory's) has no room
+  kCannotWrite  // the folder cannot be made or written
+};
+
+// The spool's own line for a full disk, said instead of the printer's.
+inline constexpr std::string_view kSpoolDiskFull =
+    "Disk full: no room for the print spool on the data directory's disk";
+
 class Printer {
  public:
   // `spool_dir` is the folder "PRINTOUT" of the data directory.
@@ -29,9 +40,14 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // True when the spool folder exists, or can be made, and a file can be
-  // written in it.
-  bool Ready() const;
+  // Whether a job can be spooled now: the spool folder exists, or can be
+  // made, and a byte can be written to the file kReadyProbe in it (which is
+  // removed again).
+  SpoolStatus Status() const;
+  bool Ready() const { return Status() == SpoolStatus::kReady; }
+  // What the last Status (or Ready) found.
+  SpoolStatus last_status() const { return last_status_; }
+  static constexpr const char* kReadyProbe = ".ready-probe";
 
   // Starts a job; `control_strings` are what the readable copy leaves out.
   // Row and column start at 0. A job already running is ended first.
@@ -86,6 +102,7 @@ class Printer {
   std::filesystem::path last_job_;
   std::string print_command_;
   CheckResult last_delivery_ = CheckResult::Accepted();
+  mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
   int row_ = 0;
   int col_ = 0;

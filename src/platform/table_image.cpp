@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/hash64.h"
 #include "platform/index_file.h"
+#include "platform/transaction.h"
 
 namespace kav {
 
@@ -93,6 +94,9 @@ std::shared_ptr<TableImage> TableImage::Create(const fs::path& path, const Recor
 TableImage::~TableImage() {
   if (registered_) {
     try {
+      // The last handle's changes go as one journaled change, as at the
+      // flush before a wait for a key, so a power cut cannot tear them.
+      if (has_pending()) Transaction::CommitPendingChanges(path_.parent_path());
       WriteBack();
     } catch (const KavError& e) {
       DeferError(e);

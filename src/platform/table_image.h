@@ -79,6 +79,9 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   const std::filesystem::path& cached_path() const override { return path_; }
   int flush_rank() const override { return 0; }
   void WriteBack() override;
+  bool has_pending() const override {
+    return !defunct_ && dirty_count_ > 0 && FindCachedFile(path_, 0) == this;
+  }
   void Reload() override;
 
  private:

@@ -24,7 +24,22 @@
 //     rollback applies records up to the first one that does not check, which
 //     is where a program died while journaling and before writing data.
 //     A journal whose records check but name a file outside the directory
-//     was made elsewhere and is refused whole (ParseJournal).
+//     was made elsewhere and is refused whole (ParseJournal). Only records
+//     after the last sync can be torn or lost by a power cut, and none of
+//     them protects data already written (invariant 1).
+//  7. The journal's own creation is durable (its directory synced) before any
+//     data write, and its removal, or the emptying that stands in for it, is
+//     synced before Commit returns: Journal::Journal, Journal::Remove.
+//  8. Changes made outside any Transaction are written as one too, when the
+//     program flushes before a wait for a key or a table's last handle closes
+//     (CommitPendingChanges, FlushAllTables, the images' destructors): no
+//     power cut leaves a table with records its header does not count.
+//  9. Readers beside the program never see a change half-applied: the
+//     journal holds the readers' lock exclusively from before it is made
+//     until it is removed, and so does a recovery (ReaderLock).
+// What a power cut can leave at every point of these steps is tried by
+// tests/platform/transaction_test.cpp and tests/app/power_cut_test.cpp
+// (power_cut.h).
 #include "platform/transaction.h"
 
 #include <fcntl.h>
@@ -44,6 +59,7 @@
 #include "platform/error.h"
 #include "platform/file_store.h"
 #include "platform/hash64.h"
+#include "platform/reader_lock.h"
 
 namespace kav {
 
@@ -109,11 +125,13 @@ std::string FileNameOf(const fs::path& p) { return p.filename().string(); }
   throw KavError(ErrorKind::kDos, FileNameOf(path), what);
 }
 
-void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Past the point where a change is decided there is nothing left to undo,
+// so a directory that cannot be synced is not a reason to report failure.
+void SyncDirectoryAfterCommit(const fs::path& dir) {
+  try {
+    internal::SyncDirectory(dir);
+  } catch (const KavError&) {
+  }
 }
 
 struct JournaledFile {
@@ -215,7 +233,7 @@ void ApplyJournal(const fs::path& root, const fs::path& journal_path) {
       EraseFile(path);
       continue;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = internal::OpenCreating(path);
     if (fd < 0) JournalError(path, std::string("cannot restore: ") + std::strerror(errno));
     try {
       for (auto& [page, data] : f.pages) {
@@ -229,7 +247,7 @@ void ApplyJournal(const fs::path& root, const fs::path& journal_path) {
     }
     ::close(fd);
   }
-  SyncDirectory(root);
+  internal::SyncDirectory(root);
 }
 
 std::map<fs::path, Transaction*>& ActiveTransactions() {
@@ -242,9 +260,12 @@ std::map<fs::path, Transaction*>& ActiveTransactions() {
 // The rollback journal of one Transaction: the observer of its directory.
 class Journal : public ChangeObserver {
  public:
-  Journal(const fs::path& root) : root_(root), path_(root / kJournalFileName) {
+  // Readers wait while the change is applied: from before the journal is made
+  // until it is removed.
+  Journal(const fs::path& root)
+      : readers_(ReaderLock::Exclusive(root)), root_(root), path_(root / kJournalFileName) {
     // Locked before it is emptied: the journal of a live program is not ours to cut.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = internal::OpenCreating(path_);
     if (fd_ < 0) JournalError(path_, std::string("cannot create journal: ") + std::strerror(errno));
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd_);
@@ -267,7 +288,7 @@ class Journal : public ChangeObserver {
     try {
       Append(header);
       Sync();
-      SyncDirectory(root_);
+      internal::SyncDirectory(root_);
     } catch (...) {
       Discard();
       throw;
@@ -370,15 +391,20 @@ class Journal : public ChangeObserver {
   }
 
   // Removes the journal: the commit point. A journal that cannot be unlinked
-  // is emptied instead, which a rollback reads as "nothing to undo".
+  // is emptied instead, which a rollback reads as "nothing to undo"; the
+  // emptying is synced, or a power cut could bring the originals back over a
+  // change already reported done.
   void Remove() {
-    if (!internal::UnlinkRaw(path_)) {
-      internal::RecoveryScope recovery;  // emptying it is the commit now: never fault it
+    internal::RecoveryScope recovery;  // past the commit point: never fault it
+    if (internal::UnlinkRaw(path_)) {
+      SyncDirectoryAfterCommit(root_);
+    } else {
       internal::TruncateRaw(fd_, path_, 0);
+      internal::SyncRaw(fd_, path_);
     }
-    SyncDirectory(root_);
     ::close(fd_);
     fd_ = -1;
+    readers_.Release();
   }
 
   // Restores every journaled file, then removes the journal.
@@ -412,6 +438,7 @@ class Journal : public ChangeObserver {
     fd_ = -1;
   }
 
+  ReaderLock readers_;
   fs::path root_;
   fs::path path_;
   int fd_ = -1;
@@ -422,7 +449,10 @@ class Journal : public ChangeObserver {
   std::map<std::string, FileState> files_;
 };
 
-Transaction::Transaction(const DataDir& dir) : root_(CanonicalPath(dir.root())) {
+Transaction::Transaction(const DataDir& dir) : Transaction(CanonicalPath(dir.root()), true) {}
+
+Transaction::Transaction(const fs::path& canonical_root, bool write_pending_first)
+    : root_(canonical_root) {
   RaiseDeferredError();
   auto& active = ActiveTransactions();
   auto it = active.find(root_);
@@ -430,7 +460,7 @@ Transaction::Transaction(const DataDir& dir) : root_(CanonicalPath(dir.root())) 
     outer_ = it->second;
     return;
   }
-  WriteBackCachedFiles(root_);
+  if (write_pending_first) WriteBackCachedFiles(root_);
   RecoverJournal(root_);
   journal_ = std::make_unique<Journal>(root_);
   SetChangeObserver(root_, journal_.get());
@@ -478,11 +508,23 @@ void Transaction::Commit() {
   RaiseDeferredError();
   WriteBackCachedFiles(root_);
   for (const fs::path& p : journal_->Files()) SyncPath(p);
-  SyncDirectory(root_);
+  internal::SyncDirectory(root_);
   ActiveTransactions().erase(root_);
   SetChangeObserver(root_, nullptr);
   done_ = true;
   journal_->Remove();
+}
+
+void Transaction::CommitPendingChanges(const fs::path& dir) {
+  const fs::path root = CanonicalPath(dir);
+  for (const auto& [active_root, t] : ActiveTransactions()) {
+    if (IsUnder(root, active_root)) {
+      WriteBackCachedFiles(root);
+      return;
+    }
+  }
+  Transaction change(root, false);
+  change.Commit();
 }
 
 bool RecoverJournal(const fs::path& root) {
@@ -497,6 +539,7 @@ bool RecoverJournal(const fs::path& root) {
     ::close(fd);
     return false;  // a live program is in the middle of a change
   }
+  ReaderLock readers = ReaderLock::Exclusive(canonical);
   try {
     ApplyJournal(canonical, path);
   } catch (...) {
@@ -504,8 +547,9 @@ bool RecoverJournal(const fs::path& root) {
     throw;
   }
   internal::UnlinkRaw(path);
-  SyncDirectory(canonical);
+  SyncDirectoryAfterCommit(canonical);
   ::close(fd);
+  readers.Release();
   {
     internal::RecoveryScope recovery;
     ReloadCachedFiles(canonical);

@@ -40,7 +40,17 @@ class Transaction {
   // joined Transaction already rolled the change back.
   void Commit();
 
+  // Writes the pending changes of every open table and index under `dir` as
+  // one change, journaled like a Transaction, so that a power cut part-way
+  // leaves the files as they were before these writes. Inside a Transaction
+  // of the directory they are only written: its Commit decides. Throws
+  // KavError, after rolling the writes back, when they cannot be made.
+  static void CommitPendingChanges(const std::filesystem::path& dir);
+
  private:
+  // `write_pending_first`: the pending changes are written before the
+  // journal starts (they are not part of the change) rather than within it.
+  Transaction(const std::filesystem::path& canonical_root, bool write_pending_first);
   void RollBackNow();
 
   std::filesystem::path root_;

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "reports/account_scan.h"
 #include "reports/batch_report.h"
 #include "reports/batch_status.h"
 #include "reports/chart_report.h"
+#include "reports/level_reports.h"
 #include "reports/profit_and_loss_report.h"
+#include "reports/transactions_report.h"
 #include "reports/trial_balance.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
@@ -22,11 +25,11 @@ constexpr ReportMenuEntry kEntries[] = {
     {'A', 8, 4, "Print Chart of Accounts", CHARTACC},
     {'B', 10, 4, "Print Batch Report", BATREP},
     {'C', 12, 4, "Print Batch Status Report", BATSTAT},
-    {'D', 14, 4, "Print Summary Level Transactions", nullptr},  // ATSUMLEV
-    {'E', 16, 4, "Print Heading Level Transactions", nullptr},  // ATHEDLEV
-    {'F', 8, 45, "Print Account Level Trans", nullptr},         // ATACCLEV
-    {'G', 10, 45, "Print Detail Level Trans", nullptr},         // TRANSREP
-    {'H', 12, 45, "Print Account Scan Report", nullptr},        // ACCSCAN
+    {'D', 14, 4, "Print Summary Level Transactions", ATSUMLEV},
+    {'E', 16, 4, "Print Heading Level Transactions", ATHEDLEV},
+    {'F', 8, 45, "Print Account Level Trans", ATACCLEV},
+    {'G', 10, 45, "Print Detail Level Trans", TRANSREP},
+    {'H', 12, 45, "Print Account Scan Report", ACCSCAN},
     {'I', 14, 45, "Print Trial Balance", TRIALBAL},
     {'J', 16, 45, "Profit & Loss/Balance Sheet", PLREP},
 };

@@ -163,7 +163,8 @@ bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
   Form form = NewForm(s);
   for (const ReportPrompt& prompt : prompts) {
     s.screen.Say(prompt.row, prompt.col, prompt.label);
-    form.Get(prompt.row, FieldCol(prompt), prompt.value, prompt.picture);
+    FormField& field = form.Get(prompt.row, FieldCol(prompt), prompt.value, prompt.picture);
+    if (prompt.valid) field.Valid(prompt.valid);
   }
   const int key = form.Read();
   s.screen.Say(21, 1, std::string(78, ' '));

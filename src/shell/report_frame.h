@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/date.h"
@@ -61,13 +62,26 @@ ReportParams DefaultReportParams(const Session& s, ReportRanges ranges);
 // one blank after it. Prompts that share a non-zero `pair` are a range, the
 // first its start: a range entered backwards is swapped. The layouts of
 // ReportRanges use pairs 1 to 9; a report's own prompts number theirs from 10.
+// A `valid` check, run on leaving the field, shows its own message and keeps
+// the cursor there when it returns false.
 struct ReportPrompt {
+  ReportPrompt(std::string label_, int row_, int col_, Binding value_, std::string picture_ = "",
+               int pair_ = 0, std::function<bool()> valid_ = nullptr)
+      : label(std::move(label_)),
+        row(row_),
+        col(col_),
+        value(std::move(value_)),
+        picture(std::move(picture_)),
+        pair(pair_),
+        valid(std::move(valid_)) {}
+
   std::string label;
   int row = 0;
   int col = 0;
   Binding value;
   std::string picture;
   int pair = 0;
+  std::function<bool()> valid;
 };
 
 // The frame values of one report.

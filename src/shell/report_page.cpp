@@ -71,7 +71,9 @@ std::string PrintedReportTitle(std::string_view row) {
 
 bool NOPRINTER(Session& s) {
   if (ISPRINTER(s)) return false;
-  ERRLST(s, "Printer not online or not connected");
+  // A printer that is fine behind a spool with no room says the disk is full.
+  ERRLST(s, s.printer.last_status() == SpoolStatus::kDiskFull ? kSpoolDiskFull
+                                                              : "Printer not online or not connected");
   return true;
 }
 

@@ -33,7 +33,8 @@ void PRTITLE(Session& s, std::string_view title, int page);
 std::string PrintedReportTitle(std::string_view row);
 
 // True, after "Printer not online or not connected" on the message line, when
-// the printer is not ready; false, silently, when it is. Never waits.
+// the printer is not ready (or after kSpoolDiskFull when the data directory's
+// disk has no room for the spool); false, silently, when it is. Never waits.
 bool NOPRINTER(Session& s);
 
 // Asks "Paged or Continuous? (P/C)" on row 21, accepting only P or C (a letter

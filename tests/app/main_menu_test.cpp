@@ -114,17 +114,6 @@ TEST_F(MainMenuTest, ABlankAccessPositionRunsNothing) {
   EXPECT_EQ(s().OPT, " ");
 }
 
-TEST_F(MainMenuTest, ALetterWhoseFunctionIsNotBuiltSaysSo) {
-  const MainMenuEntry* missing = nullptr;
-  for (const MainMenuEntry& e : MainMenuEntries()) {
-    if (e.run == nullptr && !e.needs_eopok) missing = &e;
-  }
-  if (missing == nullptr) GTEST_SKIP() << "every function is built";
-  fx_.Keys(std::string(1, missing->letter));
-  MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23), Pad(MainMenuLabel(s(), *missing) + " is not available yet", 80));
-}
-
 TEST_F(MainMenuTest, ADateAfterTheCurrentPeriodIsReadOnlyWithEndOfPeriod) {
   s().TASKDATE = "01/02/26";
   MenuUntilKeysRunOut();

@@ -18,6 +18,7 @@
 
 #include "demo/demo_history.h"
 #include "app/startup.h"
+#include "ledger/layouts.h"
 #include "ledger/account_code.h"
 #include "ledger/delivered.h"
 #include "ledger/periods.h"
@@ -436,6 +437,28 @@ TEST_F(DemoLedgerTest, EveryScreenFindsSomethingToShow) {
   }
   EXPECT_EQ(ledger, budget);
   EXPECT_EQ(ledger.size(), DemoChart().size());
+}
+
+// Made in bulk or batch by batch, the ledger's permanent indexes match their
+// tables, so the first start rebuilds none.
+TEST_F(DemoLedgerTest, LeavesNoIndexToRebuildAtTheFirstStart) {
+  for (DemoOptions::History way : {DemoOptions::History::kBulk,
+                                   DemoOptions::History::kThroughPosting}) {
+    SessionFixture fx(kToday);
+    ASSERT_TRUE(LayDownDataDirectory(fx.dir()).ok);
+    DemoOptions o;
+    o.lines = 3000;
+    o.manager_password = std::string(kPassword);
+    o.today = kToday;
+    o.history = way;
+    ASSERT_TRUE(MakeDemoLedger(DataDir(fx.dir()), o).ok);
+    for (const LedgerTable& table : LedgerTables()) {
+      if (table.index_key.empty()) continue;
+      const std::string& name = fx.s().files.ByCode(table.code);
+      EXPECT_FALSE(Table::Open(fx.s().dir, name, {name}).IndexRebuiltAtOpen())
+          << name << (way == DemoOptions::History::kBulk ? " in bulk" : " batch by batch");
+    }
+  }
 }
 
 // --lines N: exactly N lines in the closed periods, whatever N.

@@ -5,17 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
+#include "ledger/system_record.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
 
 namespace kav {
 namespace {
+
+namespace fs = std::filesystem;
 
 class EndOfPeriodTest : public ::testing::Test {
  protected:
@@ -100,6 +109,71 @@ TEST_F(EndOfPeriodTest, TwoYesAnswersCloseThePeriodWithItsBalancesAndProfit) {
   EXPECT_EQ(fx_.Text(10, 20, 41), "               Please wait..             ");
   EXPECT_EQ(fx_.Text(11, 20, 42), std::string(42, ' '));
   EXPECT_EQ(fx_.Row(12), std::string(80, ' '));
+}
+
+// The warning's only way back: a backup made before the period closes, which
+// opens as the ledger was, and which the message line names.
+TEST_F(EndOfPeriodTest, ABackupOfTheLedgerAsItWasComesFirst) {
+  TradingLedger();
+  const auto before = fx_.Snapshot();
+  Run("Y{Enter}Y{Enter}");
+  ASSERT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2026, 1, 31));
+  std::vector<fs::path> backups;
+  for (const auto& e : fs::directory_iterator(fx_.dir() / "BACKUP")) backups.push_back(e.path());
+  ASSERT_EQ(backups.size(), 1u);
+  const std::string name = backups[0].filename().string();
+  EXPECT_TRUE(name.ends_with("-end-of-period")) << name;
+  EXPECT_EQ(fx_.Message(), "Period closed; backup in BACKUP/" + name);
+  // Every file of the ledger, byte for byte as before; and it opens as the
+  // ledger with its period still open.
+  for (const auto& [file, bytes] : before) {
+    std::ifstream in(backups[0] / file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              bytes)
+        << file;
+  }
+  Table system = Table::Open(DataDir(backups[0]), s().files.SYSFILE);
+  ASSERT_TRUE(LocateSystemRecord(system, s().PROJID));
+  EXPECT_EQ(system.DateOf("SYSUPDATE"), Date::FromYmd(2025, 12, 31));
+}
+
+// Twelve end-of-period backups are kept, the newest; a backup made before a
+// deletion is never removed.
+TEST_F(EndOfPeriodTest, TheTwelveNewestEndOfPeriodBackupsAreKept) {
+  TradingLedger();
+  const fs::path backups = fx_.dir() / "BACKUP";
+  std::vector<std::string> old;
+  for (int month = 1; month <= 12; ++month) {
+    char name[40];
+    std::snprintf(name, sizeof name, "2025-%02d-01-090000-end-of-period", month);
+    old.push_back(name);
+  }
+  old.push_back("2025-12-01-090000-end-of-period-2");  // two the same second
+  old.push_back("2020-01-01-090000-delete-ledger");
+  for (const std::string& name : old) {
+    fs::create_directories(backups / name);
+    std::ofstream(backups / name / "SYSTEM.DBF") << "an old copy";
+  }
+  Run("Y{Enter}Y{Enter}");
+  std::set<std::string> kept;
+  for (const auto& e : fs::directory_iterator(backups)) kept.insert(e.path().filename().string());
+  EXPECT_EQ(kept.size(), 13u);
+  EXPECT_FALSE(kept.count("2025-01-01-090000-end-of-period"));
+  EXPECT_FALSE(kept.count("2025-02-01-090000-end-of-period"));
+  EXPECT_TRUE(kept.count("2025-03-01-090000-end-of-period"));
+  EXPECT_TRUE(kept.count("2025-12-01-090000-end-of-period-2"));
+  EXPECT_TRUE(kept.count("2020-01-01-090000-delete-ledger"));
+}
+
+// No backup, no end of period: one line, and nothing changed.
+TEST_F(EndOfPeriodTest, ABackupThatCannotBeMadeStopsIt) {
+  TradingLedger();
+  std::ofstream(fx_.dir() / "BACKUP") << "a file where the folder should be";
+  const auto before = fx_.Snapshot();
+  Run("Y{Enter}Y{Enter}");
+  EXPECT_TRUE(fx_.Message().starts_with("Backup failed - period not closed: ")) << fx_.Message();
+  EXPECT_EQ(fx_.Snapshot(), before);
+  EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2025, 12, 31));
 }
 
 TEST_F(EndOfPeriodTest, TheWarningAndBothQuestionsComeBeforeAnyChange) {

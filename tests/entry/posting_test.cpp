@@ -265,6 +265,21 @@ TEST_F(PostingTest, WithoutAPrinterNothingIsAskedOrPosted) {
   EXPECT_FALSE(fx_.Posted(1));
 }
 
+// With the data directory's disk full the spool cannot be written: the spool
+// says so (the kernel's own "no space left", /dev/full standing in for the
+// spool's probe file) and nothing is asked or changed.
+TEST_F(PostingTest, WithTheDiskFullTheSpoolSaysSoAndNothingIsPosted) {
+  Journal(1);
+  const std::filesystem::path spool = fx_.dir() / "PRINTOUT";
+  std::filesystem::create_directories(spool);
+  std::filesystem::create_symlink("/dev/full", spool / Printer::kReadyProbe);
+  const auto before = fx_.Snapshot();
+  POSTTRN(s());  // no keys: it must not wait
+  EXPECT_EQ(fx_.Message(), kSpoolDiskFull);
+  EXPECT_FALSE(fx_.Posted(1));
+  EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
+}
+
 TEST_F(PostingTest, AMissingChartRecordIsReportedAndTheRestIsPosted) {
   fx_.Batch(1, "J", true);
   fx_.Line(Trn(1, "J", "J1", "QQQQ0101", M("40.00")));  // no records

@@ -60,5 +60,19 @@ TEST_F(DataDirTest, EraseIgnoresAMissingFile) {
   EXPECT_FALSE(d.Erase("temp", ".IDX"));
 }
 
+// What a program that died, or lost power, while replacing a file left beside
+// it goes when the directory is next opened; the files themselves stay.
+TEST_F(DataDirTest, OpeningRemovesReplacementsLeftHalfWritten) {
+  WriteFile("ACC001.IDX", "index");
+  WriteFile("ACC001.IDX.KAVNEW", "half an index");
+  WriteFile("trn001.dbf.kavnew", "half a table");
+  WriteFile("NOTES.KAVNEWS", "not one of them");
+  DataDir opened(root());
+  EXPECT_TRUE(fs::exists(root() / "ACC001.IDX"));
+  EXPECT_FALSE(fs::exists(root() / "ACC001.IDX.KAVNEW"));
+  EXPECT_FALSE(fs::exists(root() / "trn001.dbf.kavnew"));
+  EXPECT_TRUE(fs::exists(root() / "NOTES.KAVNEWS"));
+}
+
 }  // namespace
 }  // namespace kav

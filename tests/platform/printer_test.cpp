@@ -143,6 +143,16 @@ TEST_F(PrinterTest, ReadyWhenTheSpoolFolderCanBeWritten) {
   EXPECT_FALSE(Printer(blocked).Ready());
 }
 
+// The kernel's own "no space left on device", from /dev/full standing in for
+// the probe file: the spool says the disk is full, not that no printer is there.
+TEST_F(PrinterTest, AFullDiskIsToldApartFromAMissingPrinter) {
+  ASSERT_EQ(Printer(spool_).Status(), SpoolStatus::kReady);
+  fs::create_symlink("/dev/full", spool_ / Printer::kReadyProbe);
+  EXPECT_EQ(Printer(spool_).Status(), SpoolStatus::kDiskFull);
+  std::ofstream(root_ / "BLOCKED") << "a file where the folder should be";
+  EXPECT_EQ(Printer(root_ / "BLOCKED").Status(), SpoolStatus::kCannotWrite);
+}
+
 TEST(ReadableCopy, LongerControlStringsGoFirstAndLineEndsStay) {
   EXPECT_EQ(ReadableCopy("\x1B"
                          "E1\x1B"
@@ -163,6 +173,14 @@ TEST(ReadableCopy, ABareCarriageReturnStrikesOverTheRow) {
                          {}),
             " 1 Main1002   1250\r\n"
             "y\f ba");
+}
+
+// The copy is made in one pass: a control string taken out between a
+// carriage return and its line feed leaves them one line end, and a struck
+// row keeps code page 437's characters.
+TEST(ReadableCopy, AControlStringBetweenReturnAndLineFeedLeavesOneLineEnd) {
+  EXPECT_EQ(ReadableCopy("ab\r\x1B[K\ncd\r\x1B[K  \xB3\r\n", {"\x1B[K"}),
+            "ab\r\ncd\u2502\r\n");
 }
 
 TEST_F(PrinterTest, TheReadableCopyOfAStruckOverRowIsThatRowOnPaper) {

@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/error.h"
+#include "platform/disk_ops.h"
 #include "platform/file_store.h"
+#include "platform/power_cut.h"
 #include "platform/hash64.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"
@@ -80,6 +85,22 @@ class TransactionTest : public TempDirTest {
     dir().Erase("OLDWORK.TXT");
     trn.DeleteFor([](const Table& t) { return t.Int("TRNBATCHID") == 1; });
     trn.Pack();
+  }
+
+  // Lines appended and balances changed with no Transaction, then written by
+  // the flush before a wait for a key, or else by the tables' closing.
+  void ChangeOutsideATransaction(bool flush) {
+    Table trn = Table::Open(dir(), "TRN001");
+    Table acc = Table::Open(dir(), "ACC001", {"ACC001"});
+    for (int i = 0; i < 40; ++i) {
+      trn.AppendBlank();
+      trn.SetStr("TRNACC", "10000014");
+      ASSERT_TRUE(acc.Seek("10000014"));
+      acc.SetMoney("ACCBAL", acc.Cents("ACCBAL") + Money::FromCents(100));
+    }
+    acc.AppendBlank();
+    acc.SetStr("ACCNUMBER", "00000001");
+    if (flush) FlushAllTables();
   }
 
   // Names of the files that differ between two snapshots ("" when none).
@@ -232,6 +253,46 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
   DataDir reopened(root());
   EXPECT_EQ(Differences(before, Snapshot()), "");
   EXPECT_FALSE(fs::exists(root() / "NEWTABLE.DBF"));
+}
+
+// Unlike a killed program, a power cut loses what was not yet synced: every
+// state the files could be left in comes back, once the directory is opened
+// again, as the files before the change or as the files after it. So do the
+// pending writes of changes made outside a Transaction, at the flush before
+// the program waits for a key or when their tables close.
+TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
+  struct Case {
+    const char* change;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"a Transaction",
+       [this] {
+         Transaction t(dir());
+         Change();
+         t.Commit();
+       }},
+      {"the flush of changes made outside one", [this] { ChangeOutsideATransaction(true); }},
+      {"the last close of tables changed outside one",
+       [this] { ChangeOutsideATransaction(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    FlushAllTables();
+    const FileImages before = ReadFileImages(root());
+    DiskOpLog::Start(root());
+    c.run();
+    std::vector<DiskOp> ops = DiskOpLog::Stop();
+    const FileImages after = ReadFileImages(root());
+    ASSERT_TRUE(before != after);
+    const PowerCutStates states(before, std::move(ops));
+    const PowerCutTally tally = RecoverSampledStates(states, before, after);
+    EXPECT_EQ(tally.neither, std::vector<std::string>{});
+    EXPECT_GT(tally.as_before, 0u);
+    EXPECT_GT(tally.as_after, 0u);
+    std::printf("%s: power-cut states tried: %zu of %zu\n", c.change,
+                tally.as_before + tally.as_after, states.size());
+  }
 }
 
 // A journal with sound checksums (they guard against torn writes, not against

@@ -62,13 +62,21 @@ TEST_F(ReportMenuTest, EachLetterIsGovernedByItsOwnAccessPosition) {
   }
 }
 
-TEST_F(ReportMenuTest, LettersOfReportsStillToComeSayItAndStayOnTheMenu) {
-  for (const char* letter : {"D", "E", "F", "G", "H"}) {
-    EXPECT_FALSE(Run(letter)) << letter;
-    EXPECT_NE(fx_.Message().find("is not available yet"), std::string::npos) << letter;
-    EXPECT_EQ(s().SCNID, "D") << letter;
+TEST_F(ReportMenuTest, LettersDToHOpenTheBalanceDetailAndScanReports) {
+  struct Case {
+    const char* letter;
+    const char* title;
+  };
+  for (const Case& c : {Case{"D", "ACCOUNT TRANSACTIONS: ACCOUNTS SUMMARY REPORT"},
+                        Case{"E", "ACCOUNT TRANSACTIONS: ACCOUNT HEADINGS REPORT"},
+                        Case{"F", "ACCOUNT TRANSACTIONS: ACCOUNT LEVEL REPORT"},
+                        Case{"G", "ACCOUNT TRANSACTIONS:  DETAIL LEVEL TRANSACTIONS REPORT"},
+                        Case{"H", "ACCOUNTING: GENERAL LEDGER: REPORTS: ACCOUNT SCAN"}}) {
+    s().SCNID = "D";
+    EXPECT_FALSE(Run(c.letter)) << c.letter;
+    EXPECT_NE(fx_.Row(3).find(c.title), std::string::npos) << c.letter;
+    EXPECT_EQ(s().SCNID, std::string("D") + c.letter);
   }
-  EXPECT_EQ(fx_.Message(), "Print Account Scan Report is not available yet");
 }
 
 // Once the session has found the data directory read-only it keeps its work
@@ -87,6 +95,11 @@ TEST_F(ReportMenuTest, OnAReadOnlyLedgerReportsPrintIntoTheUsersFolderAndChangeN
       "A{Enter}{Enter}Y{Enter}",                          // chart of accounts
       "B{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}",    // batch report
       "C{Enter}{Enter}{Enter}{Enter}Y{Enter}",            // batch status
+      "D{Enter}{Enter}Y{Enter}C{Enter}",                  // accounts summary
+      "E{Enter}{Enter}Y{Enter}C{Enter}",                  // account headings
+      "F{Enter}{Enter}Y{Enter}C{Enter}",                  // accounts
+      "G{Enter}{Enter}{Enter}{Enter}Y{Enter}",            // detail transactions
+      "H{Enter}{Enter}{Enter}{Enter}{Enter}Y{Enter}C{Enter}",  // account scan
       "I{Enter}{Enter}Y{Enter}",                          // trial balance
       "J{Enter}{Enter}Y{Enter}C{Enter}A{Enter}",          // profit and loss
   };
@@ -103,6 +116,8 @@ TEST_F(ReportMenuTest, OnAReadOnlyLedgerReportsPrintIntoTheUsersFolderAndChangeN
   EXPECT_FALSE(s().dir.Exists("TEMP.IDX"));
   EXPECT_FALSE(s().work_dir.Exists("TEMP.DBF"));
   EXPECT_FALSE(s().work_dir.Exists("TEMP.IDX"));
+  EXPECT_FALSE(s().work_dir.Exists("TEMP1.IDX"));
+  EXPECT_FALSE(s().work_dir.Exists("TEMP2.DBF"));
 }
 
 }  // namespace

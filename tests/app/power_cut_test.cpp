@@ -1,0 +1,285 @@
+// A power cut in the middle of the ledger's changes: closing a batch, posting
+// a deposit and a cheque batch, deleting a heading from the chart, and end of
+// period. Each change's disk operations are recorded; every state the files
+// could be left in (power_cut.h, a sample of them in the ordinary run) is
+// opened again as the program would open it, and must be the ledger as it
+// was before the change or as it is after it, with its invariants holding:
+//  - every heading and sub-heading equals the sum of the accounts beneath it;
+//  - each account's balance equals its lines in the posted batches' history,
+//    so each batch is posted whole or not at all;
+//  - SYSUNPOST is the number of batches not posted;
+//  - each bank's totals equal its items not presented, and the items are the
+//    bank lines of the posted batches;
+//  - lines of a closed batch are all in the history, none left open;
+//  - no change leaves a permanent index stale;
+//  - a closed period has a row for every balance and its "----P&LA" row, and
+//    the open period moved with them; an open period has no rows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounts/heading_codes.h"
+#include "entry/batch_register.h"
+#include "entry/end_of_period.h"
+#include "entry/posting.h"
+#include "entry/posting_fixture.h"
+#include "ledger/account_code.h"
+#include "ledger/layouts.h"
+#include "ledger/periods.h"
+#include "ledger/profit_and_loss.h"
+#include "ledger/reconciliation.h"
+#include "platform/disk_ops.h"
+#include "platform/transaction.h"
+#include "platform/power_cut.h"
+#include "support/bank_records.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PowerCutTest : public PostingFixture, public ::testing::Test {
+ protected:
+  PowerCutTest() {
+    PutBank(s(), {1, "Main account", "10001001", "", "", 0, 0});
+    // Batch 1, a deposit, and batch 2, cheques, closed; batch 3, a journal,
+    // still open with its lines among the open ones.
+    Batch(1, "D", true);
+    Line(Trn(1, "D", "000101", "10001001", M("500.00"), 1, "Takings"));
+    Line(Trn(1, "D", "000101", "50001002", M("-500.00")));
+    Batch(2, "C", true);
+    Line(Trn(2, "C", "001001", "10001001", M("-120.00"), 1, "Stock"));
+    Line(Trn(2, "C", "001001", "50001001", M("120.00")));
+    Line(Trn(2, "C", "001002", "10001001", M("-30.00"), 1, "Lunch"));
+    Line(Trn(2, "C", "001002", "50001002", M("30.00")));
+    // The full run posts a batch of many pages as well.
+    const int more_cheques = std::getenv("KAV_POWER_CUT_FULL") ? 400 : 0;
+    for (int i = 0; i < more_cheques; ++i) {
+      const std::string ref = std::to_string(100000 + i);
+      const Money amount = Money::FromCents(100 + i);
+      Line(Trn(2, "C", ref, "10001001", -amount, 1, "Cheque " + ref));
+      Line(Trn(2, "C", ref, i % 2 ? "50001001" : "50001002", amount));
+    }
+    Batch(3, "J", false);
+    AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "50001001", M("75.25")));
+    AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "10001002", M("-75.25")));
+    PostingTables t = PostingTables::Open(s());
+    EXPECT_FALSE(PostBatch(s(), t, 1, Date::FromYmd(2026, 1, 15)).refusal);
+  }
+
+  // `change` recorded, then every sampled power-cut state of it recovered
+  // and checked.
+  void ExpectEveryPowerCutRecovers(const std::function<void()>& change) {
+    FlushAllTables();
+    const fs::path root = s().dir.root();
+    const FileImages before = ReadFileImages(root);
+    DiskOpLog::Start(root);
+    change();
+    FlushAllTables();
+    std::vector<DiskOp> ops = DiskOpLog::Stop();
+    const FileImages after = ReadFileImages(root);
+    ASSERT_TRUE(before != after) << "nothing changed";
+    ExpectNoIndexStale();
+    ExpectInvariants(s().dir);
+
+    const PowerCutStates states(before, std::move(ops));
+    const PowerCutTally tally =
+        RecoverSampledStates(states, before, after, [&](size_t i, const DataDir& recovered) {
+          SCOPED_TRACE(states.Describe(i));
+          ExpectInvariants(recovered);
+          return !HasFailure();
+        });
+    EXPECT_EQ(tally.neither, std::vector<std::string>{}) << "neither the ledger before nor after";
+    EXPECT_GT(tally.as_before, 0u);
+    EXPECT_GT(tally.as_after, 0u);
+    tried_ += tally.as_before + tally.as_after;
+    states_ += states.size();
+  }
+
+  // The change kept every permanent index in step: none needs a rebuild.
+  void ExpectNoIndexStale() {
+    for (const LedgerTable& table : LedgerTables()) {
+      if (table.index_key.empty()) continue;
+      const std::string& name = s().files.ByCode(table.code);
+      if (!s().dir.Exists(name, ".DBF")) continue;
+      EXPECT_FALSE(Table::Open(s().dir, name, {name}).IndexRebuiltAtOpen()) << name << " stale";
+    }
+  }
+
+  void ExpectInvariants(const DataDir& dir) {
+    const FileNames& f = s().files;
+    std::set<int> posted, closed, unposted;
+    {
+      Table batches = Table::Open(dir, f.BATFILE, {f.BATFILE});
+      for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
+        const int id = static_cast<int>(batches.Int("BATID"));
+        (batches.Bool("BATPOST") ? posted : unposted).insert(id);
+        if (batches.Bool("BATCLOSED")) closed.insert(id);
+      }
+    }
+    std::map<std::string, Money> posted_on;
+    std::map<int, Money> bank_lines;  // bank -> sum of its posted bank lines
+    int bank_line_count = 0;
+    {
+      Table history = Table::Open(dir, f.TRNFILE);
+      for (history.GoTop(); !history.Eof(); history.Skip()) {
+        const int batch = static_cast<int>(history.Int("TRNBATCHID"));
+        EXPECT_TRUE(closed.count(batch)) << "history line of open batch " << batch;
+        if (!posted.count(batch)) continue;
+        posted_on[history.Str("TRNACC")] += history.Cents("TRNAMT");
+        if (history.Int("TRNBANK") > 0) {
+          bank_lines[static_cast<int>(history.Int("TRNBANK"))] += history.Cents("TRNAMT");
+          ++bank_line_count;
+        }
+      }
+      Table open_lines = Table::Open(dir, f.ATNFILE);
+      for (open_lines.GoTop(); !open_lines.Eof(); open_lines.Skip()) {
+        EXPECT_FALSE(closed.count(static_cast<int>(open_lines.Int("TRNBATCHID"))))
+            << "open line of a closed batch";
+      }
+    }
+    std::map<std::string, Money> chart;
+    {
+      Table accounts = Table::Open(dir, f.ACCFILE, {f.ACCFILE});
+      for (accounts.GoTop(); !accounts.Eof(); accounts.Skip()) {
+        chart[accounts.Str("ACCNUMBER")] = accounts.Cents("ACCBAL");
+      }
+    }
+    for (const auto& [code, balance] : chart) {
+      Money expected;
+      if (IFSHED(code)) {
+        for (const auto& [other, b] : chart) {
+          if (!IFSHED(other) && (IFHED(code) ? HEDCOD(other) : SHDCOD(other)) == code) {
+            expected += b;
+          }
+        }
+      } else if (auto it = posted_on.find(code); it != posted_on.end()) {
+        expected = it->second;
+      }
+      EXPECT_EQ(balance, expected) << code;
+    }
+    std::map<int, Money> unpresented, all_items;
+    int items = 0;
+    for (const std::string& table : {f.BRCFILE, f.BRDFILE}) {
+      Table t = Table::Open(dir, table, {table});
+      for (t.GoTop(); !t.Eof(); t.Skip()) {
+        ++items;
+        all_items[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
+        if (!t.Bool("BRFPRESENT")) unpresented[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
+      }
+    }
+    EXPECT_EQ(items, bank_line_count);
+    EXPECT_EQ(all_items, bank_lines);
+    {
+      Table banks = Table::Open(dir, f.BNKFILE);
+      for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
+        const int id = static_cast<int>(banks.Int("BNKID"));
+        EXPECT_EQ(banks.Cents("BNKUNPCHK") + banks.Cents("BNKUNPDEP"), unpresented[id]) << id;
+      }
+    }
+    Table system = Table::Open(dir, f.SYSFILE);
+    ASSERT_TRUE(LocateSystemRecord(system, s().PROJID));
+    const SystemRecord sys = SystemRecord::Read(system);
+    EXPECT_EQ(sys.SYSUNPOST, static_cast<int>(unposted.size()));
+    const int closed_periods =
+        sys.SYSUPDATE < s().cal.FIRSTDATE ? 0 : WHATPER(s().cal, sys.SYSUPDATE);
+    std::map<int, std::map<std::string, Money>> rows;
+    {
+      Table balances = Table::Open(dir, f.ABLFILE, {f.ABLFILE});
+      for (balances.GoTop(); !balances.Eof(); balances.Skip()) {
+        rows[static_cast<int>(balances.Int("ABLPER"))][balances.Str("ABLACC")] =
+            balances.Cents("ABLV");
+      }
+    }
+    EXPECT_EQ(sys.SYSLPDATE, PEREND(s().cal, closed_periods + 1));
+    for (const auto& [period, of_period] : rows) {
+      EXPECT_LE(period, closed_periods) << "rows of an open period";
+    }
+    if (closed_periods >= 1) {
+      // The period just closed: nothing was posted since.
+      const auto& of_period = rows[closed_periods];
+      size_t non_zero = 0;
+      for (const auto& [code, balance] : chart) {
+        if (balance.IsZero()) continue;
+        ++non_zero;
+        EXPECT_EQ(of_period.count(code) ? of_period.at(code) : Money(), balance) << code;
+      }
+      EXPECT_EQ(of_period.size(), non_zero + 1);
+      EXPECT_TRUE(of_period.count(std::string(kProfitAndLossCode)));
+    }
+  }
+
+  size_t tried_ = 0, states_ = 0;
+};
+
+TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
+  struct Case {
+    const char* change;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"closing batch 3",
+       [this] {
+         Table batches = Open(s().files.BATFILE, true);
+         Table lines = Open(s().files.ATNFILE);
+         ASSERT_FALSE(CloseBatch(s(), batches, lines, 3));
+       }},
+      {"posting cheque batch 2",
+       [this] {
+         PostingTables t = PostingTables::Open(s());
+         ASSERT_FALSE(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 16)).refusal);
+       }},
+      {"posting journal batch 3",
+       [this] {
+         PostingTables t = PostingTables::Open(s());
+         ASSERT_FALSE(PostBatch(s(), t, 3, Date::FromYmd(2026, 1, 16)).refusal);
+       }},
+      {"adding heading 3000 to both charts",
+       [this] {
+         Keys("A300000{Enter}Stock{Enter}a{Enter}Q");
+         ASSERT_TRUE(RunScreen([this] { HEADCODE(s()); }));
+       }},
+      {"deleting heading 3000 from both charts",
+       [this] {
+         Keys("D300000{Enter}Q");
+         ASSERT_TRUE(RunScreen([this] { HEADCODE(s()); }));
+       }},
+      {"marking items presented without their indexes open",
+       [this] {
+         Transaction change(s().dir);
+         Table banks = Open(s().files.BNKFILE);
+         for (const auto& [name, kind] : {std::pair{s().files.BRCFILE, ItemTable::kCheques},
+                                          std::pair{s().files.BRDFILE, ItemTable::kDeposits}}) {
+           Table items = Open(name);
+           items.GoTop();
+           ASSERT_TRUE(MarkPresented(items, kind, banks, true));
+         }
+         change.Commit();
+       }},
+      {"end of period 1",
+       [this] {
+         s().CURPERIOD = 2;  // the session date in the next period
+         s().TASKDATE = DTOC(PERBEGIN(s().cal, 2) + 4, s().date_style);
+         const ClosedPeriod closed = ClosePeriod(s());
+         ASSERT_FALSE(closed.refusal) << closed.refusal.message;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const size_t tried = tried_, states = states_;
+    ExpectEveryPowerCutRecovers(c.run);
+    std::printf("%s: power-cut states tried: %zu of %zu\n", c.change, tried_ - tried,
+                states_ - states);
+    if (HasFailure()) break;
+  }
+  std::printf("in all: power-cut states tried: %zu of %zu\n", tried_, states_);
+}
+
+}  // namespace
+}  // namespace kav
