@@ -179,7 +179,12 @@ wait_for "Do you want to continue? (Y/N)"
 keys y Enter
 wait_for "Are you sure? (Y/N)"
 keys y Enter
+wait_for "Period closed; backup in BACKUP/"
 wait_for "Enter your selection (A-L or Q)"
+step "the backup made before the close holds the ledger"
+backup="$(screen_text | sed -n 's|.*Period closed; backup in BACKUP/\([^ ]*\).*|\1|p')"
+check [ -n "$backup" ]
+check [ -f "$ledger/BACKUP/$backup/TRN001.DBF" ]
 next_period="$(date -d "$(date +%Y-%m-01) +1 month" +%d/%m/%y)"
 wait_for "Current Period - $next_period"
 quit_kav
