@@ -310,6 +310,39 @@ TEST_F(PrintoutsTest, F8WorksAtAnOptionBarToo) {
   EXPECT_EQ(opt, "C");
 }
 
+// Files in the spool that no report wrote: bytes that are not UTF-8, a
+// single line of a megabyte, a folder with a job's name, an empty copy.
+TEST_F(PrintoutsTest, DamagedOrStrangeFilesInTheSpoolAreListedAndReadWithoutHarm) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 37) % 256);
+  fx_.WriteFile("PRINTOUT/KAV00001.TXT", garbage);
+  fx_.WriteFile("PRINTOUT/KAV00002.TXT", "\xFF\xFE row one\r\n\xC3 \xE2\x94 row two\f\f\f");
+  fx_.WriteFile("PRINTOUT/KAV00003.TXT", std::string(1 << 20, 'x'));
+  fx_.WriteFile("PRINTOUT/KAV00004.TXT", "");
+  fs::create_directories(fx_.dir() / "PRINTOUT" / "KAV00005.TXT");
+  for (int job = 1; job <= 4; ++job) {
+    fs::last_write_time(fx_.dir() / "PRINTOUT" / ("KAV0000" + std::to_string(job) + ".TXT"),
+                        At(std::chrono::sys_days{2026y / std::chrono::January / job}, 0min));
+  }
+  Type("{F8}");
+  EXPECT_EQ(fx_.At(7, 2, 10), "KAV00004");
+  EXPECT_EQ(fx_.At(7, 12, 40), "(untitled)");
+  EXPECT_EQ(fx_.Text(7, 70, 6), "     0");
+  EXPECT_EQ(fx_.At(8, 2, 10), "KAV00003");
+  EXPECT_EQ(fx_.At(9, 2, 10), "KAV00002");
+  EXPECT_EQ(fx_.At(9, 12, 40), "? ?? row two");
+  EXPECT_EQ(fx_.Text(9, 70, 6), "     3");
+  EXPECT_EQ(fx_.At(10, 2, 10), "KAV00001");
+  EXPECT_EQ(fx_.At(11, 0, 80), "");  // the folder is no job
+  for (const char* keys : {"{F8}{Enter}{End}{Right}{Right}/x{Enter}n",
+                           "{F8}{Down}{Enter}{End}{Right}{Right}{Right}/xxx{Enter}nn",
+                           "{F8}{Down}{Down}{Enter}{PgDn}/row{Enter}n",
+                           "{F8}{End}{Enter}{PgDn}{End}{Right}/\xC4{Enter}"}) {
+    Type(keys);
+    EXPECT_NE(Status().find("Page "), std::string::npos) << keys << Status();
+  }
+}
+
 TEST_F(PrintoutsTest, WithNothingPrintedTheListSaysSo) {
   Type("{F8}{Enter}{Down}");
   EXPECT_EQ(fx_.Message(), "No printouts yet: reports printed from the menus are kept here");
