@@ -189,4 +189,13 @@ next_period="$(date -d "$(date +%Y-%m-01) +1 month" +%d/%m/%y)"
 wait_for "Current Period - $next_period"
 quit_kav
 terminal_restored "after the tour"
+
+# The other programs: kav-report prints the trial balance the tour printed.
+step "kav-report gives the trial balance as a spreadsheet"
+(cd "$work" && "$build/kav-report" "$ledger" trial-balance --format csv --out trial-balance.csv \
+  --password-stdin <<<"$password") || fail "$current_step"
+sheet="$(tr -d '\r' <"$work/trial-balance.csv")" # CSV rows end in CR LF
+grep -q '^account,5000-20-03,Catering,' <<<"$sheet" || fail "$current_step: no catering"
+grep -qxF "totals,,TOTALS,${debit//,/},${credit//,/}" <<<"$sheet" ||
+  fail "$current_step: totals other than the printout's: $(grep "^totals" <<<"$sheet")"
 echo "guide tour: ok"
