@@ -164,13 +164,17 @@ keys q
 wait_for "Enter your selection (A-H or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
-quit_kav
 
-# 6. Closing the period: a session date in the next month.
+# 6. Closing the period: a session date in the next month, without leaving KAV.
 next_month="$(date -d "$(date +%Y-%m-01) +1 month" +%d%m%y)"
-step "kav again, with the session date $next_month"
-start_kav "$next_month"
-log_in "$password"
+step "L, A: the session date $next_month"
+keys l
+wait_for "EXTENDED OPTIONS MENU"
+keys a
+wait_for "Current Date"
+keys "$next_month" Enter
+wait_for "Enter your selection (A-H or Q)"
+keys q
 wait_for "Date in next period - read access only except for end of period processing"
 step "J, Y and Y close the period"
 keys j
