@@ -110,6 +110,8 @@ void SetChangeObserver(const fs::path& root, ChangeObserver* observer) {
   if (observer) list.push_back({canonical, observer});
 }
 
+bool ChangesAreObserved(const fs::path& path) { return ObserverFor(path) != nullptr; }
+
 fs::path CanonicalPath(const fs::path& path) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
