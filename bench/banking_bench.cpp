@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "ledger_session.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,20 +40,7 @@ const fs::path& Dir() {
   return dir;
 }
 
-std::unique_ptr<Session> NewSession() {
-  auto s = std::make_unique<Session>(
-      Dir(), std::make_unique<HeadlessConsole>(true),
-      std::make_unique<FixedClock>(Date::FromYmd(2026, 12, 24), "10:30:00"));
-  Table system = Table::Open(s->dir, s->files.SYSFILE);
-  LocateSystemRecord(system, s->PROJID);
-  const SystemRecord rec = SystemRecord::Read(system);
-  s->cal = Calendar{rec.SYSFIRSTPD, rec.SYSPERSIZE, rec.SYSPERTYPE, rec.SYSMAXPER};
-  s->TITLE = rec.SYSTITLE;
-  s->TASKDATE = "24/12/26";
-  s->ACCESS = std::string(34, 'W');
-  s->ACTION = "W";
-  return s;
-}
+std::unique_ptr<Session> NewSession() { return bench::SessionOn(Dir(), Date::FromYmd(2026, 12, 24)); }
 
 HeadlessConsole& Keys(Session& s, std::string_view keys) {
   auto& console = static_cast<HeadlessConsole&>(*s.console);

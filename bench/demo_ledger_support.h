@@ -7,18 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench_support.h"
+#include "ledger_session.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
-#include "ledger/periods.h"
-#include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "shell/session.h"
 
 namespace kav::bench {
 
@@ -49,16 +43,6 @@ inline bool MakeDemoLedgerOnce(int64_t lines, Date today) {
   return true;
 }
 
-inline std::unique_ptr<Session> StartSession(Date today) {
-  auto s = std::make_unique<Session>(DemoLedgerDir(), std::make_unique<HeadlessConsole>(true),
-                                     std::make_unique<FixedClock>(today, "10:30:00"));
-  Table system = Table::Open(s->dir, s->files.SYSFILE);
-  if (!LocateSystemRecord(system, s->PROJID)) Fail("no system record");
-  const SystemRecord r = SystemRecord::Read(system);
-  s->cal = Calendar(r.SYSFIRSTPD, r.SYSPERSIZE, r.SYSPERTYPE, r.SYSMAXPER);
-  s->ACCESS = std::string(34, 'W');
-  s->ACTION = "W";
-  return s;
-}
+inline std::unique_ptr<Session> StartSession(Date today) { return SessionOn(DemoLedgerDir(), today); }
 
 }  // namespace kav::bench

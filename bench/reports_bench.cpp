@@ -32,7 +32,7 @@ void TrialBalance(benchmark::State& state) {
 void ProfitAndLossWithBalanceSheet(benchmark::State& state) {
   auto s = NewSession();
   const ReportParams p = DefaultReportParams(*s, ReportRanges::kAccounts);
-  for (auto _ : state) Printed(*s, [&] { PrintProfitAndLoss(*s, p, "A"); });
+  for (auto _ : state) Printed(*s, [&] { PrintProfitAndLoss(*s, p); });
 }
 
 void BatchReportOfOneBatch(benchmark::State& state) {

@@ -12,7 +12,6 @@
 namespace kav {
 namespace {
 
-constexpr int kAccessOffset = 24;  // access-string position of letter A
 
 // Letter, row, column, label, procedure.
 constexpr BankingMenuEntry kEntries[] = {
@@ -64,7 +63,7 @@ void BANKINFO(Session& s) {
     Draw(s);
     GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 6, 40, "E", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kAccessOffset);
+    GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
     const BankingMenuEntry* e = Find(s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
     if (e->run == nullptr) {

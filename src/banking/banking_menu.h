@@ -11,6 +11,9 @@
 
 namespace kav {
 
+// The access-string position of letter A; B is the next, and so on to H.
+inline constexpr int kBankingMenuAccessOffset = 24;
+
 struct BankingMenuEntry {
   char letter;
   int row;

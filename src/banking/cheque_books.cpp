@@ -17,6 +17,7 @@
 #include "shell/frame.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 namespace {
@@ -230,14 +231,9 @@ Book ReadBook(const Table& t) {
   return b;
 }
 
-struct Ranges {
-  int BANK1 = 0, BANK2 = 99;
-  int CHK1 = 0, CHK2 = 999999;
-};
-
 class UnusedReport {
  public:
-  UnusedReport(Session& s, const Ranges& r) : s_(s), r_(r) {}
+  UnusedReport(Session& s, const UnusedChequeRanges& r) : s_(s), r_(r) {}
   void Print(const std::vector<Book>& books);
 
  private:
@@ -245,7 +241,7 @@ class UnusedReport {
   void BankLine(int bank);
 
   Session& s_;
-  Ranges r_;
+  UnusedChequeRanges r_;
   int L_ = 0;
   int PAGE_ = 1;
 };
@@ -270,6 +266,7 @@ void UnusedReport::BankLine(int bank) {
   const bool found = banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
   const std::string description = found ? banks.Str("BNKDESCRIP") : std::string(25, ' ');
   Say(s_, L_, 0, s_.PRED + STR(bank, 2) + " " + s_.PGRN + description + s_.PBLK);
+  RowOut(s_, {"bank", std::to_string(bank), RowText(description), "", ""});
   // Back to the start of the line, so that the control strings above take
   // no column from the first run printed beside the bank.
   Say(s_, L_, 0, " ");
@@ -283,6 +280,7 @@ void UnusedReport::Print(const std::vector<Book>& books) {
   L_ = start;
   PAGE_ = 1;
   int LBANK = 200;
+  RowColumns(s_, {"row", "bank", "description", "first", "last"});
   size_t pos = 0;
   size_t b = 0;
   while (b < books.size()) {
@@ -304,6 +302,8 @@ void UnusedReport::Print(const std::vector<Book>& books) {
     while (book.map[j + 1] == ' ') ++j;  // the end mark stops the run
     Say(s_, L_, 31, STR(book.first + static_cast<int>(i), 6));
     Say(s_, L_, 41, STR(book.first + static_cast<int>(j), 6));
+    RowOut(s_, {"run", std::to_string(book.bank), "", std::to_string(book.first + static_cast<int>(i)),
+                std::to_string(book.first + static_cast<int>(j))});
     ++L_;
     pos = j + 1;
   }
@@ -312,44 +312,23 @@ void UnusedReport::Print(const std::vector<Book>& books) {
 
 }  // namespace
 
-void CHKNUREP(Session& s) {
-  if (NOPRINTER(s)) return;
-  const std::string word = Capitals(s.CHK_ID);
-  MENUT(s, "UNUSED " + word + " REPORT");
-  ESCQUIT(s);
-  SetColour(s, s.NORMAL);
-  Say(s, 9, 21, "Please enter the following information");
-  Say(s, 12, 34, "BANK");
-  Say(s, 12, 42, "to");
-  Say(s, 14, 28, Capitals(ChequeColumn(s.CHK_ID)));
-  Say(s, 14, 42, "to");
+UnusedChequeRanges DefaultUnusedChequeRanges() { return {}; }
 
-  Ranges r;
-  Form form = NewForm(s);
-  form.Get(12, 39, r.BANK1, "99");
-  form.Get(12, 45, r.BANK2, "99");
-  form.Get(14, 35, r.CHK1, kNumberPicture);
-  form.Get(14, 45, r.CHK2, kNumberPicture);
-  const int key = form.Read();
-  Say(s, 21, 1, std::string(78, ' '));
-  if (key == kKeyEsc) return;
+std::vector<ReportPrompt> UnusedChequePrompts(const Session& s, UnusedChequeRanges& r) {
+  const std::string picture(kNumberPicture);
+  return {{"BANK", 12, 34, Bind(r.BANK1), "99", 10},
+          {"to", 12, 42, Bind(r.BANK2), "99", 10},
+          {Capitals(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
+          {"to", 14, 42, Bind(r.CHK2), picture, 11}};
+}
 
-  if (r.BANK1 > r.BANK2) std::swap(r.BANK1, r.BANK2);
-  if (r.CHK1 > r.CHK2) std::swap(r.CHK1, r.CHK2);
-  SetColour(s, s.INFO);
-  SayPic(s, 12, 39, static_cast<double>(r.BANK1), "99");
-  SayPic(s, 12, 45, static_cast<double>(r.BANK2), "99");
-  SayPic(s, 14, 35, static_cast<double>(r.CHK1), kNumberPicture);
-  SayPic(s, 14, 45, static_cast<double>(r.CHK2), kNumberPicture);
-  SetColour(s, s.NORMAL);
+ReportSpec UnusedChequeSpec(const std::string& title, const std::string& question) {
+  return {title, 9, question, false, "", 4, 20, ReportRanges::kNone};
+}
 
-  if (!GETYN(s, "Print Unused " + s.CHK_ID)) {
-    DELFILE(s, "temp.ntx");
-    return;
-  }
-  Say(s, 9, 21, "            Finding " + s.CHK_ID + "s             ");
+void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r) {
   std::vector<Book> books;
-  try {
+  {
     Table chk = Table::Open(s.dir, s.files.CHKFILE);
     chk.SetFilter([&r](const Table& t) {
       const int bank = BankOf(t);
@@ -359,20 +338,28 @@ void CHKNUREP(Session& s) {
     });
     chk.IndexOn("STR(chkbank,2,0)+STR(chkfirst,6,0)", WorkFileName(s, "TEMP"));
     for (chk.GoTop(); !chk.Eof(); chk.Skip(1)) books.push_back(ReadBook(chk));
-  } catch (const KavError& e) {
-    DELFILE(s, "temp.ntx");
-    ERRLST(s, e.what());
-    return;
-  }
-
-  Say(s, 9, 21, "                Printing... ");
-  try {
-    PrinterOutput printing(s);
-    UnusedReport(s, r).Print(books);
-  } catch (const KavError& e) {
-    ERRLST(s, e.what());
   }
   DELFILE(s, "temp.ntx");
+  s.screen.Say(9, 21, "                Printing... ");
+  UnusedReport(s, r).Print(books);
+}
+
+void CHKNUREP(Session& s) {
+  const std::string title = "UNUSED " + Capitals(s.CHK_ID) + " REPORT";
+  const std::string question = "Print Unused " + s.CHK_ID;
+  const ReportSpec spec = UnusedChequeSpec(title, question);
+  UnusedChequeRanges r = DefaultUnusedChequeRanges();
+  ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
+  if (!ReportForm(s, spec, p, UnusedChequePrompts(s, r))) return;
+  if (!ConfirmReport(s, spec, p)) {
+    DELFILE(s, "temp.ntx");
+    return;
+  }
+  Say(s, 9, 21, "            Finding " + s.CHK_ID + "s             ");
+  RunReport(s, {"temp.ntx"}, [&] {
+    SetDevicePrinter(s, true);
+    PrintUnusedCheques(s, r);
+  });
 }
 
 }  // namespace kav

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ledger/cheque_book.h"
 #include "platform/dbf_table.h"
+#include "shell/report_frame.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -57,5 +59,23 @@ struct ChequeBooks {
 // then prints, bank by bank and book by book, every run of consecutive
 // unused numbers of the books selected, through the print spool.
 void CHKNUREP(Session& s);
+
+// What the unused-numbers report is run on: the banks, and the range the
+// last number of a book must lie in, bounds included.
+struct UnusedChequeRanges {
+  int BANK1 = 0, BANK2 = 99;
+  int CHK1 = 0, CHK2 = 999999;
+};
+UnusedChequeRanges DefaultUnusedChequeRanges();
+// The report's prompts ("BANK" / "to", the word for cheques / "to"), bound
+// to `r`, which must outlive them; each pair is a range.
+std::vector<ReportPrompt> UnusedChequePrompts(const Session& s, UnusedChequeRanges& r);
+// The frame values: the screen title and the confirmation given.
+ReportSpec UnusedChequeSpec(const std::string& title, const std::string& question);
+
+// Selects the books of `r` (work index TEMP, erased after) and prints their
+// runs of unused numbers; output must be on the printer. Nothing is printed,
+// not even a form feed, when no book has an unused number.
+void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r);
 
 }  // namespace kav

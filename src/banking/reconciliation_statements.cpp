@@ -15,6 +15,7 @@
 #include "shell/console_io.h"
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -48,27 +49,26 @@ BankFigures Figures(const Table& banks, Table& chart) {
   return b;
 }
 
-enum class Answer { kPrint, kSkip, kStop };
-
 // The question for one bank and, on Y, its statement amount (THEAMOUNT keeps
 // what was typed, the default for the next bank). Esc at the question stops
 // like Q; Esc at the amount skips the bank.
-Answer AskBank(Session& s, bool detail, const BankFigures& b, Money& THEAMOUNT) {
+StatementAnswer AskBank(Session& s, bool detail, int bank, std::string_view description,
+                        Money& THEAMOUNT) {
   Say(s, 20, 3, detail ? "Print report for bank     (Y/N/Q)" : "Print report for bank    (Y/N/Q)");
-  Say(s, 20, 25, ZeroFilled(b.bank, 2));
+  Say(s, 20, 25, ZeroFilled(bank, 2));
   const char ANS = ReadLetter(s, 20, 37, "QYN");
   Say(s, 20, 37, std::string(1, ANS == 0 ? 'Q' : ANS));
-  if (ANS == 0 || ANS == 'Q') return Answer::kStop;
-  if (ANS == 'N') return Answer::kSkip;
+  if (ANS == 0 || ANS == 'Q') return StatementAnswer::kStop;
+  if (ANS == 'N') return StatementAnswer::kSkip;
   Say(s, 10, 9, "Balance as per Bank Statement for :");
-  Say(s, 10, 45, ZeroFilled(b.bank, 2) + " " + b.description);
+  Say(s, 10, 45, ZeroFilled(bank, 2) + " " + std::string(description));
   Form form = NewForm(s);
   form.Get(12, 35, THEAMOUNT, kStatementPicture);
-  if (form.Read() == kKeyEsc) return Answer::kSkip;
+  if (form.Read() == kKeyEsc) return StatementAnswer::kSkip;
   SetColour(s, s.INFO);
   SayPic(s, 12, 35, THEAMOUNT, kStatementPicture);
   SetColour(s, s.NORMAL);
-  return Answer::kPrint;
+  return StatementAnswer::kPrint;
 }
 
 // The item tables of the detail statement, each in its index order:
@@ -96,8 +96,11 @@ class StatementPages {
     if (pages_.Full()) Heading();
   }
   std::string StatementLine(const BankFigures& b, Money THEAMOUNT) const;
-  // Lists the bank's unpresented items of `items`; returns their total.
-  Money Items(Table& items, int bank);
+  // Lists the bank's unpresented items of `items`, each a row of kind
+  // `row`; returns their total.
+  Money Items(Table& items, int bank, std::string_view row);
+  // A figure of the page as a row of values (report_rows.h).
+  void Row(std::string_view row, const BankFigures& b, std::string description, Money amount);
   // A section's total between rules, then the caption of the next section.
   void SectionTotal(Money total, std::string_view next_caption, size_t next_rule);
   // The bank's ledger account and balance, and the TOTAL DIFFERENCE.
@@ -124,7 +127,17 @@ std::string StatementPages::StatementLine(const BankFigures& b, Money THEAMOUNT)
          b.description + "  " + s_.PBLU + Amount(THEAMOUNT) + s_.PBLK;
 }
 
+void StatementPages::Row(std::string_view row, const BankFigures& b, std::string description,
+                         Money amount) {
+  RowColumns(s_, {"row", "bank", "description", "date", "ref", "narration", "amount"});
+  RowOut(s_, {std::string(row), std::to_string(b.bank), std::move(description), "", "", "",
+              RowAmount(amount)});
+}
+
 void StatementPages::Closing(const BankFigures& b, Money THEAMOUNT, Money unpresented) {
+  Row("total", b, "TOTAL", THEAMOUNT + unpresented);
+  Row("ledger", b, RowText(b.account), b.ACCBAL);
+  Row("difference", b, "TOTAL DIFFERENCE", b.ACCBAL - THEAMOUNT - unpresented);
   const int L = pages_.LINE;
   Say(s_, L, 9, b.account);
   Say(s_, L, 65, s_.PBLU + Amount(b.ACCBAL) + s_.PBLK);
@@ -144,6 +157,9 @@ void StatementPages::Summary(const BankFigures& b, Money THEAMOUNT) {
           ZeroFilled(FBANK_, 2) + s_.PBLK);
   Say(s_, 6, 0, std::string(80, '-'));
   Say(s_, 15, 1, StatementLine(b, THEAMOUNT));
+  Row("statement", b, RowText(b.description), THEAMOUNT);
+  Row("unpresented-deposits", b, "Plus unpresented Deposits", b.UD);
+  Row("unpresented-cheques", b, "Plus unpresented " + s_.CHK_ID + "s, Direct D", b.UC);
   Say(s_, 17, 9, "Plus unpresented Deposits");
   Say(s_, 17, 43, s_.PBLU + Amount(b.UD) + s_.PBLK);
   Say(s_, 18, 9, "Plus unpresented " + s_.CHK_ID + "s, Direct D");
@@ -156,13 +172,18 @@ void StatementPages::Summary(const BankFigures& b, Money THEAMOUNT) {
   Closing(b, THEAMOUNT, b.UC + b.UD);
 }
 
-Money StatementPages::Items(Table& items, int bank) {
+Money StatementPages::Items(Table& items, int bank, std::string_view row) {
   Money total;
   ItemView view(items);
   for (bool more = view.Select(bank, ItemsShown::kUnpresented); more; more = view.Next()) {
     Step();
     const Money amount = items.Cents("BRFAMT");
     total += amount;
+    if (WantsRows(s_)) {
+      RowOut(s_, {std::string(row), std::to_string(bank), "", RowDate(items.DateOf("BRFDATE")),
+                  RowText(PrintedReference(items.Str("BRFREF"))), RowText(items.Str("BRFNARR")),
+                  RowAmount(amount)});
+    }
     Say(s_, pages_.LINE, 0,
         DTOC(items.DateOf("BRFDATE"), s_.date_style) + " " + s_.PGRN +
             PrintedReference(items.Str("BRFREF")) + "  " + s_.PBLK + items.Str("BRFNARR") +
@@ -187,16 +208,20 @@ void StatementPages::Detail(const BankFigures& b, Money THEAMOUNT, ItemTables& i
   pages_.LINE = pages_.start;  // each bank starts a page
   Step();
   Say(s_, 8, 1, StatementLine(b, THEAMOUNT));
+  Row("statement", b, RowText(b.description), THEAMOUNT);
   pages_.LINE = 10;
   Say(s_, pages_.LINE, 0, "Plus unpresented Deposits");
   Say(s_, pages_.LINE + 1, 0, std::string(25, '-'));
   pages_.LINE += 2;
 
-  const Money UNDEPOSIT = Items(items.deposits, b.bank);
+  const Money UNDEPOSIT = Items(items.deposits, b.bank, "deposit");
+  Row("unpresented-deposits", b, "Plus unpresented Deposits", UNDEPOSIT);
   SectionTotal(UNDEPOSIT, "Plus unpresented " + s_.CHK_ID + "s", 24);
-  const Money UNCH_QUE = Items(items.cheques, b.bank);
+  const Money UNCH_QUE = Items(items.cheques, b.bank, "cheque");
+  Row("unpresented-cheques", b, "Plus unpresented " + s_.CHK_ID + "s", UNCH_QUE);
   SectionTotal(UNCH_QUE, "Plus unpresented Direct Debits", 30);
-  const Money UNDD = Items(items.debits, b.bank);
+  const Money UNDD = Items(items.debits, b.bank, "debit");
+  Row("unpresented-debits", b, "Plus unpresented Direct Debits", UNDD);
 
   Step();
   const Money unpresented = UNCH_QUE + UNDEPOSIT + UNDD;
@@ -214,26 +239,26 @@ void StatementPages::Detail(const BankFigures& b, Money THEAMOUNT, ItemTables& i
   Closing(b, THEAMOUNT, unpresented);
 }
 
-void RunStatements(Session& s, bool detail) {
+}  // namespace
+
+ReportSpec StatementSpec(bool detail) {
   const std::string_view title =
       detail ? "RECONCILIATION DETAIL REPORT" : "RECONCILIATION SUMMARY REPORT";
-  const ReportSpec spec{title, 9, "Print Report", false, title, 7, 20, ReportRanges::kNone};
-  RunReport(s, {"temp.ntx"}, [&] {
-    ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
-    int SBANK = 0;
-    int FBANK = 99;
-    if (!AskReport(
-            s, spec, p,
-            {{"Bank :", 12, 32, Bind(SBANK), "99", 1}, {"to", 12, 42, Bind(FBANK), "99", 1}})) {
-      return;
-    }
-    Say(s, 9, 21, "           Please wait...             ");
-    s.keyboard.Refresh();
+  return {title, 9, "Print Report", false, title, 7, 20, ReportRanges::kNone};
+}
+
+std::vector<ReportPrompt> StatementPrompts(StatementParams& p) {
+  return {{"Bank :", 12, 32, Bind(p.SBANK), "99", 1}, {"to", 12, 42, Bind(p.FBANK), "99", 1}};
+}
+
+void PrintStatements(Session& s, const StatementParams& p, const StatementQuestion& ask) {
+  const ReportSpec spec = StatementSpec(p.detail);
+  {
     Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
     std::optional<ItemTables> items;
-    if (detail) items.emplace(s);
+    if (p.detail) items.emplace(s);
     Table banks = Table::Open(s.dir, s.files.BNKFILE);
-    banks.SetFilter([SBANK, FBANK](const Table& t) {
+    banks.SetFilter([SBANK = p.SBANK, FBANK = p.FBANK](const Table& t) {
       const int64_t bank = t.Int("BNKID");
       return bank != 0 && bank >= SBANK && bank <= FBANK;
     });
@@ -241,15 +266,15 @@ void RunStatements(Session& s, bool detail) {
     Say(s, 9, 20, std::string(50, ' '));
     Say(s, 12, 20, std::string(50, ' '));
 
-    StatementPages pages(s, spec, SBANK, FBANK);
+    StatementPages pages(s, spec, p.SBANK, p.FBANK);
     Money THEAMOUNT;
     for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
       const BankFigures b = Figures(banks, chart);
-      const Answer answer = AskBank(s, detail, b, THEAMOUNT);
-      if (answer == Answer::kStop) break;
-      if (answer == Answer::kSkip) continue;
+      const StatementAnswer answer = ask(b.bank, b.description, THEAMOUNT);
+      if (answer == StatementAnswer::kStop) break;
+      if (answer == StatementAnswer::kSkip) continue;
       SetDevicePrinter(s, true);
-      if (detail) {
+      if (p.detail) {
         pages.Detail(b, THEAMOUNT, *items);
       } else {
         pages.Summary(b, THEAMOUNT);
@@ -257,6 +282,24 @@ void RunStatements(Session& s, bool detail) {
       Eject(s);
       SetDevicePrinter(s, false);
     }
+  }
+  DELFILE(s, "temp.ntx");
+}
+
+namespace {
+
+void RunStatements(Session& s, bool detail) {
+  const ReportSpec spec = StatementSpec(detail);
+  RunReport(s, {"temp.ntx"}, [&] {
+    ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
+    StatementParams p;
+    p.detail = detail;
+    if (!AskReport(s, spec, frame, StatementPrompts(p))) return;
+    Say(s, 9, 21, "           Please wait...             ");
+    s.keyboard.Refresh();
+    PrintStatements(s, p, [&s, detail](int bank, std::string_view description, Money& amount) {
+      return AskBank(s, detail, bank, description, amount);
+    });
   });
 }
 

@@ -16,6 +16,8 @@
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
+#include "shell/work_files.h"
 
 namespace kav {
 namespace {
@@ -74,6 +76,7 @@ void RegisterReport::BankLine(int bank) {
   const bool found = banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
   const std::string description = found ? banks_.Str("BNKDESCRIP") : std::string(25, ' ');
   Say(s_, pages_.LINE, 0, s_.PRED + STR(bank, 2) + "  " + s_.PGRN + description + s_.PBLK);
+  RowOut(s_, {"bank", std::to_string(bank), RowText(description), "", "", "", "", ""});
   ++pages_.LINE;
   bank_total_ = Money();
 }
@@ -89,6 +92,10 @@ void RegisterReport::LineOf(const TransactionLine& line) {
       DTOC(line.TRNDATE, s_.date_style) + " " + ref + " " + line.TRNNARR1 + " " + narration2 +
           "  " + STR(line.TRNAMT, 11, 2));
   bank_total_ += line.TRNAMT;
+  if (WantsRows(s_)) {
+    RowOut(s_, {"line", std::to_string(line.TRNBANK), "", RowDate(line.TRNDATE), RowText(ref),
+                RowText(line.TRNNARR1), RowText(line.TRNNARR2), RowAmount(line.TRNAMT)});
+  }
   ++pages_.LINE;
 }
 
@@ -98,11 +105,14 @@ void RegisterReport::BankTotal() {
   Say(s_, L + 1, 63, "Total " + STR(bank_total_, 11, 2));
   Say(s_, L + 2, kAmountCol, kTotalRule);
   grand_total_ += bank_total_;
+  RowOut(s_, {"bank-total", "", "Total", "", "", "", "", RowAmount(bank_total_)});
   pages_.LINE += 3;
 }
 
 void RegisterReport::Print(Table& lines) {
   int THEBANK = 999;
+  RowColumns(s_, {"row", "bank", "description", "date", "ref", "narration1", "narration2",
+                  "amount"});
   for (lines.GoTop(); !lines.Eof();) {
     if (pages_.Full()) Heading();
     const TransactionLine line = TransactionLine::Read(lines);
@@ -118,6 +128,7 @@ void RegisterReport::Print(Table& lines) {
       Say(s_, L, kAmountCol, kTotalRule);
       Say(s_, L + 1, 58, s_.PRED + "GRANDTOTAL " + s_.PBLK + STR(grand_total_, 11, 2));
       Say(s_, L + 2, kAmountCol, kTotalRule);
+      RowOut(s_, {"grand-total", "", "GRANDTOTAL", "", "", "", "", RowAmount(grand_total_)});
     }
   }
   if (paper_.eject_always || pages_.Started()) Eject(s_);
@@ -148,6 +159,87 @@ void SayAt(Session& s, int row, int col, std::string_view text) {
 
 }  // namespace
 
+RegisterRanges DefaultRegisterRanges(const Session& s) { return DefaultRanges(s); }
+
+std::vector<ReportPrompt> RegisterPrompts(const Session& s, RegisterKind kind, RegisterRanges& r) {
+  if (kind == RegisterKind::kDeposits) {
+    // The references are entered as deposit references are, letters and
+    // all; they are left-justified before a range typed backwards is
+    // turned round (AcceptRegisterRanges), so they take no part in the
+    // form's own swap.
+    return {
+        {"BANK", 11, 34, Bind(r.BANK1), "99", 1},       {"to", 11, 42, Bind(r.BANK2), "99", 1},
+        {"DEPOSIT", 13, 27, Bind(r.REF1), "!!!!!!", 0}, {"to", 13, 42, Bind(r.REF2), "!!!!!!", 0},
+        {"DATE", 15, 28, Bind(r.DATE1), "", 3},         {"to", 15, 42, Bind(r.DATE2), "", 3},
+    };
+  }
+  std::vector<ReportPrompt> prompts = {
+      {"BANK", 11, 34, Bind(r.BANK1), "99", 1},
+      {"to", 11, 42, Bind(r.BANK2), "99", 1},
+      {Capitals(ChequeColumn(s.CHK_ID)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
+      {"to", 13, 42, Bind(r.CHK2), std::string(kNumberPicture), 2},
+      {"DATE", 15, 28, Bind(r.DATE1), "", 3},
+      {"to", 15, 42, Bind(r.DATE2), "", 3},
+  };
+  if (kind == RegisterKind::kPayrollCheques) {
+    prompts.push_back({"EMPLOYEE", 17, 26, Bind(r.EMP1), "!!!!!!", 4});
+    prompts.push_back({"to", 17, 42, Bind(r.EMP2), "!!!!!!", 4});
+  }
+  return prompts;
+}
+
+void AcceptRegisterRanges(RegisterKind kind, RegisterRanges& r) {
+  if (kind != RegisterKind::kDeposits) return;
+  r.REF1 = LJUST(r.REF1, 6);
+  r.REF2 = LJUST(r.REF2, 6);
+  if (CompareBytes(r.REF2, r.REF1) < 0) std::swap(r.REF1, r.REF2);
+}
+
+void PrintRegister(Session& s, const RegisterParams& p) {
+  const bool deposits = p.kind == RegisterKind::kDeposits;
+  const RegisterRanges& r = p.ranges;
+  const std::string word = Capitals(s.CHK_ID);
+  const std::string work = deposits ? "TEMP" : "TEMP1";
+  {
+    SayAt(s, 8, 21,
+          deposits ? "            Finding Deposits           "
+                   : "            Finding " + s.CHK_ID + "s            ");
+    Table lines = SelectRegisterLines(s, p.kind, r, p.order, work, [&s, deposits] {
+      SayAt(s, 8, 21,
+            deposits ? "            Sorting Deposits" : "            Sorting " + s.CHK_ID + "s");
+    });
+    SayAt(s, 8, 21, deposits ? "                Printing...             " : "                Printing...");
+
+    RegisterPaper paper;
+    if (deposits) {
+      paper.title = "DEPOSIT REPORT";
+      paper.range_end = BankRange(s, r) + "     DEPOSIT " + s.PBLU + r.REF1 + s.PBLK + " to " +
+                        s.PBLU + r.REF2 + s.PBLK;
+      paper.dates = DateRange(s, r) + " " + s.PBLK;
+      paper.heads = std::string("Date     Deposit Narration1               ") +
+                    "Narration2                      Amount";
+      paper.eject_always = false;
+    } else {
+      paper.title = word + "S REPORT";
+      paper.range_end = BankRange(s, r) + "     " + word + " " + s.PBLU + STR(r.CHK1, 6) +
+                        s.PBLK + " to " + s.PBLU + STR(r.CHK2, 6);
+      paper.dates = DateRange(s, r);
+      if (p.kind == RegisterKind::kPayrollCheques) {
+        paper.dates +=
+            s.PBLK + "    EMPLOYEE " + s.PBLU + r.EMP1 + s.PBLK + " to " + s.PBLU + r.EMP2;
+      }
+      paper.dates += s.PBLK;
+      paper.heads = "Date     " + s.CHK_ID + " Narration1                " +
+                    "Narration2                      Amount";
+      paper.eject_always = true;
+    }
+    const ReportSpec spec{paper.title, 8, "", false, paper.title, 8, 20, ReportRanges::kNone};
+    RegisterReport(s, spec, paper).Print(lines);
+  }
+  DELFILE(s, work + ".dbf");
+  DELFILE(s, "temp.ntx");
+}
+
 void CHKUSREP(Session& s) {
   if (NOPRINTER(s)) return;
   const std::string word = Capitals(s.CHK_ID);
@@ -156,52 +248,19 @@ void CHKUSREP(Session& s) {
   ESCQUIT(s);
   const char kind_letter = AskLetter(s, 8, 27, "Payroll or GL " + s.CHK_ID + " (P/G)", "PG");
   if (kind_letter == 0) return;
-  const RegisterKind kind =
-      kind_letter == 'P' ? RegisterKind::kPayrollCheques : RegisterKind::kLedgerCheques;
-  const bool payroll = kind == RegisterKind::kPayrollCheques;
-
+  RegisterParams p;
+  p.kind = kind_letter == 'P' ? RegisterKind::kPayrollCheques : RegisterKind::kLedgerCheques;
   const ReportSpec spec{title, 8, "", false, word + "S REPORT", 8, 20, ReportRanges::kNone};
   RunReport(s, {"temp1.dbf", "temp.ntx"}, [&] {
-    ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
-    RegisterRanges r = DefaultRanges(s);
-    std::vector<ReportPrompt> prompts = {
-        {"BANK", 11, 34, Bind(r.BANK1), "99", 1},
-        {"to", 11, 42, Bind(r.BANK2), "99", 1},
-        {Capitals(ChequeColumn(s.CHK_ID)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
-        {"to", 13, 42, Bind(r.CHK2), std::string(kNumberPicture), 2},
-        {"DATE", 15, 28, Bind(r.DATE1), "", 3},
-        {"to", 15, 42, Bind(r.DATE2), "", 3},
-    };
-    if (payroll) {
-      prompts.push_back({"EMPLOYEE", 17, 26, Bind(r.EMP1), "!!!!!!", 4});
-      prompts.push_back({"to", 17, 42, Bind(r.EMP2), "!!!!!!", 4});
-    }
-    if (!ReportForm(s, spec, p, prompts)) return;
-    const char order = AskLetter(
+    ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
+    p.ranges = DefaultRegisterRanges(s);
+    if (!ReportForm(s, spec, frame, RegisterPrompts(s, p.kind, p.ranges))) return;
+    p.order = AskLetter(
         s, 20, 6, "Print " + s.CHK_ID + "s by Alpha/" + s.CHK_ID + "/Date or Q to QUIT (A/C/D/Q)",
         "ACDQ");
-    if (order == 0 || order == 'Q') return;
-
-    SayAt(s, 8, 21, "            Finding " + s.CHK_ID + "s            ");
-    Table lines = SelectRegisterLines(s, kind, r, order, "TEMP1", [&s] {
-      SayAt(s, 8, 21, "            Sorting " + s.CHK_ID + "s");
-    });
-    SayAt(s, 8, 21, "                Printing...");
-
-    RegisterPaper paper;
-    paper.title = word + "S REPORT";
-    paper.range_end = BankRange(s, r) + "     " + word + " " + s.PBLU + STR(r.CHK1, 6) + s.PBLK +
-                      " to " + s.PBLU + STR(r.CHK2, 6);
-    paper.dates = DateRange(s, r);
-    if (payroll) {
-      paper.dates += s.PBLK + "    EMPLOYEE " + s.PBLU + r.EMP1 + s.PBLK + " to " + s.PBLU + r.EMP2;
-    }
-    paper.dates += s.PBLK;
-    paper.heads = "Date     " + s.CHK_ID + " Narration1                " +
-                  "Narration2                      Amount";
-    paper.eject_always = true;
+    if (p.order == 0 || p.order == 'Q') return;
     SetDevicePrinter(s, true);
-    RegisterReport(s, spec, paper).Print(lines);
+    PrintRegister(s, p);
   });
 }
 
@@ -210,43 +269,21 @@ void DEPUSREP(Session& s) {
   const ReportSpec spec{"DEPOSIT REPORT", 8, "", false,
                         "DEPOSIT REPORT", 8, 20, ReportRanges::kNone};
   RunReport(s, {"temp.dbf", "temp.ntx"}, [&] {
-    ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
-    RegisterRanges r = DefaultRanges(s);
-    // The references are entered as deposit references are, letters and
-    // all; they are left-justified before a range typed backwards is
-    // turned round, so they take no part in the form's own swap.
-    const std::vector<ReportPrompt> prompts = {
-        {"BANK", 11, 34, Bind(r.BANK1), "99", 1},       {"to", 11, 42, Bind(r.BANK2), "99", 1},
-        {"DEPOSIT", 13, 27, Bind(r.REF1), "!!!!!!", 0}, {"to", 13, 42, Bind(r.REF2), "!!!!!!", 0},
-        {"DATE", 15, 28, Bind(r.DATE1), "", 3},         {"to", 15, 42, Bind(r.DATE2), "", 3},
-    };
-    if (!ReportForm(s, spec, p, prompts)) return;
-    r.REF1 = LJUST(r.REF1, 6);
-    r.REF2 = LJUST(r.REF2, 6);
-    if (CompareBytes(r.REF2, r.REF1) < 0) std::swap(r.REF1, r.REF2);
+    ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
+    RegisterParams p;
+    p.kind = RegisterKind::kDeposits;
+    p.ranges = DefaultRegisterRanges(s);
+    if (!ReportForm(s, spec, frame, RegisterPrompts(s, p.kind, p.ranges))) return;
+    AcceptRegisterRanges(p.kind, p.ranges);
     SetColour(s, s.INFO);
-    Say(s, 13, 35, r.REF1);
-    Say(s, 13, 45, r.REF2);
+    Say(s, 13, 35, p.ranges.REF1);
+    Say(s, 13, 45, p.ranges.REF2);
     SetColour(s, s.NORMAL);
-    const char order =
+    p.order =
         AskLetter(s, 20, 6, "Print Deposit by Alpha/Deposit/Date or Q to QUIT (A/P/D/Q)", "APDQ");
-    if (order == 0 || order == 'Q') return;
-
-    SayAt(s, 8, 21, "            Finding Deposits           ");
-    Table lines = SelectRegisterLines(s, RegisterKind::kDeposits, r, order, "TEMP",
-                                      [&s] { SayAt(s, 8, 21, "            Sorting Deposits"); });
-    SayAt(s, 8, 21, "                Printing...             ");
-
-    RegisterPaper paper;
-    paper.title = "DEPOSIT REPORT";
-    paper.range_end = BankRange(s, r) + "     DEPOSIT " + s.PBLU + r.REF1 + s.PBLK + " to " +
-                      s.PBLU + r.REF2 + s.PBLK;
-    paper.dates = DateRange(s, r) + " " + s.PBLK;
-    paper.heads = std::string("Date     Deposit Narration1               ") +
-                  "Narration2                      Amount";
-    paper.eject_always = false;
+    if (p.order == 0 || p.order == 'Q') return;
     SetDevicePrinter(s, true);
-    RegisterReport(s, spec, paper).Print(lines);
+    PrintRegister(s, p);
   });
 }
 

@@ -4,9 +4,37 @@
 // by a grand total, which are the sums of the amounts printed.
 #pragma once
 
+#include <vector>
+
+#include "banking/register_lines.h"
+#include "shell/report_frame.h"
 #include "shell/session.h"
 
 namespace kav {
+
+// What a register is run on: the lines it lists, their ranges and the order
+// ('A' by narration, 'C' or 'P' by reference, 'D' by date).
+struct RegisterParams {
+  RegisterKind kind = RegisterKind::kLedgerCheques;
+  RegisterRanges ranges;
+  char order = 'D';
+};
+
+// The defaults of the ranges: every bank, number and reference, the dates
+// of the calendar.
+RegisterRanges DefaultRegisterRanges(const Session& s);
+// The register's prompts bound to `r` (which must outlive them): banks,
+// cheque numbers or deposit references, dates, and for payroll cheques the
+// employees.
+std::vector<ReportPrompt> RegisterPrompts(const Session& s, RegisterKind kind, RegisterRanges& r);
+// After the form: deposit references left-justified, then a reversed pair
+// turned round.
+void AcceptRegisterRanges(RegisterKind kind, RegisterRanges& r);
+
+// Selects the lines into the work table (TEMP1 for cheques, TEMP for
+// deposits) and prints the register; output must be on the printer. The
+// work files are erased afterwards.
+void PrintRegister(Session& s, const RegisterParams& p);
 
 // The cheque register: the ledger's own cheques (open batches included) or
 // the cheques paid by the payroll. Always ends with a form feed.

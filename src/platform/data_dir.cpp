@@ -103,7 +103,7 @@ bool DataDir::Exists(std::string_view name, std::string_view ext) const {
 }
 
 bool DataDir::CanWrite(std::string_view name, std::string_view ext) const {
-  if (access(root_.c_str(), W_OK) != 0) return false;
+  if (access(root_.c_str(), W_OK) != 0 || IsWriteProtected(root_)) return false;
   if (name.empty()) return true;
   const fs::path path = Resolve(name, ext);
   return !PathExists(path) || access(path.c_str(), W_OK) == 0;

@@ -768,14 +768,19 @@ int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate con
   }
   std::vector<uint32_t> chosen = m.Select(cond);
   const size_t length = m.image->layout().record_length();
-  std::string records;
-  records.reserve(chosen.size() * length);
+  const uint32_t count = static_cast<uint32_t>(chosen.size());
+  // The new file is built in one buffer, header first, so that a copy of a
+  // large table is held once beside its source.
+  std::string bytes = BuildDbfHeader(m.image->layout(), count);
+  const size_t header_length = bytes.size();
+  bytes.reserve(header_length + chosen.size() * length + 1);
   for (uint32_t r : chosen) {
-    records.append(m.image->record(r), length);
-    records[records.size() - length] = dbf::kLiveFlag;
+    bytes.append(m.image->record(r), length);
+    bytes[bytes.size() - length] = dbf::kLiveFlag;
   }
-  TableImage::Create(path, m.image->layout(), records, static_cast<uint32_t>(chosen.size()));
-  return static_cast<int>(chosen.size());
+  chosen = {};
+  TableImage::CreateFromBytes(path, m.image->layout(), std::move(bytes), header_length, count);
+  return static_cast<int>(count);
 }
 
 int Table::AppendFrom(Table& source, RecordPredicate cond) {

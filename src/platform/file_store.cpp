@@ -34,6 +34,11 @@ std::vector<ObserverEntry>& Observers() {
   return observers;
 }
 
+std::vector<fs::path>& ProtectedRoots() {
+  static std::vector<fs::path> roots;
+  return roots;
+}
+
 std::vector<CachedFile*>& Cached() {
   static std::vector<CachedFile*> cached;
   return cached;
@@ -45,6 +50,13 @@ std::optional<KavError>& Deferred() {
 }
 
 std::string FileName(const fs::path& path) { return path.filename().string(); }
+
+void RefuseIfProtected(const fs::path& path) {
+  if (IsWriteProtected(path)) {
+    throw KavError(ErrorKind::kDos, FileName(path), "file is read-only");
+  }
+}
+
 
 [[noreturn]] void ThrowErrno(const fs::path& path, const std::string& what, int err) {
   throw KavError(ErrorKind::kDos, FileName(path), what + ": " + std::strerror(err));
@@ -112,6 +124,25 @@ void SetChangeObserver(const fs::path& root, ChangeObserver* observer) {
 
 bool ChangesAreObserved(const fs::path& path) { return ObserverFor(path) != nullptr; }
 
+WriteProtection::WriteProtection(const fs::path& root) : root_(CanonicalPath(root)) {
+  ProtectedRoots().push_back(root_);
+}
+
+WriteProtection::~WriteProtection() {
+  auto& roots = ProtectedRoots();
+  const auto at = std::find(roots.begin(), roots.end(), root_);
+  if (at != roots.end()) roots.erase(at);
+}
+
+bool IsWriteProtected(const fs::path& path) {
+  if (ProtectedRoots().empty()) return false;
+  const fs::path canonical = CanonicalPath(path);
+  for (const fs::path& root : ProtectedRoots()) {
+    if (IsUnder(canonical, root)) return true;
+  }
+  return false;
+}
+
 fs::path CanonicalPath(const fs::path& path) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
@@ -133,9 +164,10 @@ bool IsUnder(const fs::path& canonical_file, const fs::path& canonical_root) {
 StoredFile StoredFile::Open(const fs::path& path) {
   StoredFile f;
   f.path_ = path;
-  f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const bool protect = IsWriteProtected(path);
+  f.fd_ = protect ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   f.writable_ = f.fd_ >= 0;
-  if (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (protect || (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     f.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (f.fd_ < 0) ThrowErrno(path, "cannot open", errno);
@@ -224,6 +256,7 @@ void StoredFile::Sync() {
 }
 
 void ReplaceFile(const fs::path& path, std::string_view content) {
+  RefuseIfProtected(path);
   if (ChangeObserver* observer = ObserverFor(path)) {
     observer->BeforeChange(path, 0, ChangeObserver::kWholeFile);
     observer->BeforeWrite();
@@ -274,6 +307,7 @@ int RemoveUnfinishedReplacements(const fs::path& dir) {
 bool EraseFile(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
+  RefuseIfProtected(path);
   if (ChangeObserver* observer = ObserverFor(path)) {
     observer->BeforeChange(path, 0, ChangeObserver::kWholeFile);
     observer->BeforeWrite();

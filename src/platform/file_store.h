@@ -53,6 +53,26 @@ void SetChangeObserver(const std::filesystem::path& root, ChangeObserver* observ
 // Transaction: journaled, so it can be undone whatever a power cut leaves).
 bool ChangesAreObserved(const std::filesystem::path& path);
 
+// While alive, the files under `root` are read-only whatever the file
+// system permits: they are opened for reading only, and every write,
+// replacement or erasure under it throws KavError(kDos) before anything is
+// touched. A program that only reads a ledger (a report run from the command
+// line) protects the data directory this way, so that no path of the layer
+// (an index rebuilt at open, a pending flush) can change it: an index rebuilt
+// at open is then kept in memory only.
+class WriteProtection {
+ public:
+  explicit WriteProtection(const std::filesystem::path& root);
+  ~WriteProtection();
+  WriteProtection(const WriteProtection&) = delete;
+  WriteProtection& operator=(const WriteProtection&) = delete;
+
+ private:
+  std::filesystem::path root_;  // canonical
+};
+// True when `path` lies under the root of a live WriteProtection.
+bool IsWriteProtected(const std::filesystem::path& path);
+
 // An open file that the layer writes. Failures throw KavError(kDos) naming
 // the file.
 class StoredFile {

@@ -179,6 +179,7 @@ void Printer::EndJob() {
 void Printer::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!in_job_) BeginJob(controls_);
+  if (discard_) return;
   if (!out_.is_open()) OpenFile();
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out_) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot write the print file");
@@ -188,6 +189,13 @@ void Printer::Say(int row, int col, std::string_view bytes) {
   if (!in_job_) BeginJob(controls_);
   row = std::max(row, 0);
   col = std::max(col, 0) + margin_;
+  if (discard_) {
+    // Where the head would be, without making the bytes that move it.
+    if (row < row_) row_ = 0;
+    row_ = row;
+    col_ = col + static_cast<int>(bytes.size());
+    return;
+  }
   if (row < row_) Eject();
   while (row_ < row) NewLine();
   if (col < col_) {

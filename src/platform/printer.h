@@ -75,6 +75,11 @@ class Printer {
   const std::filesystem::path& spool_dir() const { return spool_dir_; }
   void set_spool_dir(std::filesystem::path dir) { spool_dir_ = std::move(dir); }
 
+  // While on, jobs keep no file: bytes are counted into the row and column
+  // and then dropped. For a run that wants a report's rows of values only
+  // (report_rows.h), not its paper.
+  void set_discard(bool on) { discard_ = on; }
+
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
@@ -89,6 +94,7 @@ class Printer {
   std::filesystem::path last_job_;
   mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
+  bool discard_ = false;
   int row_ = 0;
   int col_ = 0;
   int margin_ = 0;

@@ -68,6 +68,13 @@ std::shared_ptr<TableImage> TableImage::Create(const fs::path& path, const Recor
   std::string bytes = BuildDbfHeader(layout, count);
   const size_t header_length = bytes.size();
   bytes.append(records);
+  return CreateFromBytes(path, layout, std::move(bytes), header_length, count);
+}
+
+std::shared_ptr<TableImage> TableImage::CreateFromBytes(const fs::path& path,
+                                                        const RecordLayout& layout,
+                                                        std::string bytes, size_t header_length,
+                                                        uint32_t count) {
   bytes += static_cast<char>(dbf::kEndOfFile);
   ReplaceFile(path, bytes);
   // Handles of the file just replaced keep their image, cut off from the disk.

@@ -36,6 +36,12 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   static std::shared_ptr<TableImage> Create(const std::filesystem::path& path,
                                             const RecordLayout& layout, std::string_view records,
                                             uint32_t count);
+  // The same from the whole file's bytes but its end mark: the header of
+  // `header_length` bytes (BuildDbfHeader) then the records. Takes them
+  // over, so that a large copy is held once, not twice.
+  static std::shared_ptr<TableImage> CreateFromBytes(const std::filesystem::path& path,
+                                                     const RecordLayout& layout, std::string bytes,
+                                                     size_t header_length, uint32_t count);
   ~TableImage() override;
   TableImage(const TableImage&) = delete;
   TableImage& operator=(const TableImage&) = delete;

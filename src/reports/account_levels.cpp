@@ -9,6 +9,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -49,6 +50,7 @@ class AccountReport {
 
   void Print(const std::vector<LevelRecord>& records) {
     int& L = pages_.LINE;
+    LevelRowColumns(s_);
     for (size_t i = 0; i < records.size(); ++i) {
       const LevelRecord& r = records[i];
       const LevelRecord* next = i + 1 < records.size() ? &records[i + 1] : nullptr;
@@ -61,20 +63,28 @@ class AccountReport {
           Say(s_, L, 12, s_.PGRN + Capitals(r.ACCDESCRIP) + s_.PBLK);
           // Accounts directly under the heading continue under its caption.
           Remember(r);
+          PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), DESTORE_, "", "", ""});
           break;
         case ChartRecordKind::kSubHeading:
           DOCONT_ = false;
           Say(s_, L, 0, ACCSHD(r.ACCNUMBER));
           Say(s_, L, 12, Capitals(r.ACCDESCRIP));
           Remember(r);
-          if (StartsGroup(next) || LevelEnds(r, next)) {
-            // A sub-heading without accounts.
-            SayPic(s_, L, kAmountCol, Money(), kAmountPicture);
-            SayPic(s_, L, kSubHeadingCol, Money(), kAmountPicture);
-            if (HeadingEnds(r, next)) CloseHeading();
+          {
+            LevelRow row{"subheading", r.ACCREPLVL, ACCSHD(r.ACCNUMBER), DESTORE_, "", "", ""};
+            if (StartsGroup(next) || LevelEnds(r, next)) {
+              // A sub-heading without accounts.
+              SayPic(s_, L, kAmountCol, Money(), kAmountPicture);
+              SayPic(s_, L, kSubHeadingCol, Money(), kAmountPicture);
+              row.amount = row.subheading_total = RowAmount(Money());
+              if (HeadingEnds(r, next)) row.heading_total = CloseHeading();
+            }
+            PrintLevelRow(s_, row);
           }
           break;
-        case ChartRecordKind::kAccount:
+        case ChartRecordKind::kAccount: {
+          LevelRow row{"account", r.ACCREPLVL, EXPACC(r.ACCNUMBER), r.ACCDESCRIP,
+                       RowAmount(r.ACCBAL), "", ""};
           Say(s_, L, 0, EXPACC(r.ACCNUMBER));
           Say(s_, L, 12, r.ACCDESCRIP);
           SayPic(s_, L, kAmountCol, r.ACCBAL, kAmountPicture);
@@ -82,14 +92,17 @@ class AccountReport {
           DOCONT_ = true;
           if (StartsGroup(next) || LevelEnds(r, next)) {
             SayPic(s_, L, kSubHeadingCol, ACCTOTAL_, kAmountPicture);
+            row.subheading_total = RowAmount(ACCTOTAL_);
             SUBHTOTAL_ += ACCTOTAL_;
-            if (HeadingEnds(r, next)) CloseHeading();
+            if (HeadingEnds(r, next)) row.heading_total = CloseHeading();
             GRANDTOTAL_ += ACCTOTAL_;
             ACCTOTAL_ = Money();
             DOCONT_ = false;  // nothing is left open to carry over a page
             if (!HeadingEnds(r, next)) ++L;  // a blank line before the next sub-heading
           }
+          PrintLevelRow(s_, row);
           break;
+        }
       }
       ++L;
       if (LevelEnds(r, next)) {
@@ -108,11 +121,14 @@ class AccountReport {
     DESTORE_ = Capitals(r.ACCDESCRIP);
   }
 
-  // The heading's total beside the line just printed.
-  void CloseHeading() {
+  // The heading's total beside the line just printed; returns it as a row
+  // value.
+  std::string CloseHeading() {
     SayPic(s_, pages_.LINE, kHeadingCol, SUBHTOTAL_, kAmountPicture);
+    const std::string shown = RowAmount(SUBHTOTAL_);
     HEADTOTAL_ += SUBHTOTAL_;
     SUBHTOTAL_ = Money();
+    return shown;
   }
 
   // The page break: the sub-heading total so far carried to the foot of the

@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -90,6 +91,7 @@ class ScanPrinter {
   void Print(const std::vector<ScanAccount>& accounts) {
     int& L = pages_.LINE;
     std::string LASTACC = "XXXXXXXXXX";
+    LevelRowColumns(s_);
     for (size_t i = 0; i < accounts.size(); ++i) {
       const ScanAccount& a = accounts[i];
       const ScanAccount* next = i + 1 < accounts.size() ? &accounts[i + 1] : nullptr;
@@ -97,28 +99,36 @@ class ScanPrinter {
       if (ACCHED(a.ACCNUMBER) != ACCHED(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCHED(a.ACCNUMBER));
-        Say(s_, L, 12, s_.PGRN + Capitals(Description(HEDCOD(a.ACCNUMBER))) + s_.PBLK);
+        const std::string caption = Capitals(Description(HEDCOD(a.ACCNUMBER)));
+        Say(s_, L, 12, s_.PGRN + caption + s_.PBLK);
+        PrintLevelRow(s_, {"heading", a.ACCREPLVL, ACCHED(a.ACCNUMBER), caption, "", "", ""});
       }
       if (ACCSHD(a.ACCNUMBER) != ACCSHD(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCSHD(a.ACCNUMBER));
-        Say(s_, L, 12, Capitals(Description(SHDCOD(a.ACCNUMBER))));
+        const std::string caption = Capitals(Description(SHDCOD(a.ACCNUMBER)));
+        Say(s_, L, 12, caption);
+        PrintLevelRow(s_, {"subheading", a.ACCREPLVL, ACCSHD(a.ACCNUMBER), caption, "", "", ""});
         ++L;
       }
       const Money AMT = Amount(a);
       Say(s_, L, 0, EXPACC(a.ACCNUMBER));
       Say(s_, L, 12, a.ACCDESCRIP);
       SayPic(s_, L, kAmountCol, AMT, kAmountPicture);
+      LevelRow row{"account", a.ACCREPLVL, EXPACC(a.ACCNUMBER), a.ACCDESCRIP, RowAmount(AMT), "",
+                   ""};
       ACCTOTAL_ += AMT;
       LASTACC = a.ACCNUMBER;
       if (next != nullptr) {
         if (ACCSHD(next->ACCNUMBER) != ACCSHD(a.ACCNUMBER)) {
           SayPic(s_, L, kSubHeadingCol, ACCTOTAL_, kAmountPicture);
+          row.subheading_total = RowAmount(ACCTOTAL_);
           SUBTOTAL_ += ACCTOTAL_;
           ACCTOTAL_ = Money();
         }
         if (ACCHED(next->ACCNUMBER) != ACCHED(a.ACCNUMBER)) {
           SayPic(s_, L, kHeadingCol, SUBTOTAL_, kAmountPicture);
+          row.heading_total = RowAmount(SUBTOTAL_);
           HEADTOTAL_ += SUBTOTAL_;
           SUBTOTAL_ = Money();
         }
@@ -126,14 +136,19 @@ class ScanPrinter {
         SUBTOTAL_ += ACCTOTAL_;
         SayPic(s_, L, kSubHeadingCol, ACCTOTAL_, kAmountPicture);
         SayPic(s_, L, kHeadingCol, SUBTOTAL_, kAmountPicture);
+        row.subheading_total = RowAmount(ACCTOTAL_);
+        row.heading_total = RowAmount(SUBTOTAL_);
         HEADTOTAL_ += SUBTOTAL_;
       }
+      PrintLevelRow(s_, row);
       ++L;
       if (next == nullptr || next->ACCREPLVL != a.ACCREPLVL) {
         LEVELTOTAL_ += HEADTOTAL_;
         HEADTOTAL_ = Money();
         ++L;
-        PrintTotal(s_, L, kHeadingCol, LevelCaption(levels_, a.ACCREPLVL, " "), LEVELTOTAL_);
+        const std::string caption = LevelCaption(levels_, a.ACCREPLVL, " ");
+        PrintTotal(s_, L, kHeadingCol, caption, LEVELTOTAL_);
+        PrintLevelRow(s_, {"level-total", a.ACCREPLVL, "", caption, RowAmount(LEVELTOTAL_), "", ""});
         L += 3;
         GRANDTOTAL_ += LEVELTOTAL_;
         LEVELTOTAL_ = Money();
@@ -195,65 +210,60 @@ class ScanPrinter {
   bool PRTIT_ = false;  // a page title has been printed
 };
 
-// The form of the scan and VASDAT, which shares its BDATE.
-class ScanForm {
- public:
-  explicit ScanForm(Session& s) : s_(s) {
-    const OpenPeriod open = ReadOpenPeriod(s);
-    ADATE_ = open.SYSUPDATE < s.cal.FIRSTDATE ? s.cal.FIRSTDATE : open.SYSUPDATE;
-    BDATE_ = open.SYSLPDATE;
-  }
-
-  // True when `date` lies in the calendar and not after the open period.
-  bool VASDAT(Date date) {
-    if (date < s_.cal.FIRSTDATE || date > PEREND(s_.cal, s_.cal.MAXPERIODS)) {
-      ERRLST(s_, "Date outside accounting periods");
-      return false;
-    }
-    if (date > BDATE_) {
-      ERRLST(s_, "Date must not exceed current period date");
-      return false;
-    }
-    return true;
-  }
-
-  // Reads the form; false on Esc. The dates come back at their period ends
-  // and the codes compact.
-  bool Read(ScanParams& p) {
-    const AccountFormat& f = s_.accfmt;
-    p.MATCH = f.WILDACC;
-    p.SDATE = ADATE_;
-    p.FDATE = BDATE_;
-    std::string from = f.MINACC;
-    std::string to = f.MAXACC;
-    ReportParams frame;
-    const std::vector<ReportPrompt> prompts = {
-        {"Match :", 12, 31, Bind(p.MATCH), f.WLDMASK, 0, nullptr},
-        {"Start Date", 14, 19, Bind(p.SDATE), "", 10, [this, &p] { return VASDAT(p.SDATE); }},
-        {"Finish Date", 14, 41, Bind(p.FDATE), "", 10, [this, &p] { return VASDAT(p.FDATE); }},
-        {"From account", 16, 17, Bind(from), f.ACCMASK, 11, nullptr},
-        {"to account", 16, 41, Bind(to), f.ACCMASK, 11, nullptr},
-    };
-    if (!ReportForm(s_, kAccountScanSpec, frame, prompts)) return false;
-    s_.screen.Say(23, 1, std::string(78, ' '));
-    NormaliseScanDates(s_.cal, ADATE_, BDATE_, p.SDATE, p.FDATE);
-    SetColour(s_, s_.INFO);
-    Say(s_, 14, 30, DTOC(p.SDATE, s_.date_style));
-    Say(s_, 14, 53, DTOC(p.FDATE, s_.date_style));
-    SetColour(s_, s_.NORMAL);
-    s_.screen.Say(kAccountScanSpec.first_row, 1, std::string(78, ' '));
-    p.SNUM = COMACC(from);
-    p.FNUM = COMACC(to);
-    return true;
-  }
-
- private:
-  Session& s_;
-  Date ADATE_;  // the last closed period's end, FIRSTDATE at the earliest
-  Date BDATE_;  // the open period's end
-};
-
 }  // namespace
+
+ScanForm::ScanForm(Session& s) : s_(s) {
+  const OpenPeriod open = ReadOpenPeriod(s);
+  ADATE_ = open.SYSUPDATE < s.cal.FIRSTDATE ? s.cal.FIRSTDATE : open.SYSUPDATE;
+  BDATE_ = open.SYSLPDATE;
+}
+
+bool ScanForm::VASDAT(Date date) {
+  if (date < s_.cal.FIRSTDATE || date > PEREND(s_.cal, s_.cal.MAXPERIODS)) {
+    ERRLST(s_, "Date outside accounting periods");
+    return false;
+  }
+  if (date > BDATE_) {
+    ERRLST(s_, "Date must not exceed current period date");
+    return false;
+  }
+  return true;
+}
+
+std::vector<ReportPrompt> ScanForm::Prompts(ScanParams& p) {
+  const AccountFormat& f = s_.accfmt;
+  p.MATCH = f.WILDACC;
+  p.SDATE = ADATE_;
+  p.FDATE = BDATE_;
+  from_ = f.MINACC;
+  to_ = f.MAXACC;
+  return {
+      {"Match :", 12, 31, Bind(p.MATCH), f.WLDMASK, 0, nullptr},
+      {"Start Date", 14, 19, Bind(p.SDATE), "", 10, [this, &p] { return VASDAT(p.SDATE); }},
+      {"Finish Date", 14, 41, Bind(p.FDATE), "", 10, [this, &p] { return VASDAT(p.FDATE); }},
+      {"From account", 16, 17, Bind(from_), f.ACCMASK, 11, nullptr},
+      {"to account", 16, 41, Bind(to_), f.ACCMASK, 11, nullptr},
+  };
+}
+
+void ScanForm::Accept(ScanParams& p) {
+  NormaliseScanDates(s_.cal, ADATE_, BDATE_, p.SDATE, p.FDATE);
+  p.SNUM = COMACC(from_);
+  p.FNUM = COMACC(to_);
+}
+
+bool ScanForm::Read(ScanParams& p) {
+  ReportParams frame;
+  if (!ReportForm(s_, kAccountScanSpec, frame, Prompts(p))) return false;
+  s_.screen.Say(23, 1, std::string(78, ' '));
+  Accept(p);
+  SetColour(s_, s_.INFO);
+  Say(s_, 14, 30, DTOC(p.SDATE, s_.date_style));
+  Say(s_, 14, 53, DTOC(p.FDATE, s_.date_style));
+  SetColour(s_, s_.NORMAL);
+  s_.screen.Say(kAccountScanSpec.first_row, 1, std::string(78, ' '));
+  return true;
+}
 
 void NormaliseScanDates(const Calendar& cal, Date ADATE, Date BDATE, Date& SDATE, Date& FDATE) {
   if (SDATE > ADATE) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ledger/periods.h"
 #include "platform/date.h"
@@ -33,6 +34,36 @@ struct ScanParams {
   Date SDATE, FDATE;
   std::string SNUM, FNUM;
   bool PAGED = false;
+};
+
+// The scan's form and VASDAT, which shares its BDATE (the open period's
+// end). Its prompts are read by the screen (Read) or filled from a command
+// line; Accept then moves the dates to their period ends and compacts the
+// codes into the parameters.
+class ScanForm {
+ public:
+  // Reads ADATE and BDATE from the system record.
+  explicit ScanForm(Session& s);
+  ScanForm(const ScanForm&) = delete;  // the prompts point into it
+  ScanForm& operator=(const ScanForm&) = delete;
+
+  // True when `date` lies in the calendar and not after the open period;
+  // otherwise false after "Date outside accounting periods" or "Date must
+  // not exceed current period date" on the message line.
+  bool VASDAT(Date date);
+  // The prompts (pattern, dates, account range) with their defaults set in
+  // `p`, which must outlive them; the dates checked by VASDAT.
+  std::vector<ReportPrompt> Prompts(ScanParams& p);
+  // After the prompts are filled and ranges turned round.
+  void Accept(ScanParams& p);
+  // The screen: the form, Accept, the dates shown again. False on Esc.
+  bool Read(ScanParams& p);
+
+ private:
+  Session& s_;
+  Date ADATE_;  // the last closed period's end, FIRSTDATE at the earliest
+  Date BDATE_;  // the open period's end
+  std::string from_, to_;  // the account range as typed
 };
 
 // The two dates of the scan's form moved to the ends of their periods: a

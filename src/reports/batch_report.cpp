@@ -7,6 +7,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -41,11 +42,19 @@ class BatchReport {
   void Print() {
     int& LINE = pages_.LINE;
     BFROM_ = p_.BFROM - 1;
+    RowColumns(s_, {"row", "batch", "ledger", "kind", "status", "week_ending", "ref", "account",
+                    "narration1", "narration2", "dc", "amount"});
     work_.GoTop();
     while (!work_.Eof() && BFROM_ <= p_.BTO) {
       const int batch = Batch();
       if (BFROM_ != batch) BFROM_ = batch;
       LASTST_ = work_.Str("TRNREF");
+      if (WantsRows(s_)) {
+        const Header h = HeaderOf();
+        RowOut(s_, {"batch", std::to_string(BFROM_), RowText(work_.Str("TRNLEDGER")),
+                    RowText(h.PMSG2), RowText(h.PMSG1), RowDate(h.week_ending), "", "", "", "",
+                    "", ""});
+      }
       if (p_.PAGED) {
         LINE = s_.PAGELEN + 10;  // each batch starts a page
         DOINFO_ = false;
@@ -71,6 +80,12 @@ class BatchReport {
                 work_.Str("TRNNARR2").substr(0, 20));
         Say(s_, LINE, 65, amount.IsNegative() ? "C" : "D");
         SayPic(s_, LINE, 67, amount, kBatchAmountPicture);
+        if (WantsRows(s_)) {
+          RowOut(s_, {"line", std::to_string(BFROM_), RowText(work_.Str("TRNLEDGER")), "", "", "",
+                      RowText(ref), EXPACC(work_.Str("TRNACC")), RowText(work_.Str("TRNNARR1")),
+                      RowText(work_.Str("TRNNARR2")), amount.IsNegative() ? "C" : "D",
+                      RowAmount(amount)});
+        }
         ++LINE;
       }
       ++BFROM_;
@@ -98,26 +113,35 @@ class BatchReport {
     LINE += 2;
   }
 
-  // The header of batch BFROM at row LINE: its number, the ledger and kind
-  // of the line that starts the batch or the page, its status and the end of
-  // the period its date lies in.
+  // What the header of batch BFROM says: its status, the kind of the line
+  // that starts the batch or the page, and the end of the period its date
+  // lies in (the empty date for a batch not in the register).
+  struct Header {
+    std::string PMSG1 = "OPEN  ";
+    std::string PMSG2;
+    Date week_ending;
+  };
+  Header HeaderOf() {
+    Header h;
+    if (batches_.Seek(static_cast<double>(BFROM_))) {
+      if (batches_.Bool("BATPOST")) {
+        h.PMSG1 = "POSTED";
+      } else if (batches_.Bool("BATCLOSED")) {
+        h.PMSG1 = "CLOSED";
+      }
+      h.week_ending = PEREND(s_.cal, WHATPER(s_.cal, batches_.DateOf("BATDATE")));
+    }
+    h.PMSG2 = BatchKindText(s_, work_.Str("TRNTYPE"));
+    return h;
+  }
+
+  // The header of batch BFROM at row LINE.
   void BRHEAD() {
     int& LINE = pages_.LINE;
-    const bool found = batches_.Seek(static_cast<double>(BFROM_));
-    std::string PMSG1 = "OPEN  ";
-    std::string ADATE = DTOC(Date(), s_.date_style);  // a batch not in the register
-    if (found) {
-      if (batches_.Bool("BATPOST")) {
-        PMSG1 = "POSTED";
-      } else if (batches_.Bool("BATCLOSED")) {
-        PMSG1 = "CLOSED";
-      }
-      ADATE = DTOC(PEREND(s_.cal, WHATPER(s_.cal, batches_.DateOf("BATDATE"))), s_.date_style);
-    }
-    const std::string PMSG2 = BatchKindText(s_, work_.Str("TRNTYPE"));
+    const Header h = HeaderOf();
     Say(s_, LINE, 0,
         s_.PGRN + "BATCH NUMBER: " + STR(BFROM_, 5) + " : " + work_.Str("TRNLEDGER") + " " +
-            PMSG2 + " " + PMSG1 + "   WEEK ENDING  " + ADATE);
+            h.PMSG2 + " " + h.PMSG1 + "   WEEK ENDING  " + DTOC(h.week_ending, s_.date_style));
     ++LINE;
     DOINFO_ = false;
   }

@@ -7,6 +7,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -69,6 +70,8 @@ class BatchStatus {
     int POS = kFirstCell;
     int count = 0;
     std::string type;
+    std::string caption;
+    RowColumns(s_, {"row", "group", "batch", "status"});
     for (;;) {
       // After the fifth group there is no sixth: the report ends before a
       // page could be started for nothing.
@@ -81,6 +84,8 @@ class BatchStatus {
         ++group;
         POS = kFirstCell;
         type = g.BATTYPE;
+        caption = g.caption;
+        RowOut(s_, {"group", caption, "", ""});
         batches_.Locate([&type](const Table& t) { return t.Str("BATTYPE") == type; });
         LINE += 2;
         ENDED = false;
@@ -88,16 +93,22 @@ class BatchStatus {
       }
       if (batches_.Eof() || batches_.Str("BATTYPE") != type) {
         ENDED = true;
-        if (count == 0) Say(s_, LINE, 1, "No Batches found here!");
+        if (count == 0) {
+          Say(s_, LINE, 1, "No Batches found here!");
+          RowOut(s_, {"none", caption, "", "No Batches found here!"});
+        }
         LINE += 3;
         continue;
       }
       SayPic(s_, LINE, POS - 2, static_cast<double>(batches_.Int("BATID")), "9999");
+      std::string mark;
       if (batches_.Bool("BATPOST")) {
-        Say(s_, LINE, POS + 2, "pstd");
+        mark = "pstd";
       } else if (batches_.Bool("BATCLOSED")) {
-        Say(s_, LINE, POS + 2, "clos");
+        mark = "clos";
       }
+      if (!mark.empty()) Say(s_, LINE, POS + 2, mark);
+      RowOut(s_, {"batch", caption, std::to_string(batches_.Int("BATID")), mark});
       ++count;
       POS += kCellWidth;
       if (POS >= kLineEnd) {

@@ -5,6 +5,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -23,6 +24,7 @@ void PrintRecords(Session& s, const ReportParams& p, Table& chart) {
   ReportPages pages(s, kChartSpec);
   int& LINE = pages.LINE;
   bool DOPRINT = false;  // a sub-heading has been printed under the current heading
+  RowColumns(s, {"row", "account", "description"});
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
     if (pages.Full()) {
       PRTITLE(s, kChartSpec.name, pages.PAGE);
@@ -40,16 +42,19 @@ void PrintRecords(Session& s, const ReportParams& p, Table& chart) {
         DOPRINT = false;
         Say(s, LINE, 2, ACCHED(code));
         Say(s, LINE, 14, s.PGRN + Capitals(chart.Str("ACCDESCRIP")) + s.PBLK);
+        RowOut(s, {"heading", ACCHED(code), RowText(Capitals(chart.Str("ACCDESCRIP")))});
         break;
       case ChartRecordKind::kSubHeading:
         if (DOPRINT) ++LINE;
         DOPRINT = true;
         Say(s, LINE, 2, ACCSHD(code));
         Say(s, LINE, 14, Capitals(chart.Str("ACCDESCRIP")));
+        RowOut(s, {"subheading", ACCSHD(code), RowText(Capitals(chart.Str("ACCDESCRIP")))});
         break;
       case ChartRecordKind::kAccount:
         Say(s, LINE, 2, EXPACC(code));
         Say(s, LINE, 14, chart.Str("ACCDESCRIP"));
+        RowOut(s, {"account", EXPACC(code), RowText(chart.Str("ACCDESCRIP"))});
         break;
     }
     ++LINE;

@@ -7,6 +7,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -91,6 +92,7 @@ class HeadingReport {
   void Print(const std::vector<LevelRecord>& records) {
     int& L = pages_.LINE;
     const std::vector<HeadingLine> lines = Lines(records);
+    LevelRowColumns(s_);
     for (size_t i = 0; i < lines.size(); ++i) {
       const LevelRecord& r = lines[i].record;
       const HeadingLine* next_line = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
@@ -102,7 +104,10 @@ class HeadingReport {
         Say(s_, L, 11, s_.PGRN + Capitals(r.ACCDESCRIP) + s_.PBLK);
         HEADSTORE_ = r.ACCNUMBER;
         DESTORE_ = Capitals(r.ACCDESCRIP);
+        PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), DESTORE_, "", "", ""});
       } else {
+        LevelRow row{"subheading", r.ACCREPLVL, ACCSHD(r.ACCNUMBER), r.ACCDESCRIP,
+                     RowAmount(r.ACCBAL), "", ""};
         Say(s_, L, 2, ACCSHD(r.ACCNUMBER));
         Say(s_, L, 11, r.ACCDESCRIP);
         SayPic(s_, L, kAmountCol, r.ACCBAL, kAmountPicture);
@@ -110,11 +115,13 @@ class HeadingReport {
         DOCONT_ = true;
         if (next_line == nullptr || next_line->heading || LevelEnds(r, next)) {
           SayPic(s_, L, kHeadingCol, ACCTOTAL_, kAmountPicture);
+          row.heading_total = RowAmount(ACCTOTAL_);
           HEADTOTAL_ += ACCTOTAL_;
           GRANDTOTAL_ += ACCTOTAL_;
           ACCTOTAL_ = Money();
           DOCONT_ = false;
         }
+        PrintLevelRow(s_, row);
       }
       ++L;
       if (LevelEnds(r, next)) {

@@ -2,6 +2,7 @@
 
 #include "shell/console_io.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -40,7 +41,19 @@ void PrintTotal(Session& s, int row, int amount_col, std::string_view label, Mon
   Say(s, row + 2, amount_col, kAmountRule);
 }
 
+void LevelRowColumns(Session& s) {
+  RowColumns(s, {"row", "level", "code", "description", "amount", "subheading_total",
+                 "heading_total"});
+}
+
+void PrintLevelRow(Session& s, const LevelRow& r) {
+  if (!WantsRows(s)) return;
+  RowOut(s, {r.row, RowText(r.level), r.code, RowText(r.description), r.amount,
+             r.subheading_total, r.heading_total});
+}
+
 void PrintGrandTotal(Session& s, int row, int amount_col, Money total) {
+  PrintLevelRow(s, {"grand-total", "", "", "GRAND TOTAL", RowAmount(total), "", ""});
   Say(s, row, amount_col, kAmountRule);
   Say(s, row + 1, TotalLabelCol(amount_col, "GRAND TOTAL"), GrandTotalLabel(s));
   SayPic(s, row + 1, amount_col, total, kAmountPicture);
@@ -71,7 +84,9 @@ void PrintBroughtForward(Session& s, int row, int amount_col, std::string_view l
 
 void LevelTotalBlock(Session& s, Table& levels, ReportPages& pages, int amount_col,
                      std::string_view level, Money total, bool paged, bool more) {
-  PrintTotal(s, pages.LINE, amount_col, LevelCaption(levels, level, " "), total);
+  const std::string caption = LevelCaption(levels, level, " ");
+  PrintTotal(s, pages.LINE, amount_col, caption, total);
+  PrintLevelRow(s, {"level-total", std::string(level), "", caption, RowAmount(total), "", ""});
   pages.LINE += 4;
   // Past the threshold of every page length, so the next record's page
   // break comes whatever PAGELEN is.

@@ -86,6 +86,16 @@ void RunLevelReport(Session& s, const ReportSpec& spec, LevelSelection select,
 void PrintLevelReport(Session& s, const ReportParams& p, LevelSelection select,
                       LevelPrinter print);
 
+// The printed lines of a level report as rows (report_rows.h): what the row
+// is ("heading", "subheading", "account", "level-total", "grand-total"), its
+// reporting level, the code as printed, the description, the amount and the
+// sub-heading and heading totals printed beside it (empty where none is).
+struct LevelRow {
+  std::string row, level, code, description, amount, subheading_total, heading_total;
+};
+void LevelRowColumns(Session& s);
+void PrintLevelRow(Session& s, const LevelRow& r);
+
 // The column heads at rows 6 to 8 of the reports that list accounts with
 // their sub-heading and heading totals (the accounts report, the scan).
 void PrintAccountHeads(Session& s);

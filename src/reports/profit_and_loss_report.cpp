@@ -11,6 +11,7 @@
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -76,6 +77,8 @@ class Statements {
     Rule(LINE_ + 2);
     Label(LINE_ + 3, "     Grand Total ", t_.PANDL + t_.ASSETS + t_.LIABILITIE);
     Rule(LINE_ + 4);
+    ResultRow("P&L Appn", t_.PANDL);
+    ResultRow("Grand Total", t_.PANDL + t_.ASSETS + t_.LIABILITIE);
   }
 
   const ProfitAndLossTotals& totals() const { return t_; }
@@ -85,6 +88,7 @@ class Statements {
   // by the other statement is not carried onto this one.
   void Begin(std::string_view PHEAD) {
     PHEAD_ = PHEAD;
+    RowColumns(s_, {"row", "statement", "section", "account", "description", "amount"});
     PAGE_ = 1;
     LINE_ = s_.PAGELEN + 1;
     SUBTOTAL_ = false;
@@ -109,6 +113,8 @@ class Statements {
     Label(LINE_ + 1, std::string(SECTION_) + " Total ", TOTAL_);
     Rule(LINE_ + 2);
     LINE_ += 2;
+    RowOut(s_, {"section-total", std::string(PHEAD_), RowText(SECTION_), "",
+                RowText(SECTION_) + " Total", RowAmount(TOTAL_)});
     return TOTAL_;
   }
 
@@ -118,6 +124,11 @@ class Statements {
     Label(LINE_ + 1, label, amount);
     Rule(LINE_ + 2);
     LINE_ += 2;
+    ResultRow(label, amount);
+  }
+
+  void ResultRow(std::string_view label, Money amount) {
+    RowOut(s_, {"result", std::string(PHEAD_), "", "", RowText(label), RowAmount(amount)});
   }
 
   void Rule(int row) { Say(s_, row, kAmountCol, kAmountRule); }
@@ -136,6 +147,8 @@ class Statements {
       FIRST_ = false;
     }
     Say(s_, LINE_, 13, s_.PGRN + shown + Capitals(chart_.Str("ACCDESCRIP")) + s_.PBLK);
+    RowOut(s_, {heading ? "heading" : "subheading", std::string(PHEAD_), RowText(SECTION_),
+                RowText(shown), RowText(Capitals(chart_.Str("ACCDESCRIP"))), ""});
     SKIPLINE();
   }
 
@@ -154,6 +167,10 @@ class Statements {
       const Money balance = work_.Cents("ACCBAL");
       Say(s_, LINE_, 13, EXPACC(acc) + "  " + work_.Str("ACCDESCRIP"));
       SayPic(s_, LINE_, kAmountCol, balance, kAmountPicture);
+      if (WantsRows(s_)) {
+        RowOut(s_, {"account", std::string(PHEAD_), RowText(SECTION_), EXPACC(acc),
+                    RowText(work_.Str("ACCDESCRIP")), RowAmount(balance)});
+      }
       // Counted before the line advance, so that a total carried forward at
       // the foot of the page includes the account printed just above it.
       TOTAL_ += balance;
@@ -216,10 +233,10 @@ void SelectAccounts(Session& s, const ReportParams& p) {
   DELFILE(s, "temp.ntx");
 }
 
-ProfitAndLossTotals PrintStatements(Session& s, const ReportParams& p, std::string_view ANS) {
+ProfitAndLossTotals PrintStatements(Session& s, const ReportParams& p) {
   Statements st(s, p, p.PAGED);
-  if (ANS == "P" || ANS == "A") st.PLSUBREP();
-  if (ANS == "B" || ANS == "A") st.BALSHEET();
+  if (p.ANS == "P" || p.ANS == "A") st.PLSUBREP();
+  if (p.ANS == "B" || p.ANS == "A") st.BALSHEET();
   Eject(s);
   return st.totals();
 }
@@ -241,9 +258,9 @@ std::string AskStatements(Session& s) {
 
 }  // namespace
 
-ProfitAndLossTotals PrintProfitAndLoss(Session& s, const ReportParams& p, std::string_view ANS) {
+ProfitAndLossTotals PrintProfitAndLoss(Session& s, const ReportParams& p) {
   SelectAccounts(s, p);
-  const ProfitAndLossTotals totals = PrintStatements(s, p, ANS);
+  const ProfitAndLossTotals totals = PrintStatements(s, p);
   DELFILE(s, "temp.dbf");
   return totals;
 }
@@ -256,9 +273,9 @@ void PLREP(Session& s) {
     SelectAccounts(s, p);
     PleaseWait(s, false);
     if (!ConfirmReport(s, kProfitAndLossSpec, p)) return;
-    const std::string ANS = AskStatements(s);
+    p.ANS = AskStatements(s);
     SetDevicePrinter(s, true);
-    PrintStatements(s, p, ANS);
+    PrintStatements(s, p);
   });
 }
 

@@ -29,9 +29,8 @@ struct ProfitAndLossTotals {
 };
 
 // Selects the detail accounts of the range into the work table TEMP, prints
-// the statements `ANS` asks for ("P" profit and loss, "B" balance sheet, "A"
-// both, anything else neither) and the closing form feed (output must be on
+// the statements p.ANS asks for and the closing form feed (output must be on
 // the printer), and erases the work table.
-ProfitAndLossTotals PrintProfitAndLoss(Session& s, const ReportParams& p, std::string_view ANS);
+ProfitAndLossTotals PrintProfitAndLoss(Session& s, const ReportParams& p);
 
 }  // namespace kav

@@ -17,7 +17,6 @@
 namespace kav {
 namespace {
 
-constexpr int kAccessOffset = 13;  // access-string position of letter A
 
 // Letter, row, column, label, procedure. Point an entry at its procedure
 // when the report is built.
@@ -63,7 +62,7 @@ void GLREPORT(Session& s) {
     Draw(s);
     GETOPD(s, s.OPT, "ABCDEFGHIJQ", 8, 4, 45, "F", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kAccessOffset);
+    GETACTION(s, s.OPT, s.ACTION, kReportMenuAccessOffset);
     const ReportMenuEntry* e = Find(s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
     if (e->run == nullptr) {

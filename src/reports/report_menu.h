@@ -10,6 +10,9 @@
 
 namespace kav {
 
+// The access-string position of letter A; B is the next, and so on to J.
+inline constexpr int kReportMenuAccessOffset = 13;
+
 struct ReportMenuEntry {
   char letter;
   int row;

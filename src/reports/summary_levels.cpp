@@ -6,6 +6,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -39,6 +40,7 @@ class SummaryReport {
 
   void Print(const std::vector<LevelRecord>& records) {
     int& L = pages_.LINE;
+    LevelRowColumns(s_);
     for (size_t i = 0; i < records.size(); ++i) {
       const LevelRecord& r = records[i];
       const LevelRecord* next = i + 1 < records.size() ? &records[i + 1] : nullptr;
@@ -46,6 +48,8 @@ class SummaryReport {
       Say(s_, L, 2, ACCHED(r.ACCNUMBER));
       Say(s_, L, 11, Capitals(r.ACCDESCRIP));
       SayPic(s_, L, kAmountCol, r.ACCBAL, kAmountPicture);
+      PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), Capitals(r.ACCDESCRIP),
+                         RowAmount(r.ACCBAL), "", ""});
       ACCTOTAL_ += r.ACCBAL;
       ++L;
       DOCONT_ = true;

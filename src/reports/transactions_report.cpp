@@ -21,6 +21,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -120,6 +121,8 @@ class TransactionsReport {
 
   void Print() {
     int& L = pages_.LINE;
+    RowColumns(s_, {"row", "level", "account", "description", "date", "batch", "type", "ref",
+                    "narration1", "narration2", "amount", "account_total"});
     work_.GoTop();
     Fetch();
     while (!FINISHED_) {
@@ -145,6 +148,8 @@ class TransactionsReport {
     Say(s_, L + 1, TotalLabelCol(kTotalsCol, "GRAND TOTAL"), GrandTotalLabel(s_));
     SayPic(s_, L + 1, kTotalsCol, GRANDTOTAL_, kAmountPicture);
     Say(s_, L + 2, kTotalsCol, std::string(kAmountRule) + s_.XPCOM);
+    RowOut(s_, {"grand-total", "", "", "GRAND TOTAL", "", "", "", "", "", "", "",
+                RowAmount(GRANDTOTAL_)});
     margin_.Set(0);
     Eject(s_);
   }
@@ -225,6 +230,7 @@ class TransactionsReport {
     if (heading != HEADSTORE_) {
       Say(s_, L, 0, ACCHED(heading));
       Say(s_, L, 12, s_.PRED + heading_text + s_.PBLK);
+      Caption("heading", ACCHED(heading), heading_text);
       ++L;
       HEADSTORE_ = heading;
     }
@@ -232,6 +238,7 @@ class TransactionsReport {
     if (sub_heading != SUBSTORE_) {
       Say(s_, L, 0, ACCSHD(sub_heading));
       Say(s_, L, 12, s_.PBLU + sub_heading_text + s_.PBLK);
+      Caption("subheading", ACCSHD(sub_heading), sub_heading_text);
       ++L;
       SUBSTORE_ = sub_heading;
       ACC1_ = sub_heading;
@@ -240,11 +247,18 @@ class TransactionsReport {
     const std::string account_text = Record(acc).second;
     Say(s_, L, 0, EXPACC(acc));
     Say(s_, L, 12, s_.PGRN + account_text + s_.PBLK);
+    Caption("account", EXPACC(acc), account_text);
     ACC2_ = acc;
     DESCRIP2_ = account_text;
     ++L;
     STATE_ = 4;
     OLDACC_ = acc;
+  }
+
+  void Caption(std::string_view row, std::string code, std::string_view text) {
+    if (!WantsRows(s_)) return;
+    RowOut(s_, {std::string(row), std::string(1, Level(*line_)), std::move(code), RowText(text),
+                "", "", "", "", "", "", "", ""});
   }
 
   // State 4: one line; the account's total beside its last line.
@@ -254,22 +268,35 @@ class TransactionsReport {
     // The columns never overlap, so the line goes to the printer in one
     // piece: the same bytes as a say per column, at a fraction of the cost
     // over a long history.
-    std::string row;
-    Column(row, 2, DTOC(t.TRNDATE, s_.date_style));
-    Column(row, 12, STR(t.TRNBATCHID, batch_width_));
-    Column(row, 19, TransactionTypeText(s_, t.TRNTYPE));
-    Column(row, 26, t.TRNREF);
-    Column(row, 34, t.TRNNARR1);
-    Column(row, 59, t.TRNNARR2);
-    Column(row, kAmountCol, TRANSFORM(t.TRNAMT, kAmountPicture));
-    Say(s_, L, 0, row);
+    std::string printed;
+    Column(printed, 2, DTOC(t.TRNDATE, s_.date_style));
+    Column(printed, 12, STR(t.TRNBATCHID, batch_width_));
+    Column(printed, 19, TransactionTypeText(s_, t.TRNTYPE));
+    Column(printed, 26, t.TRNREF);
+    Column(printed, 34, t.TRNNARR1);
+    Column(printed, 59, t.TRNNARR2);
+    Column(printed, kAmountCol, TRANSFORM(t.TRNAMT, kAmountPicture));
+    Say(s_, L, 0, printed);
     TTOTAL_ += t.TRNAMT;
     ++L;
     OLDREPLVL_ = Level(t);
+    std::vector<std::string> row;
+    if (WantsRows(s_)) {
+      row = {"line", std::string(1, OLDREPLVL_), EXPACC(t.TRNACC), "", RowDate(t.TRNDATE),
+             std::to_string(t.TRNBATCHID), RowText(TransactionTypeText(s_, t.TRNTYPE)),
+             RowText(t.TRNREF), RowText(t.TRNNARR1), RowText(t.TRNNARR2), RowAmount(t.TRNAMT), ""};
+    }
     work_.Skip();
     Fetch();
-    if (line_ && line_->TRNACC == OLDACC_) return;
+    if (line_ && line_->TRNACC == OLDACC_) {
+      if (!row.empty()) RowOut(s_, std::move(row));
+      return;
+    }
     if (line_) OLDACC_ = line_->TRNACC;
+    if (!row.empty()) {
+      row.back() = RowAmount(TTOTAL_);
+      RowOut(s_, std::move(row));
+    }
     SayPic(s_, L - 1, kTotalsCol, TTOTAL_, kAmountPicture);
     ACTOTAL_ += TTOTAL_;
     TTOTAL_ = Money();
@@ -279,8 +306,10 @@ class TransactionsReport {
   // State 2: the total of the level just ended.
   void LevelTotal() {
     int& L = pages_.LINE;
-    PrintTotal(s_, L, kTotalsCol, LevelCaption(levels_, std::string(1, OLDREPLVL_), "--"),
-               ACTOTAL_);
+    const std::string caption = LevelCaption(levels_, std::string(1, OLDREPLVL_), "--");
+    PrintTotal(s_, L, kTotalsCol, caption, ACTOTAL_);
+    RowOut(s_, {"level-total", std::string(1, OLDREPLVL_), "", caption, "", "", "", "", "", "",
+                "", RowAmount(ACTOTAL_)});
     GRANDTOTAL_ += ACTOTAL_;
     ACTOTAL_ = Money();
     if (line_) OLDREPLVL_ = Level(*line_);

@@ -7,6 +7,7 @@
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -30,6 +31,7 @@ class TrialBalance {
       : s_(s), p_(p), pages_(s, kTrialBalanceSpec) {}
 
   void Print(Table& chart) {
+    RowColumns(s_, {"row", "account", "description", "debit", "credit"});
     for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
       if (pages_.Full()) NewPage();
       Line(chart);
@@ -45,6 +47,7 @@ class TrialBalance {
     Totals(pages_.LINE + 1, true);
     Rules(pages_.LINE + 2);
     Eject(s_);
+    RowOut(s_, {"totals", "", "TOTALS", RowAmount(TOTALDEP_), RowAmount(TOTALCRED_)});
   }
 
  private:
@@ -91,10 +94,17 @@ class TrialBalance {
         ++LINE;
         Say(s_, LINE, 2, ACCHED(code));
         Say(s_, LINE, 14, s_.PGRN + Capitals(chart.Str("ACCDESCRIP")) + s_.PBLK);
+        if (WantsRows(s_)) {
+          RowOut(s_, {"heading", ACCHED(code), RowText(Capitals(chart.Str("ACCDESCRIP"))), "", ""});
+        }
         break;
       case ChartRecordKind::kSubHeading:
         Say(s_, LINE, 2, ACCSHD(code));
         Say(s_, LINE, 14, Capitals(chart.Str("ACCDESCRIP")));
+        if (WantsRows(s_)) {
+          RowOut(s_,
+                 {"subheading", ACCSHD(code), RowText(Capitals(chart.Str("ACCDESCRIP"))), "", ""});
+        }
         break;
       case ChartRecordKind::kAccount: {
         Say(s_, LINE, 2, EXPACC(code));
@@ -106,6 +116,11 @@ class TrialBalance {
         } else {
           SayPic(s_, LINE, kDebitCol, balance, kAmountPicture);
           TOTALDEP_ += balance;
+        }
+        if (WantsRows(s_)) {
+          RowOut(s_, {"account", EXPACC(code), RowText(chart.Str("ACCDESCRIP")),
+                      balance.IsNegative() ? "" : RowAmount(balance),
+                      balance.IsNegative() ? RowAmount(-balance) : ""});
         }
         break;
       }

@@ -20,7 +20,8 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// TITLE, the calendar and CURPERIOD from the ledger's record, after a log-in.
+}  // namespace
+
 void LoadLedger(Session& s, const Table& system) {
   const SystemRecord rec = SystemRecord::Read(system);
   s.TITLE = TrimRight(rec.SYSTITLE);
@@ -35,7 +36,23 @@ void LoadLedger(Session& s, const Table& system) {
   }
 }
 
-}  // namespace
+PasswordCheck CheckPassword(const Table& system, Table& pas, std::string_view typed) {
+  if (PasswordMatches(system.Str("SYSMANPW"), typed)) return {'M', 0};
+  if (const uint32_t slot = FindPasswordSlot(pas, typed); slot != 0) return {'P', slot};
+  return {};
+}
+
+std::string AccessOf(Session& s, const PasswordCheck& who) {
+  if (who.REQ_ACT == 'M') return kManagerAccess;
+  std::string access(34, ' ');
+  if (who.REQ_ACT != 'P') return access;
+  Table pas = OpenPasswordTable(s);
+  if (who.slot != 0 && who.slot <= pas.RecCount()) {
+    pas.Goto(who.slot);
+    if (!pas.IsDeleted()) access = pas.Str("PASACCESSA");
+  }
+  return access;
+}
 
 Table OpenPasswordTable(Session& s) { return Table::Open(s.dir, s.files.PASFILE); }
 
@@ -75,7 +92,6 @@ void GETPW(Session& s, std::string& PWORD) {
 
 void GETPASSW(Session& s, const Table& system, std::string& REQ_ACT) {
   Table pas = OpenPasswordTable(s);
-  const std::string manager_hash = system.Str("SYSMANPW");
   REQ_ACT.assign(1, ' ');
   for (int attempt = 1; REQ_ACT == " " && attempt < 4;) {
     s.screen.Say(kPasswordRow, 1, std::string(78, ' '));
@@ -83,13 +99,10 @@ void GETPASSW(Session& s, const Table& system, std::string& REQ_ACT) {
     std::string typed;
     GETPW(s, typed);
     s.screen.Say(23, 0, std::string(79, ' '));
-    // The manager is checked first, so an equal user password never wins.
-    if (PasswordMatches(manager_hash, typed)) {
-      REQ_ACT.assign(1, 'M');
-      s.PWORD = 0;
-    } else if (const uint32_t slot = FindPasswordSlot(pas, typed); slot != 0) {
-      REQ_ACT.assign(1, 'P');
-      s.PWORD = slot;
+    const PasswordCheck who = CheckPassword(system, pas, typed);
+    if (who.REQ_ACT != ' ') {
+      REQ_ACT.assign(1, who.REQ_ACT);
+      s.PWORD = who.slot;
     } else {
       ERRLST(s, "Invalid password");
       ++attempt;
@@ -115,16 +128,7 @@ void GPWETC(Session& s) {
     s.keyboard.Inkey(true);
     TERMINATE(s);
   }
-  if (result == "M") {
-    s.ACCESS = kManagerAccess;
-    return;
-  }
-  Table pas = OpenPasswordTable(s);
-  s.ACCESS = std::string(34, ' ');
-  if (s.PWORD != 0 && s.PWORD <= pas.RecCount()) {
-    pas.Goto(s.PWORD);
-    if (!pas.IsDeleted()) s.ACCESS = pas.Str("PASACCESSA");
-  }
+  s.ACCESS = AccessOf(s, {result[0], s.PWORD});
 }
 
 }  // namespace kav

@@ -25,6 +25,25 @@ Table OpenPasswordTable(Session& s);
 // match.
 uint32_t FindPasswordSlot(Table& pas, std::string_view typed, uint32_t except = 0);
 
+// Who a typed password is: the manager (tested first, so that an equal user
+// password never wins), the user of a slot, or nobody.
+struct PasswordCheck {
+  char REQ_ACT = ' ';  // "M", "P" or " "
+  uint32_t slot = 0;   // the user's slot for "P"
+};
+// Checks `typed` (padded to eight) against the manager's hash of `system`,
+// which is on the ledger's record, then against the slots of `pas`.
+PasswordCheck CheckPassword(const Table& system, Table& pas, std::string_view typed);
+
+// The access string of a log-in: 34 "W" for the manager, the slot's
+// PASACCESSA for a user, 34 blanks when the slot cannot be read.
+std::string AccessOf(Session& s, const PasswordCheck& who);
+
+// After a log-in: TITLE, the calendar and CURPERIOD (the period of the
+// session date) from the ledger's record; a date outside the calendar shows
+// "Warning Date outside Accounting Periods" and gives period 1.
+void LoadLedger(Session& s, const Table& system);
+
 // Reads a password on row 20 without showing it: up to eight characters of
 // codes 33 to 126, upper-cased, each shown as a mask character from column
 // 42; Backspace drops the last; Enter ends; every other key is ignored.

@@ -19,27 +19,20 @@ namespace {
 constexpr int kInfoCol = 21;
 constexpr std::string_view kInfoText = "Please enter the following information";
 
-// The range prompts of a layout, bound to the typed forms of the values.
-// Account codes are typed expanded, through the mask, and held in `from` and
-// `to` until the form is read.
-struct TypedCodes {
-  std::string from, to;
-};
-
+// The range prompts of a layout. Account codes are typed expanded, through
+// the mask, and held in `from` and `to` until the form is accepted.
 std::vector<ReportPrompt> DatePrompts(ReportParams& p) {
   return {{"Start Date", 14, 19, Bind(p.SDATE), "", 1},
           {"Finish Date", 14, 41, Bind(p.EDATE), "", 1}};
 }
 
 std::vector<ReportPrompt> RangePrompts(const Session& s, ReportRanges ranges, ReportParams& p,
-                                       TypedCodes& codes) {
+                                       std::string& from, std::string& to) {
   const AccountFormat& f = s.accfmt;
-  auto code_pair = [&codes](std::string from_label, int from_col, std::string to_label,
-                            int to_col, const std::string& picture) {
-    return std::vector<ReportPrompt>{{std::move(from_label), 16, from_col, Bind(codes.from),
-                                      picture, 2},
-                                     {std::move(to_label), 16, to_col, Bind(codes.to), picture,
-                                      2}};
+  auto code_pair = [&from, &to](std::string from_label, int from_col, std::string to_label,
+                                int to_col, const std::string& picture) {
+    return std::vector<ReportPrompt>{{std::move(from_label), 16, from_col, Bind(from), picture, 2},
+                                     {std::move(to_label), 16, to_col, Bind(to), picture, 2}};
   };
   auto join = [](std::vector<ReportPrompt> a, std::vector<ReportPrompt> b) {
     for (ReportPrompt& x : b) a.push_back(std::move(x));
@@ -146,6 +139,22 @@ ReportParams DefaultReportParams(const Session& s, ReportRanges ranges) {
   return p;
 }
 
+ReportFormPrompts::ReportFormPrompts(const Session& s, const ReportSpec& spec, ReportParams& p,
+                                     const std::vector<ReportPrompt>& extra)
+    : p_(p),
+      expanded_(TypesAccountCodes(spec.ranges)),
+      from_(expanded_ ? EXPACC(p.CODESTART) : p.CODESTART),
+      to_(expanded_ ? EXPACC(p.CODEFINISH) : p.CODEFINISH),
+      prompts_(RangePrompts(s, spec.ranges, p, from_, to_)) {
+  for (const ReportPrompt& e : extra) prompts_.push_back(e);
+}
+
+void ReportFormPrompts::Accept() {
+  SwapReversedRanges(prompts_);
+  p_.CODESTART = expanded_ ? COMACC(from_) : from_;
+  p_.CODEFINISH = expanded_ ? COMACC(to_) : to_;
+}
+
 bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
                 const std::vector<ReportPrompt>& extra) {
   if (NOPRINTER(s)) return false;
@@ -153,11 +162,8 @@ bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
   ESCQUIT(s);
   SetColour(s, s.NORMAL);
 
-  const bool expanded = TypesAccountCodes(spec.ranges);
-  TypedCodes codes{expanded ? EXPACC(p.CODESTART) : p.CODESTART,
-                   expanded ? EXPACC(p.CODEFINISH) : p.CODEFINISH};
-  std::vector<ReportPrompt> prompts = RangePrompts(s, spec.ranges, p, codes);
-  for (const ReportPrompt& e : extra) prompts.push_back(e);
+  ReportFormPrompts form_prompts(s, spec, p, extra);
+  const std::vector<ReportPrompt>& prompts = form_prompts.prompts();
 
   s.screen.Say(spec.first_row, kInfoCol, kInfoText);
   Form form = NewForm(s);
@@ -170,12 +176,10 @@ bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
   s.screen.Say(21, 1, std::string(78, ' '));
   if (key == kKeyEsc) return false;
 
-  SwapReversedRanges(prompts);
+  form_prompts.Accept();
   SetColour(s, s.INFO);
   for (const ReportPrompt& prompt : prompts) ShowValue(s, prompt);
   SetColour(s, s.NORMAL);
-  p.CODESTART = expanded ? COMACC(codes.from) : codes.from;
-  p.CODEFINISH = expanded ? COMACC(codes.to) : codes.to;
   return true;
 }
 

@@ -38,6 +38,9 @@ struct ReportParams {
   int BFROM = 0, BTO = 0;
   std::string MATCH;   // an account pattern with "?" wildcards (account scan)
   bool PAGED = false;  // the answer to GETPC
+  // Which statements the profit and loss report prints: "P" profit and
+  // loss, "B" balance sheet, "A" both, anything else neither.
+  std::string ANS = "A";
 };
 
 // The range prompts of the general-ledger reports, one set per layout.
@@ -94,6 +97,29 @@ struct ReportSpec {
   int break_margin = 4;           // a new page once LINE > PAGELEN - break_margin
   int first_line = 1;             // LINE starts at PAGELEN + first_line
   ReportRanges ranges = ReportRanges::kNone;
+};
+
+// The prompts of a report's form: those of spec.ranges bound to `p`, the
+// account codes among them held in their typed (expanded) form, followed by
+// `extra`. Filled by the screen (ReportForm) or by the command line
+// (report_arguments.h); Accept then turns round each range entered
+// backwards and compacts the account codes into `p`, the same way for both.
+class ReportFormPrompts {
+ public:
+  ReportFormPrompts(const Session& s, const ReportSpec& spec, ReportParams& p,
+                    const std::vector<ReportPrompt>& extra = {});
+  ReportFormPrompts(const ReportFormPrompts&) = delete;  // the bindings point into it
+  ReportFormPrompts& operator=(const ReportFormPrompts&) = delete;
+
+  const std::vector<ReportPrompt>& prompts() const { return prompts_; }
+  // Steps 5 and 7.
+  void Accept();
+
+ private:
+  ReportParams& p_;
+  bool expanded_;
+  std::string from_, to_;  // account codes as typed
+  std::vector<ReportPrompt> prompts_;
 };
 
 // Steps 1 to 7: NOPRINTER (false at once when the printer is not ready, its

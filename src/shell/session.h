@@ -22,6 +22,8 @@
 
 namespace kav {
 
+class ReportRows;
+
 struct Session {
   // The console and the clock are owned by the session; `data_dir` is the
   // ledger's folder (the printer spools into its "PRINTOUT").
@@ -57,6 +59,9 @@ struct Session {
   bool device_printer = false;
   bool print_on = false;
   bool console_on = true;
+  // Where a report also hands its printed lines as rows of values
+  // (report_rows.h); none in the program, whose reports go to paper only.
+  ReportRows* rows = nullptr;
 
   // ---- Product constants ---------------------------------------------------
   std::string TASKID = "KAV";

@@ -65,6 +65,8 @@ def main() -> int:
                 own = None  # benchmarks and fuzz targets stand above everything
             if own == "support":
                 own = "shell"  # the fixtures every screen test stands on
+            if top == "tests" and own == "kav_report":
+                own = "demo"  # the command-line program tested on demo ledgers
             if path.name.endswith("_main.cpp"):
                 own = None  # a program's main() stands above every layer
             if own not in LEVEL:
