@@ -2,8 +2,10 @@
 // directory without one). Every end of the program comes back here, where
 // the terminal is restored before the end's one line is printed. The data
 // directory is locked for the whole run, so a second program on the same
-// ledger is refused.
+// ledger is refused. KAV_PRINT_COMMAND in the environment (such as
+// "lp -d office") is the command every print job is also piped to.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
     // The session, and with it the terminal, is gone before the line is printed.
     kav::Session s(kav::DataDirOf(arg.value_or("")), std::make_unique<kav::NcursesConsole>(),
                    std::make_unique<kav::SystemClock>());
+    // The one setting taken from the environment: how this machine reaches
+    // paper. It belongs to the machine, not to the ledger, so the settings
+    // table of a ledger copied elsewhere does not carry it along.
+    if (const char* command = std::getenv("KAV_PRINT_COMMAND")) {
+      s.printer.set_print_command(command);
+    }
     kav::KAV(s, arg);
   } catch (const kav::EndOfProgram& end) {
     exit_code = end.exit_code;

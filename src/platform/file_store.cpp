@@ -122,6 +122,8 @@ void SetChangeObserver(const fs::path& root, ChangeObserver* observer) {
   if (observer) list.push_back({canonical, observer});
 }
 
+bool ChangesAreObserved(const fs::path& path) { return ObserverFor(path) != nullptr; }
+
 WriteProtection::WriteProtection(const fs::path& root) : root_(CanonicalPath(root)) {
   ProtectedRoots().push_back(root_);
 }

@@ -49,6 +49,9 @@ class ChangeObserver {
 
 // Installs (or with nullptr removes) the observer of the files under `root`.
 void SetChangeObserver(const std::filesystem::path& root, ChangeObserver* observer);
+// Whether a change to `path` made now is seen first by an observer (inside a
+// Transaction: journaled, so it can be undone whatever a power cut leaves).
+bool ChangesAreObserved(const std::filesystem::path& path);
 
 // While alive, the files under `root` are read-only whatever the file
 // system permits: they are opened for reading only, and every write,

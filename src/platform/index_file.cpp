@@ -23,6 +23,12 @@ constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxKeyText = 1024;
 constexpr size_t kBlockBytes = 8192;
 constexpr uint64_t kMaxIndexFile = uint64_t{2} << 30;
+// The table's identity after the header: record count, record length,
+// fingerprint, number of entries.
+constexpr size_t kIdentityBytes = 4 + 4 + 8 + 4;
+
+// Where the table's identity starts in a file on a key of that text.
+size_t HeaderLength(size_t key_text_size) { return 16 + key_text_size + 1 + 2 + 4 + 8; }
 
 struct IndexHeader {
   std::string key_text;
@@ -53,6 +59,10 @@ bool ParseHeader(std::string_view b, IndexHeader* h) {
 bool FileExists(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+int64_t ModifiedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -162,7 +172,9 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
   std::shared_ptr<IndexImage> ix = LiveIndex(path);
   if (ix && ix->table_ == table) {
     // Every handle that has this file open gets the new index; a key that
-    // cannot be computed for some record leaves the old one in place.
+    // cannot be computed for some record leaves the old one in place. The
+    // header may change length with the key, so the file is written whole.
+    ix->on_disk_.known = false;
     KeyExpr old_key = std::move(ix->key_);
     const size_t old_size = ix->entry_size_, old_capacity = ix->block_capacity_;
     ix->key_ = std::move(key);
@@ -195,9 +207,11 @@ void IndexImage::MakeEntry(const char* key, uint32_t recno, char* out) const {
   out[w + 3] = static_cast<char>(recno);
 }
 
-void IndexImage::Changed() {
+void IndexImage::Changed(size_t first_block, size_t blocks_after) {
   ++generation_;
   dirty_ = true;
+  first_changed_block_ = std::min(first_changed_block_, first_block);
+  unchanged_tail_blocks_ = std::min(unchanged_tail_blocks_, blocks_after);
 }
 
 bool IndexImage::First(IndexPos* pos) const {
@@ -333,11 +347,12 @@ void IndexImage::Insert(const char* key, uint32_t recno) {
   if (blocks_.empty()) {
     blocks_.emplace_back(entry.begin(), entry.end());
     ++size_;
-    Changed();
+    Changed(0, 0);
     return;
   }
   size_t b = BlockFor(blocks_, entry.data(), entry_size_);
   if (b == blocks_.size()) b = blocks_.size() - 1;
+  const size_t blocks_after = blocks_.size() - 1 - b;  // a split adds its half before them
   std::vector<char>& block = blocks_[b];
   size_t s = SlotFor(block, entry.data(), entry_size_);
   block.insert(block.begin() + static_cast<long>(s * entry_size_), entry.begin(), entry.end());
@@ -348,7 +363,7 @@ void IndexImage::Insert(const char* key, uint32_t recno) {
     blocks_.insert(blocks_.begin() + static_cast<long>(b) + 1, std::move(upper));
   }
   ++size_;
-  Changed();
+  Changed(b, blocks_after);
 }
 
 void IndexImage::Erase(const char* key, uint32_t recno) {
@@ -357,12 +372,13 @@ void IndexImage::Erase(const char* key, uint32_t recno) {
     Rebuild();  // out of step (cannot happen while every change passes here): start again
     return;
   }
+  const size_t blocks_after = blocks_.size() - 1 - pos.block;
   std::vector<char>& block = blocks_[pos.block];
   auto at = block.begin() + static_cast<long>(pos.slot * entry_size_);
   block.erase(at, at + static_cast<long>(entry_size_));
   if (block.empty()) blocks_.erase(blocks_.begin() + static_cast<long>(pos.block));
   --size_;
-  Changed();
+  Changed(pos.block, blocks_after);
 }
 
 void IndexImage::Rebuild() {
@@ -411,7 +427,7 @@ void IndexImage::Rebuild() {
     blocks_.push_back(std::move(block));
   }
   size_ = n;
-  Changed();
+  Changed(0, 0);
 }
 
 std::string IndexImage::Serialize() const {
@@ -479,14 +495,82 @@ bool IndexImage::LoadIfMatching(std::string_view bytes) {
   size_ = entries;
   ++generation_;
   dirty_ = false;
+  NoteOnDisk(bytes.size());
   return true;
 }
 
 void IndexImage::WriteBack() {
   if (!dirty_ || FindCachedFile(path_, 1) != this || !table_->exists()) return;
   table_->WriteBack();
-  ReplaceFile(path_, Serialize());
+  const std::string bytes = Serialize();
+  if (!WriteInPlace(bytes)) {
+    on_disk_.known = false;  // until the replacement is known to be there
+    ReplaceFile(path_, bytes);
+  }
+  NoteOnDisk(bytes.size());
   dirty_ = false;
+}
+
+bool IndexImage::WriteInPlace(const std::string& bytes) {
+  // Only under a journal, which keeps each page's original until the change
+  // is whole, as for a table; without one, a rename is what keeps the old
+  // file whole until the new one is. And only over the very file this image
+  // last read or wrote: a file changed by anyone else is replaced.
+  if (!on_disk_.known || !ChangesAreObserved(path_) || !FileIsAsNoted()) return false;
+  const size_t identity_at = HeaderLength(key_.text().size());
+  const size_t checksum_at = bytes.size() - 8;
+  // The changed entries lie between the blocks untouched since the file was
+  // noted at either end; those at the end are where they were only when the
+  // number of entries is too, and otherwise everything after the first
+  // change has moved.
+  size_t changed_at = identity_at + kIdentityBytes;
+  for (size_t b = 0; b < first_changed_block_ && b < blocks_.size(); ++b) {
+    changed_at += blocks_[b].size();
+  }
+  size_t changed_end = checksum_at;
+  if (bytes.size() == on_disk_.size) {
+    const size_t tail = std::min(unchanged_tail_blocks_, blocks_.size());
+    for (size_t b = blocks_.size() - tail; b < blocks_.size(); ++b) {
+      changed_end -= blocks_[b].size();
+    }
+  }
+  std::vector<StoredFile::Run> runs;
+  if (changed_at < changed_end) {
+    runs.push_back({changed_at, bytes.data() + changed_at, changed_end - changed_at});
+  }
+  // The checksum, then the identity: the file names the new table last.
+  runs.push_back({checksum_at, bytes.data() + checksum_at, 8});
+  runs.push_back({identity_at, bytes.data() + identity_at, kIdentityBytes});
+  // A failure part-way leaves the file neither old nor new; the journal
+  // undoes it, and until then it is not what this image knows.
+  on_disk_.known = false;
+  StoredFile file = StoredFile::Open(path_);
+  file.Write(runs);
+  if (file.Size() > bytes.size()) file.Truncate(bytes.size());
+  return true;
+}
+
+void IndexImage::NoteOnDisk(uint64_t size) {
+  first_changed_block_ = blocks_.size();
+  unchanged_tail_blocks_ = blocks_.size();
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != size) {
+    on_disk_.known = false;
+    return;
+  }
+  on_disk_.known = true;
+  on_disk_.device = st.st_dev;
+  on_disk_.inode = st.st_ino;
+  on_disk_.size = size;
+  on_disk_.modified_ns = ModifiedNs(st);
+}
+
+bool IndexImage::FileIsAsNoted() const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return false;
+  return st.st_dev == on_disk_.device && st.st_ino == on_disk_.inode &&
+         static_cast<uint64_t>(st.st_size) == on_disk_.size &&
+         ModifiedNs(st) == on_disk_.modified_ns;
 }
 
 bool IndexImage::has_pending() const {
@@ -495,6 +579,7 @@ bool IndexImage::has_pending() const {
 
 void IndexImage::Reload() {
   dirty_ = false;
+  on_disk_.known = false;
   blocks_.clear();
   size_ = 0;
   ++generation_;

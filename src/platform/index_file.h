@@ -74,7 +74,8 @@ class IndexImage : public CachedFile {
   // Kept in step by TableImage.
   // Any change of the table's records, of a key or not, leaves the table
   // fingerprint in the file behind, so the file is written again at the
-  // next flush point rather than found stale and rebuilt at the next open.
+  // next flush point rather than found stale and rebuilt at the next open;
+  // when no entry changed, only the table identity and checksum are written.
   void TableChanged() { dirty_ = true; }
   void Insert(const char* key, uint32_t recno);
   void Erase(const char* key, uint32_t recno);
@@ -93,7 +94,17 @@ class IndexImage : public CachedFile {
   bool LoadIfMatching(std::string_view bytes);
   std::string Serialize() const;
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
-  void Changed();
+  // The entries changed in blocks from `first_block` on, and not in the
+  // `blocks_after` last ones.
+  void Changed(size_t first_block, size_t blocks_after);
+  // Writes only the bytes of `bytes` (the whole new file) that can differ
+  // from the file as last read or written; false, having written nothing,
+  // when that cannot be done safely and the file must be replaced whole.
+  bool WriteInPlace(const std::string& bytes);
+  // Records that the file now holds `size` bytes, exactly Serialize() of
+  // the entries in memory.
+  void NoteOnDisk(uint64_t size);
+  bool FileIsAsNoted() const;
 
   std::filesystem::path path_;
   std::string file_name_;
@@ -106,6 +117,19 @@ class IndexImage : public CachedFile {
   uint64_t generation_ = 0;
   bool dirty_ = false;
   bool rebuilt_at_open_ = false;
+  // The file as this image last read or wrote it, so that a commit can
+  // write only what changed: which file it was (device, inode, size and
+  // modification time, to notice a file changed by anyone else), and the
+  // blocks whose entries have not changed since, at the start and at the
+  // end (their bytes are in the file as they are in memory).
+  struct OnDisk {
+    bool known = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+  };
+  OnDisk on_disk_;
+  size_t first_changed_block_ = 0;
+  size_t unchanged_tail_blocks_ = 0;
 };
 
 // Reads the key expression stored in an index file image; "" when the

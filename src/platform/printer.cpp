@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/print_command.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -153,10 +154,10 @@ void Printer::OpenFile() {
   if (!out_) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot create the print file");
 }
 
-void Printer::EndJob() {
-  if (!in_job_) return;
+bool Printer::EndJob() {
+  if (!in_job_) return false;
   in_job_ = false;
-  if (!out_.is_open()) return;
+  if (!out_.is_open()) return false;
   out_.flush();
   const bool ok = static_cast<bool>(out_);
   out_.close();
@@ -174,6 +175,10 @@ void Printer::EndJob() {
   txt << ReadableCopy(bytes, controls_);
   txt.flush();
   if (!txt) throw KavError(ErrorKind::kDos, text_file.string(), "cannot write the print file");
+
+  last_delivery_ = print_command_.empty() ? CheckResult::Accepted()
+                                          : PipeToPrintCommand(print_command_, bytes);
+  return true;
 }
 
 void Printer::Send(std::string_view bytes) {

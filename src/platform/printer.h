@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check_result.h"
+
 namespace kav {
 
 // Why a job cannot be spooled.
@@ -51,8 +53,11 @@ class Printer {
   // Row and column start at 0. A job already running is ended first.
   void BeginJob(std::vector<std::string> control_strings = {});
   // Closes the job's files; nothing is written for a job that sent no byte.
-  // Throws KavError (kDos) when the spool cannot be written.
-  void EndJob();
+  // Then, when there is a print command, pipes the job's bytes to it (its
+  // failure is last_delivery(), and the job stays in the spool either way).
+  // True when a job's files were written. Throws KavError (kDos) when the
+  // spool cannot be written.
+  bool EndJob();
   bool in_job() const { return in_job_; }
 
   // Moves to (row, col + margin) as the model says, then sends `bytes`.
@@ -83,6 +88,14 @@ class Printer {
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
+  // The command line every finished job is piped to, such as "lp -d office"
+  // (print_command.h); empty, the default, for none.
+  void set_print_command(std::string command) { print_command_ = std::move(command); }
+  const std::string& print_command() const { return print_command_; }
+  // How the last job fared with the print command: refused, with the reason,
+  // when the command could not take it; accepted without a command.
+  const CheckResult& last_delivery() const { return last_delivery_; }
+
  private:
   void Send(std::string_view bytes);
   void OpenFile();
@@ -92,6 +105,8 @@ class Printer {
   std::ofstream out_;
   std::filesystem::path job_file_;
   std::filesystem::path last_job_;
+  std::string print_command_;
+  CheckResult last_delivery_ = CheckResult::Accepted();
   mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
   bool discard_ = false;

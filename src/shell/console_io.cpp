@@ -3,14 +3,22 @@
 #include "platform/picture.h"
 #include "shell/frame.h"
 #include "shell/help.h"
+#include "shell/printout_folder.h"
 
 namespace kav {
 namespace {
 
+// Every job ends here, so the message line names each one once, whichever
+// report or screen printed it. The cursor stays where it was: line output
+// goes on below it.
 void UpdateJob(Session& s, bool was_printing) {
   const bool printing = s.device_printer || s.print_on;
   if (printing && !was_printing) s.printer.BeginJob(PrinterControlStrings(s));
-  if (!printing && was_printing) s.printer.EndJob();
+  if (!printing && was_printing && s.printer.EndJob()) {
+    const int row = s.screen.cursor_row(), col = s.screen.cursor_col();
+    ERRLST(s, PrintoutNotice(s));
+    s.screen.MoveCursor(row, col);
+  }
 }
 
 }  // namespace

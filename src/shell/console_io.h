@@ -23,7 +23,8 @@ void SayPic(Session& s, int row, int col, double value, std::string_view picture
 void SetColour(Session& s, std::string_view colour);
 
 // Say goes to the printer (true) or the screen. A print job runs from the
-// first of device and print switched on until both are off again.
+// first of device and print switched on until both are off again; the end of
+// a job that printed something is said on the message line (PrintoutNotice).
 void SetDevicePrinter(Session& s, bool on);
 // Line output to the printer on or off.
 void SetPrintOn(Session& s, bool on);

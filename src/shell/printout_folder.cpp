@@ -9,6 +9,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The message line holds 79 characters.
+constexpr size_t kMessageWidth = 79;
+
 fs::path DataDirSpool(const Session& s) { return s.dir.Resolve("PRINTOUT"); }
 
 // The last name of the data directory's path, whatever way it was given
@@ -31,36 +34,43 @@ fs::path UserPrintoutFolder(const Session& s) {
   return s.user_printout_root / DataDirName(s);
 }
 
-bool ChoosePrintoutFolder(Session& s) {
-  if (s.printer.in_job()) return s.printer.Ready();
+fs::path PrintoutsFolder(const Session& s) {
   // A directory that can be written keeps its printouts beside the ledger,
   // and a blocked "PRINTOUT" there is a printer that is not ready. Once the
   // session has moved its work files out (UsePrivateWorkDir), it has found
   // the directory read-only.
   const bool read_only = s.work_dir.root() != s.dir.root() || !s.dir.CanWrite();
-  if (!read_only) {
-    s.printer.set_spool_dir(DataDirSpool(s));
-    return s.printer.Ready();
-  }
-  const fs::path own = UserPrintoutFolder(s);
-  if (own.empty()) return false;
-  s.printer.set_spool_dir(own);
+  return read_only ? UserPrintoutFolder(s) : DataDirSpool(s);
+}
+
+bool ChoosePrintoutFolder(Session& s) {
+  if (s.printer.in_job()) return s.printer.Ready();
+  const fs::path folder = PrintoutsFolder(s);
+  if (folder.empty()) return false;
+  s.printer.set_spool_dir(folder);
   return s.printer.Ready();
 }
 
-bool PrintingToUserFolder(const Session& s) { return s.printer.spool_dir() != DataDirSpool(s); }
-
 std::string PrintoutNotice(const Session& s) {
-  if (!PrintingToUserFolder(s) || s.printer.last_job().empty()) return {};
-  fs::path copy = s.printer.last_job();
-  copy.replace_extension(".TXT");
-  std::string shown = copy.string();
-  const char* home = getenv("HOME");
-  if (home != nullptr && *home != '\0') {
-    const std::string prefix = fs::path(home).string() + "/";
-    if (shown.rfind(prefix, 0) == 0) shown = "~/" + shown.substr(prefix.size());
+  const fs::path& job = s.printer.last_job();
+  if (job.empty()) return {};
+  std::string shown;
+  if (job.parent_path() == DataDirSpool(s)) {
+    shown = "PRINTOUT\\" + job.stem().string();
+  } else {
+    shown = fs::path(job).replace_extension(".TXT").string();
+    const char* home = getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+      const std::string prefix = fs::path(home).string() + "/";
+      if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
+    }
   }
-  return "Printed to " + shown;
+  const CheckResult& delivery = s.printer.last_delivery();
+  std::string notice = delivery.ok() ? "Printed to " + shown
+                                     : shown + " kept, not printed on paper: " + delivery.why();
+  constexpr std::string_view kHint = " - F8 to view";
+  if (delivery.ok() && notice.size() + kHint.size() <= kMessageWidth) notice += kHint;
+  return notice;
 }
 
 }  // namespace kav

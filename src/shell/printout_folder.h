@@ -15,18 +15,20 @@ namespace kav {
 // session has no user_printout_root.
 std::filesystem::path UserPrintoutFolder(const Session& s);
 
-// Points the printer at the folder its next job belongs in (the data
-// directory's "PRINTOUT" while the directory can be written and the session
-// keeps its work files there, else the user's folder) and tells whether that
-// folder can be written. ISPRINTER's test; a running job keeps its folder.
+// The folder this session's jobs belong in: the data directory's "PRINTOUT"
+// while the directory can be written and the session keeps its work files
+// there, else the user's folder (empty when there is none).
+std::filesystem::path PrintoutsFolder(const Session& s);
+
+// Points the printer at PrintoutsFolder and tells whether that folder can be
+// written. ISPRINTER's test; a running job keeps its folder.
 bool ChoosePrintoutFolder(Session& s);
 
-// True while jobs go to the user's folder rather than the data directory's.
-bool PrintingToUserFolder(const Session& s);
-
-// The message-line text naming where the last job went, "Printed to " and
-// its readable copy, the home folder written "~"; empty when jobs go to the
-// data directory or nothing has been printed.
+// The message-line text naming the last job: "Printed to PRINTOUT\KAV00012 -
+// F8 to view" in the data directory, "Printed to " and the path of its
+// readable copy (the home folder written "~") in the user's folder, the F8
+// hint kept where it fits. When the print command refused the job, the job's
+// name, that it is kept, and why. Empty before the first job.
 std::string PrintoutNotice(const Session& s);
 
 }  // namespace kav

@@ -8,6 +8,7 @@
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/native_console.h"
+#include "shell/printouts_screen.h"
 #include "shell/terminate.h"
 
 namespace kav {
@@ -180,6 +181,7 @@ void GETOPT(Session& s, std::string& OPT, std::string_view SELLINE, std::string_
   size_t at = std::string::npos;
   for (;;) {
     choice = XINKEY(s);
+    if (s.FUNCTIONKE == KeyF(8)) ShowPrintouts(s);
     if (s.FUNCTIONKE != 0) continue;
     std::string needle = "/";
     needle += choice;
@@ -211,7 +213,9 @@ void GETOPT13(Session& s, std::string& OPT, std::string_view QMESS) {
 }
 
 void FUNCKEY(Session& s, std::string& XOP) {
-  if (s.FUNCTIONKE == -8) {  // F9: the period window
+  if (s.FUNCTIONKE == KeyF(8)) {  // F8: the printouts
+    ShowPrintouts(s);
+  } else if (s.FUNCTIONKE == -8) {  // F9: the period window
     s.screen.SetColour(s.INFO);
     s.screen.Say(24, 0, s.WINDOW);
     s.screen.SetColour(s.NORMAL);

@@ -1,5 +1,6 @@
 // The prompts of every screen: the key reader, the yes/no question, the letter
-// prompts of the menus, the option bars, and the function keys F9 and F10.
+// prompts of the menus, the option bars, and the function keys F8 (the
+// printouts, at letter prompts and option bars alike), F9 and F10.
 // Parameters passed by reference receive the result.
 #pragma once
 
@@ -27,14 +28,16 @@ void GETOP(Session& s, std::string& OP, std::string_view MASK, int SPOS, std::st
 // the others at column RSIDE.
 void GETOPD(Session& s, std::string& OP, std::string_view MASK, int SPOS, int LSIDE, int RSIDE,
             std::string_view SPLIT, std::string_view QMES);
-// Option bar of words separated by "/", picked by first letter.
+// Option bar of words separated by "/", picked by first letter. F8 shows
+// the printouts; other function keys do nothing there.
 void GETOPT(Session& s, std::string& OPT, std::string_view SELLINE, std::string_view QMESS);
 // The record-browsing bar, Add/Change/Delete only when ACTION is "W".
 void GETOPT8(Session& s, std::string& OPT, std::string_view RET);
 // The short bar, Add/Delete only when ACTION is "W".
 void GETOPT13(Session& s, std::string& OPT, std::string_view QMESS);
-// Acts on FUNCTIONKE: F9 shows WINDOW on row 24, F10 asks "QUIT to DOS?
-// (Y/N)" and ends the program on "Y". Sets XOP to " ".
+// Acts on FUNCTIONKE: F8 shows the printouts (printouts_screen.h) and puts
+// the screen back, F9 shows WINDOW on row 24, F10 asks "QUIT to DOS? (Y/N)"
+// and ends the program on "Y". Sets XOP to " ".
 void FUNCKEY(Session& s, std::string& XOP);
 
 }  // namespace kav

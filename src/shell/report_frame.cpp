@@ -1,5 +1,6 @@
 #include "shell/report_frame.h"
 
+#include <optional>
 #include <utility>
 
 #include "ledger/account_code.h"
@@ -8,7 +9,6 @@
 #include "platform/keys.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
-#include "shell/printout_folder.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 #include "shell/screen_rows.h"
@@ -202,26 +202,22 @@ void PleaseWait(Session& s, bool on) {
 
 void RunReport(Session& s, const std::vector<std::string>& work_files,
                const std::function<void()>& report) {
-  const std::filesystem::path last_job = s.printer.last_job();
-  bool failed = false;
+  std::optional<std::string> failure;
   try {
     report();
   } catch (const KavError& e) {
-    ERRLST(s, e.what());
-    failed = true;
+    failure = e.what();
   }
-  // Ending the job writes the rest of its file and its readable copy.
+  // Ending the job writes the rest of its file and its readable copy and
+  // names the job on the message line; an error that stopped the report is
+  // the line to leave there.
   try {
     SetDevicePrinter(s, false);
   } catch (const KavError& e) {
-    if (!failed) ERRLST(s, e.what());
-    failed = true;
+    if (!failure) failure = e.what();
   }
   for (const std::string& file : work_files) DELFILE(s, file);
-  if (!failed && s.printer.last_job() != last_job) {
-    const std::string notice = PrintoutNotice(s);
-    if (!notice.empty()) ERRLST(s, notice);
-  }
+  if (failure) ERRLST(s, *failure);
   SetColour(s, s.NORMAL);
 }
 

@@ -143,10 +143,10 @@ void PleaseWait(Session& s, bool on);
 
 // Runs a report: `report` from its first prompt to its last line. However it
 // ends (printed, No, Esc, or a table error, whose text goes to the message
-// line), output is switched back to the screen, which ends the print job (a
-// spool that cannot be written is reported too), and each work file
-// ("temp.dbf", "temp.ntx", ...) is erased with DELFILE. When the printout
-// went to the user's own folder the message line says where.
+// line), output is switched back to the screen, which ends the print job and
+// names it on the message line (a spool that cannot be written is reported
+// instead), and each work file ("temp.dbf", "temp.ntx", ...) is erased with
+// DELFILE. The error that stopped a report outlasts the job's name.
 void RunReport(Session& s, const std::vector<std::string>& work_files,
                const std::function<void()>& report);
 

@@ -55,6 +55,16 @@ void PRTITLE(Session& s, std::string_view title, int page) {
   Say(s, 2, 0, HeadingLine(s, task_left, s.PGRN, s.TITLE, s.PBLK, " " + s.clock->TimeOfDay()));
 }
 
+std::string PrintedReportTitle(std::string_view row) {
+  const size_t vendor = row.find(kVendor);
+  if (vendor == std::string_view::npos) return std::string(Trim(row));
+  // The date is the last word of the row, one blank after the title's blanks.
+  const std::string_view rest = Trim(row.substr(vendor + kVendor.size()));
+  const size_t date = rest.find_last_of(' ');
+  if (date == std::string_view::npos) return {};
+  return std::string(Trim(rest.substr(0, date)));
+}
+
 bool NOPRINTER(Session& s) {
   if (ISPRINTER(s)) return false;
   // A printer that is fine behind a spool with no room says the disk is full.

@@ -26,6 +26,12 @@ int HeadingTrailBlanks(int length);
 // The caller counts the pages.
 void PRTITLE(Session& s, std::string_view title, int page);
 
+// The report title in row 1 of a printed page heading, as the readable copy
+// of a job shows it: the text between the vendor's name and the date, wherever
+// a left margin has moved them. A row without that heading gives its own
+// text, blanks at its ends removed.
+std::string PrintedReportTitle(std::string_view row);
+
 // True, after "Printer not online or not connected" on the message line, when
 // the printer is not ready (or after kSpoolDiskFull when the data directory's
 // disk has no room for the spool); false, silently, when it is. Never waits.

@@ -66,7 +66,8 @@ sleep 0.5
 wait_for "Enter batch number to post or Esc to Quit ?"
 snap
 [[ "$(row 8)" != *"1 J"* ]] || fail "the posted batch is still listed"
-[[ -z "$(row 23 | tr -d ' ')" ]] || fail "a message after posting: $(row 23)"
+[[ "$(row 23)" == 'Printed to PRINTOUT\KAV00001 - F8 to view'* ]] ||
+  fail "not the posting report's job after posting: $(row 23)"
 # A batch that is posted already is refused.
 keys 1 Enter
 wait_for "Batch has already been posted"

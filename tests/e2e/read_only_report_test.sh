@@ -2,8 +2,9 @@
 # Reports on a ledger in a data directory that cannot be written: the trial
 # balance and the profit and loss print into the user's own printout folder,
 # ~/.local/share/kav/PRINTOUT/<ledger folder name>, the message line says so,
-# and no file of the ledger changes. Run as root, kav runs as the user nobody
-# so that the folder's missing write bits hold for it.
+# F8 reads them from there, and no file of the ledger changes. Run as root,
+# kav runs as the user nobody so that the folder's missing write bits hold for
+# it.
 # Usage: read_only_report_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 source "$2/tests/e2e/tmux_helpers.sh"
@@ -55,7 +56,18 @@ wait_for "Paged or Continuous? (P/C)"
 keys c Enter
 wait_for "Profit/Loss, Balance Sheet or Both? (P/B/A)"
 keys a Enter
-wait_for "Printed to ~/.local/share/kav/PRINTOUT/ledger/KAV00002.TXT"
+wait_for "Printed to ~/.local/share/kav/PRINTOUT/ledger/KAV00002.TXT - F8 to view"
+# F8 lists the printouts of the user's own folder, and reads them there.
+keys F8
+wait_for "In $home/.local/share/kav/PRINTOUT/ledger"
+snap
+[[ "$(row 7)" == "  KAV00002  PROFIT"* ]] || fail "the newest printout first: $(row 7)"
+[[ "$(row 8)" == "  KAV00001  TRIAL BALANCE"* ]] || fail "the trial balance: $(row 8)"
+keys Down Enter
+wait_for "KAV00001  TRIAL BALANCE"
+wait_for "TOTALS"
+keys Escape Escape
+wait_for "Enter your selection (A-J or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav

@@ -49,7 +49,7 @@ TEST_F(BalanceWidthTest, ACreditBalanceOfFiftyMillionIsPostedAndStoredWhole) {
   Chart(M("-40000000.01"));
   Journal(1, M("9999999.99"));  // the largest credit a line can hold
   PostAndStop("1{Enter}");
-  EXPECT_EQ(fx_.Message(), "");
+  EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00001 - F8 to view");
   EXPECT_TRUE(fx_.Posted(1));
   for (const char* code : {"40001001", "400010  ", "400000  "}) {
     EXPECT_EQ(fx_.Balance(code), M("-50000000.00")) << code;
@@ -75,7 +75,7 @@ TEST_F(BalanceWidthTest, AnOldWidthLedgerRefusesTheOverflowNamingTheAccount) {
   Journal(1, M("500.00"));  // fits: -9,999,500.00
   Journal(2, M("600.00"));  // would reach -10,000,100.00
   PostAndStop("1{Enter}");
-  EXPECT_EQ(fx_.Message(), "");
+  EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00001 - F8 to view");
   ASSERT_TRUE(fx_.Posted(1));
 
   const auto before = fx_.Snapshot();

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
 #include "platform/dbf_table.h"
+#include "platform/disk_ops.h"
 #include "platform/error.h"
 #include "platform/file_store.h"
+#include "platform/power_cut.h"
 #include "platform/transaction.h"
 #include "table_fixture.h"
 
@@ -311,6 +317,243 @@ TEST_F(IndexFileTest, ManyInsertsInRandomOrderStayOrdered) {
   std::reverse(back.begin(), back.end());
   EXPECT_EQ(back.size(), keys.size());
   EXPECT_EQ(back, keys);
+}
+
+// An index large enough for many blocks and pages: kBigCount accounts in an
+// order unlike their record order.
+constexpr int kBigCount = 3000;
+
+std::string BigKey(int n) {
+  char key[9];
+  std::snprintf(key, sizeof key, "%08d", 10000000 + (n * 7919) % 3001 * 1000);
+  return key;
+}
+
+class InPlaceIndexTest : public IndexFileTest {
+ protected:
+  void MakeBigTable() {
+    Table t = Table::Create(
+        dir(), "BIG",
+        {{"ACCNUMBER", FieldType::kChar, 8, 0}, {"ACCBAL", FieldType::kNumeric, 11, 2}});
+    for (int n = 1; n <= kBigCount; ++n) {
+      t.AppendBlank();
+      t.SetStr("ACCNUMBER", BigKey(n));
+    }
+    t.IndexOn("accnumber", "BIG");
+  }
+
+  // Whether BIG.IDX, read before anything opens it again (which would
+  // rebuild a file that does not match), is byte for byte the file that
+  // building the index afresh over the table writes.
+  bool WrittenAsBuilt(std::string_view key = "accnumber") {
+    const std::string written = ReadFile("BIG.IDX");
+    {
+      Table fresh = Table::Open(dir(), "BIG");
+      fresh.IndexOn(key, "CHECK");
+    }
+    return written == ReadFile("CHECK.IDX");
+  }
+};
+
+// Changes of every kind an index follows, each to be made several times
+// over (`round` 0, 1, ...) on the table of MakeBigTable.
+struct IndexChange {
+  const char* name;
+  std::function<void(Table&, int round)> change;
+};
+
+std::vector<IndexChange> IndexChanges() {
+  return {
+      {"a field outside the key",
+       [](Table& t, int round) {
+         t.Goto(1500);
+         t.SetMoney("ACCBAL", Money::FromCents(round + 1));
+       }},
+      {"a key moved far along the order, the number of entries kept",
+       [](Table& t, int round) {
+         t.Goto(10 + round);
+         t.SetStr("ACCNUMBER", "9999999" + std::to_string(round));
+       }},
+      {"a key moved far back in the order",
+       [](Table& t, int round) {
+         t.Goto(10 + round);
+         t.SetStr("ACCNUMBER", "0000001" + std::to_string(round));
+       }},
+      {"a key moved a little",
+       [](Table& t, int round) {
+         t.Goto(2000 + round);
+         t.SetStr("ACCNUMBER", t.Str("ACCNUMBER").substr(0, 7) + "5");
+       }},
+      {"a record appended last in the order",
+       [](Table& t, int round) {
+         t.AppendBlank();
+         t.SetStr("ACCNUMBER", "9999990" + std::to_string(round));
+       }},
+      {"a record appended first in the order",
+       [](Table& t, int round) {
+         t.AppendBlank();
+         t.SetStr("ACCNUMBER", "0000000" + std::to_string(round));
+       }},
+      {"a record marked deleted",
+       [](Table& t, int round) {
+         t.Goto(100 + round);
+         t.Delete();
+       }},
+      {"records deleted and packed, so the file shrinks",
+       [](Table& t, int round) {
+         t.DeleteFor(
+             [round](const Table& r) { return r.RecNo() % 40 == static_cast<uint32_t>(round); });
+         t.Pack();
+       }},
+      {"every record removed",
+       [](Table& t, int round) {
+         if (round % 2 == 1) {
+           t.AppendBlank();
+           t.SetStr("ACCNUMBER", BigKey(round));
+         } else {
+           t.Zap();
+         }
+       }},
+      {"a mix of changes over every block",
+       [](Table& t, int round) {
+         uint32_t x = 2463534242u + static_cast<uint32_t>(round);
+         for (int i = 0; i < 60; ++i) {
+           x ^= x << 13;
+           x ^= x >> 17;
+           x ^= x << 5;
+           if (x % 3 == 0) {
+             t.AppendBlank();
+             t.SetStr("ACCNUMBER", BigKey(static_cast<int>(x % 100000)));
+           } else {
+             t.Goto(1 + x % t.RecCount());
+             if (x % 3 == 1) {
+               t.SetStr("ACCNUMBER", BigKey(static_cast<int>(x % 100000)));
+             } else {
+               t.SetMoney("ACCBAL", Money::FromCents(x % 1000));
+             }
+           }
+         }
+       }},
+  };
+}
+
+// A commit writes only the bytes of an index file its change can have
+// moved; whatever the change, the file must come out as a whole new one
+// would, or the next open finds it damaged and rebuilds it.
+TEST_F(InPlaceIndexTest, AnIndexWrittenInPlaceIsTheFileABuildWrites) {
+  for (const IndexChange& c : IndexChanges()) {
+    SCOPED_TRACE(c.name);
+    MakeBigTable();
+    {
+      Table t = Table::Open(dir(), "BIG", {"BIG"});
+      for (int round = 0; round < 3; ++round) {
+        Transaction change(dir());
+        c.change(t, round);
+        change.Commit();
+        EXPECT_TRUE(WrittenAsBuilt()) << "round " << round;
+      }
+      c.change(t, 3);
+    }  // written by the last close, as one change of its own
+    EXPECT_TRUE(WrittenAsBuilt()) << "at the close";
+  }
+}
+
+// Written in place, an index file is journaled page by page like a table:
+// whatever a power cut leaves, the directory comes back as it was before
+// the change or as it was after it.
+TEST_F(InPlaceIndexTest, APowerCutWhileAnIndexIsWrittenInPlaceLeavesItBeforeOrAfter) {
+  for (const IndexChange& c : IndexChanges()) {
+    SCOPED_TRACE(c.name);
+    MakeBigTable();
+    Table t = Table::Open(dir(), "BIG", {"BIG"});
+    {
+      // A first change, so that the one cut short is made over a file
+      // this program wrote in place itself.
+      Transaction change(dir());
+      c.change(t, 0);
+      change.Commit();
+    }
+    const FileImages before = ReadFileImages(root());
+    DiskOpLog::Start(root());
+    {
+      Transaction change(dir());
+      c.change(t, 1);
+      change.Commit();
+    }
+    std::vector<DiskOp> ops = DiskOpLog::Stop();
+    const FileImages after = ReadFileImages(root());
+    const PowerCutStates states(before, std::move(ops));
+    const PowerCutTally tally = RecoverSampledStates(states, before, after);
+    EXPECT_EQ(tally.neither, std::vector<std::string>{});
+    EXPECT_GT(tally.as_before, 0u);
+    EXPECT_GT(tally.as_after, 0u);
+  }
+}
+
+// What the toggle of an item costs: a change that moves no entry writes the
+// new fingerprint and the checksum into the file, not the file again.
+TEST_F(InPlaceIndexTest, AChangeOutsideTheKeyWritesOnlyTheIdentityAndChecksum) {
+  MakeBigTable();
+  Table t = Table::Open(dir(), "BIG", {"BIG"});
+  const uint64_t size = std::filesystem::file_size(root() / "BIG.IDX");
+  DiskOpLog::Start(root());
+  {
+    Transaction change(dir());
+    t.Goto(1500);
+    t.SetMoney("ACCBAL", Money::FromCents(700));
+    change.Commit();
+  }
+  const std::vector<DiskOp> ops = DiskOpLog::Stop();
+  uint64_t written = 0;
+  for (const DiskOp& op : ops) {
+    if (op.path != "BIG.IDX" && op.to != "BIG.IDX") continue;
+    EXPECT_NE(op.kind, DiskOp::kRename);
+    EXPECT_NE(op.kind, DiskOp::kTruncate);
+    if (op.kind == DiskOp::kWrite) written += op.data.size();
+  }
+  EXPECT_EQ(written, 20u + 8u);  // record count, length, fingerprint, entries; checksum
+  EXPECT_EQ(std::filesystem::file_size(root() / "BIG.IDX"), size);
+  EXPECT_TRUE(WrittenAsBuilt());
+}
+
+// A work index built again on another key keeps its file's name, not its
+// header: the file is written whole, so that it names the key its entries
+// follow.
+TEST_F(InPlaceIndexTest, AnIndexBuiltAgainOnAnotherKeyInsideAChangeIsWrittenWhole) {
+  MakeBigTable();
+  Table t = Table::Open(dir(), "BIG", {"BIG"});
+  {
+    Transaction change(dir());
+    t.IndexOn("SUBSTR(accnumber,5,4)+SUBSTR(accnumber,1,4)", "BIG");
+    t.Goto(30);
+    t.SetMoney("ACCBAL", Money::FromCents(100));
+    change.Commit();
+  }
+  EXPECT_TRUE(WrittenAsBuilt("SUBSTR(accnumber,5,4)+SUBSTR(accnumber,1,4)"));
+}
+
+// The entries of the file are only known while nobody else wrote it: one put
+// back from an earlier state is written whole at the next commit, not
+// patched into a file of one table's header over another's entries.
+TEST_F(InPlaceIndexTest, AFileReplacedBehindTheOpenIndexIsWrittenWhole) {
+  MakeBigTable();
+  Table t = Table::Open(dir(), "BIG", {"BIG"});
+  const std::string earlier = ReadFile("BIG.IDX");
+  {
+    Transaction change(dir());
+    t.Goto(10);
+    t.SetStr("ACCNUMBER", "99999999");
+    change.Commit();
+  }
+  WriteFile("BIG.IDX.OLD", earlier);
+  std::filesystem::rename(root() / "BIG.IDX.OLD", root() / "BIG.IDX");
+  {
+    Transaction change(dir());
+    t.Goto(20);
+    t.SetMoney("ACCBAL", Money::FromCents(100));
+    change.Commit();
+  }
+  EXPECT_TRUE(WrittenAsBuilt());
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(ReportFrameTest, AWritableLedgerKeepsItsPrintoutsBesideIt) {
     Say(s(), 0, 0, "x");
   });
   EXPECT_EQ(s().printer.last_job().parent_path(), s().dir.Resolve("PRINTOUT"));
-  EXPECT_EQ(fx_.Message(), "");
+  EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00001 - F8 to view");
   EXPECT_FALSE(std::filesystem::exists(s().user_printout_root));
 }
 

@@ -145,5 +145,28 @@ TEST(MacextTest, OneDigitBelowTenTwoAbove) {
   EXPECT_EQ(MACEXT(99), "99");
 }
 
+// The printouts screen names each job by the title its first heading printed:
+// read back from the readable copy, whatever the title, the printer's control
+// strings and the left margin.
+TEST_F(ReportPageTest, TheTitleOfAPrintedHeadingReadsBackFromItsReadableCopy) {
+  const std::string titles[] = {"TRIAL BALANCE", "PROFIT AND LOSS  AND BALANCE SHEET", "",
+                                std::string(60, 'W'), "X"};
+  MarkControls();
+  for (const std::string& title : titles) {
+    for (int margin : {0, 5}) {
+      s().printer.set_margin(margin);
+      Printed([&] { PRTITLE(s(), title, 1); });
+      const std::string copy =
+          ReadFile(std::filesystem::path(s().printer.last_job()).replace_extension(".TXT"));
+      const size_t row1 = copy.find("\r\n") + 2;
+      const std::string line = copy.substr(row1, copy.find("\r\n", row1) - row1);
+      EXPECT_EQ(PrintedReportTitle(line), title) << line;
+    }
+  }
+  // A row 1 that is no page heading is taken as it stands.
+  EXPECT_EQ(PrintedReportTitle("   UNUSED CHEQUES   "), "UNUSED CHEQUES");
+  EXPECT_EQ(PrintedReportTitle("    "), "");
+}
+
 }  // namespace
 }  // namespace kav

@@ -1,0 +1,129 @@
+// The print command: its words split at blanks and nothing else, the job's
+// bytes on its standard input, and every way it can fail said in one line
+// with the job kept in the spool. Stand-in commands are small shell scripts
+// that record what they got.
+#include "platform/print_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/printer.h"
+#include "table_fixture.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintCommandTest : public testing::TempDirTest {
+ protected:
+  // An executable script in the test's folder; its path is its command.
+  std::string Script(const std::string& name, const std::string& body) const {
+    const fs::path path = root() / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  // A stand-in printer: its arguments one per line in ARGS, its input in BYTES.
+  std::string Recorder() const {
+    return Script("recorder", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                  (root() / "ARGS").string() + "'\ncat > '" +
+                                  (root() / "BYTES").string() + "'");
+  }
+};
+
+TEST(PrintCommandWords, AreSplitAtBlanksOnlyWithNoQuotingOrExpansion) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"lp -d office", {"lp", "-d", "office"}},
+      {"  lp   -d\toffice  ", {"lp", "-d", "office"}},
+      {"", {}},
+      {"   ", {}},
+      {"lp -t 'two words'", {"lp", "-t", "'two", "words'"}},
+      {"lp \"$HOME\" * ; rm -rf x", {"lp", "\"$HOME\"", "*", ";", "rm", "-rf", "x"}},
+      {"lp a\\ b", {"lp", "a\\", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintCommandWords(c.command), c.words) << c.command;
+}
+
+TEST_F(PrintCommandTest, TheCommandGetsTheBytesOnItsInputAndItsWordsAsArguments) {
+  std::string bytes = "\x1B" "E\r\nTRIAL BALANCE\f";
+  bytes += std::string(1 << 20, 'x');  // more than a pipe holds at once
+  bytes += '\0';
+  const CheckResult result = PipeToPrintCommand(Recorder() + " -d office $HOME '*' ;", bytes);
+  EXPECT_TRUE(result.ok()) << result.why();
+  EXPECT_EQ(ReadFile("ARGS"), "-d\noffice\n$HOME\n'*'\n;\n");
+  EXPECT_EQ(ReadFile("BYTES"), bytes);
+}
+
+TEST_F(PrintCommandTest, EachFailureIsOneLineNamingTheCommand) {
+  struct Case {
+    std::string command;
+    std::string why;
+  };
+  const std::string missing = (root() / "no-such-lp").string();
+  const Case cases[] = {
+      {Script("says-why", "cat >/dev/null\necho 'says-why: printer office is out of paper' >&2\n"
+                          "echo 'second line' >&2\nexit 1"),
+       "says-why: printer office is out of paper"},
+      {Script("mute", "cat >/dev/null\nexit 4"), (root() / "mute").string() +
+                                                     " failed with exit status 4"},
+      {Script("other", "echo 'queue full' >&2\nexit 2"), (root() / "other").string() +
+                                                             ": queue full"},
+      {Script("killed", "kill -9 $$"), (root() / "killed").string() + " was ended by signal 9"},
+      {missing, "Cannot start " + missing + ": No such file or directory"},
+      {"   ", "The print command is empty"},
+  };
+  for (const Case& c : cases) {
+    const CheckResult result = PipeToPrintCommand(c.command, std::string(100000, 'x'));
+    EXPECT_FALSE(result.ok()) << c.command;
+    EXPECT_EQ(result.why(), c.why) << c.command;
+  }
+}
+
+TEST_F(PrintCommandTest, ACommandThatStopsReadingEarlyDoesNotStopTheProgram) {
+  const std::string bytes(4 << 20, 'x');
+  EXPECT_TRUE(PipeToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"), bytes).ok());
+  const CheckResult refused = PipeToPrintCommand(Script("reads-none", "exit 3"), bytes);
+  EXPECT_EQ(refused.why(), (root() / "reads-none").string() + " failed with exit status 3");
+}
+
+// The printer pipes each finished job's bytes, control strings and all, and
+// keeps both files of the job whatever the command does.
+TEST_F(PrintCommandTest, EveryFinishedJobIsPipedAndKeptInTheSpool) {
+  Printer printer(root() / "PRINTOUT");
+  printer.set_print_command(Recorder() + " -d office");
+  printer.BeginJob({"\x1B" "E"});
+  printer.Say(0, 0, "\x1B" "ETRIAL BALANCE");
+  printer.Eject();
+  ASSERT_TRUE(printer.EndJob());
+  EXPECT_TRUE(printer.last_delivery().ok()) << printer.last_delivery().why();
+  EXPECT_EQ(ReadFile("BYTES"), "\x1B" "ETRIAL BALANCE\f");
+  EXPECT_EQ(ReadFile("ARGS"), "-d\noffice\n");
+
+  printer.set_print_command(Script("jammed", "cat >/dev/null\necho 'jammed: paper jam' >&2\nexit 1"));
+  printer.Say(0, 0, "BATCH REPORT");
+  ASSERT_TRUE(printer.EndJob());
+  EXPECT_EQ(printer.last_delivery().why(), "jammed: paper jam");
+  const fs::path job = printer.last_job().lexically_relative(root());
+  EXPECT_EQ(ReadFile(job.string()), "BATCH REPORT");
+  EXPECT_EQ(ReadFile(fs::path(job).replace_extension(".TXT").string()), "BATCH REPORT");
+  EXPECT_EQ(printer.last_job().filename(), "KAV00002.PRN");
+
+  // A job that sent nothing is no job: the command is not run for it.
+  fs::remove(root() / "BYTES");
+  printer.set_print_command(Recorder());
+  printer.BeginJob();
+  EXPECT_FALSE(printer.EndJob());
+  EXPECT_FALSE(fs::exists(root() / "BYTES"));
+}
+
+}  // namespace
+}  // namespace kav
