@@ -333,6 +333,28 @@ bool BankReconciliation::TakesFound(const std::string& noun) {
   return true;
 }
 
+bool BankReconciliation::GoToFound(const std::string& key, const std::string& noun) {
+  ItemView& view = View();
+  const ItemView::Place before = view.Here();
+  if (!view.Find(key)) {
+    ERRLST(s_, noun + " not found");
+    return false;
+  }
+  if (!TakesFound(noun)) {
+    view.Return(before);
+    return false;
+  }
+  SCNCHG = false;
+  return true;
+}
+
+void BankReconciliation::ShowCurrent() {
+  if (View().current())
+    ShowItem();
+  else
+    BlankItemRow();
+}
+
 void BankReconciliation::CHKSEL() {
   ItemView& view = View();
   int number = view.current() ? static_cast<int>(VAL(view.items().Str("BRFREF"))) : 0;
@@ -347,23 +369,9 @@ void BankReconciliation::CHKSEL() {
     Say(s_, 8, 20, ZeroFilled(number, 6));
     SetColour(s_, s_.NORMAL);
     if (key == kKeyEsc) break;
-    const ItemView::Place before = view.Here();
-    if (!view.Find(STR(THEBANK, 2) + STR(number, 6))) {
-      ERRLST(s_, s_.CHK_ID + " not found");
-      continue;
-    }
-    if (!TakesFound(s_.CHK_ID)) {
-      view.Return(before);
-      continue;
-    }
-    SCNCHG = false;
-    ShowItem();
-    return;
+    if (GoToFound(STR(THEBANK, 2) + STR(number, 6), s_.CHK_ID)) break;
   }
-  if (view.current())
-    ShowItem();
-  else
-    BlankItemRow();
+  ShowCurrent();
 }
 
 void BankReconciliation::DEPSEL() {
@@ -377,23 +385,9 @@ void BankReconciliation::DEPSEL() {
     ClearBoxRow(s_, kQuitRow);
     ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) break;
-    const ItemView::Place before = view.Here();
-    if (!view.Find(STR(THEBANK, 2) + ref)) {
-      ERRLST(s_, "Deposit not found");
-      continue;
-    }
-    if (!TakesFound("Deposit")) {
-      view.Return(before);
-      continue;
-    }
-    SCNCHG = false;
-    ShowItem();
-    return;
+    if (GoToFound(STR(THEBANK, 2) + ref, "Deposit")) break;
   }
-  if (view.current())
-    ShowItem();
-  else
-    BlankItemRow();
+  ShowCurrent();
 }
 
 void BankReconciliation::DBSEL() {
@@ -403,29 +397,11 @@ void BankReconciliation::DBSEL() {
   form.Get(8, 28, narration, "");
   const int key = form.Read();
   ClearLineRow(s_, kMessageRow);
-  const auto show_current = [this, &view] {
-    if (view.current())
-      ShowItem();
-    else
-      BlankItemRow();
-  };
-  if (key == kKeyEsc) {
-    show_current();
-    return;
-  }
-  const ItemView::Place before = view.Here();
   const std::string wanted = DirectDebitSeek(THEBANK, narration);
-  if (!view.Find(wanted)) {
-    show_current();
-    ERRLST(s_, "Direct Debit not found");
+  if (key == kKeyEsc || !GoToFound(wanted, "Direct Debit")) {
+    ShowCurrent();
     return;
   }
-  if (!TakesFound("Direct Debit")) {
-    view.Return(before);
-    show_current();
-    return;
-  }
-  SCNCHG = false;
   for (;;) {
     ShowItem();
     if (GETYN(s_, "Is this the required Direct Debit")) break;
