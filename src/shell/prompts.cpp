@@ -1,30 +1,22 @@
 #include "shell/prompts.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/native_console.h"
 #include "shell/printouts_screen.h"
+#include "shell/screen_rows.h"
 #include "shell/terminate.h"
 
 namespace kav {
 namespace {
 
-const std::string kBlank79(79, ' ');
-const std::string kBlank78(78, ' ');
-
 bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The common part of GETOP and GETOPD: prompt, quit line, the wait for a
@@ -60,8 +52,8 @@ void LetterPrompt(Session& s, std::string& OP, std::string_view MASK, std::strin
     }
     if (choice != " " && Contains(MASK, choice)) break;
   }
-  s.screen.Say(23, 0, kBlank79);
-  s.screen.Say(24, 0, kBlank79);
+  ClearLineRow(s, kMessageRow);
+  ClearLineRow(s, kStatusRow);
   CURSORON(s);
   OP = choice;
 }
@@ -79,7 +71,7 @@ void ShowChoice(Session& s, char letter, int row, int col) {
 bool VALIDYN(std::string_view YN) { return YN == "Y" || YN == "N"; }
 
 bool GETYN(Session& s, std::string_view QUES) {
-  s.screen.Say(21, 1, kBlank78);
+  ClearBoxRow(s, kQuitRow);
   std::string question(QUES);
   question += "? (Y/N) ";
   s.screen.Say(21, 2, question);
@@ -161,7 +153,7 @@ void GETOPT(Session& s, std::string& OPT, std::string_view SELLINE, std::string_
   const int bar_row = quit_line ? 20 : 21;
   if (quit_line) {
     s.screen.SetColour(s.NORMAL);
-    s.screen.Say(21, 1, kBlank78);
+    ClearBoxRow(s, kQuitRow);
     if (QMESS.front() != 'X') {
       s.screen.SetColour(s.HILITE);
       std::string line = "QUIT to return to ";
@@ -191,13 +183,13 @@ void GETOPT(Session& s, std::string& OPT, std::string_view SELLINE, std::string_
   // `at` is where the word's "/" stands in words, so the word starts at `at` in SELLINE.
   const size_t end = SELLINE.find('/', at);
   const std::string word =
-      Upper(SELLINE.substr(at, end == std::string_view::npos ? end : end - at));
+      UpperAscii(SELLINE.substr(at, end == std::string_view::npos ? end : end - at));
   s.screen.SetColour(s.HILITE);
   s.screen.Say(bar_row, 1 + std::max(oset, 0) + static_cast<int>(at), word);
   s.screen.SetColour(s.NORMAL);
 
-  if (quit_line && QMESS.front() != 'X') s.screen.Say(21, 1, kBlank78);
-  s.screen.Say(23, 0, kBlank79);
+  if (quit_line && QMESS.front() != 'X') ClearBoxRow(s, kQuitRow);
+  ClearLineRow(s, kMessageRow);
   CURSORON(s);
   OPT = choice;
 }
@@ -220,7 +212,7 @@ void FUNCKEY(Session& s, std::string& XOP) {
     s.screen.Say(24, 0, s.WINDOW);
     s.screen.SetColour(s.NORMAL);
   } else if (s.FUNCTIONKE == -9) {  // F10: leave the program
-    s.screen.Say(23, 0, kBlank79);
+    ClearLineRow(s, kMessageRow);
     CURSORON(s);
     const std::string question = "QUIT to DOS? (Y/N)";
     s.screen.Say(23, 1, question);
@@ -232,7 +224,7 @@ void FUNCKEY(Session& s, std::string& XOP) {
     form.Read();
     if (answer == "Y") TERMINATE(s);
     CURSOROFF(s);
-    s.screen.Say(23, 0, kBlank79);
+    ClearLineRow(s, kMessageRow);
   }
   XOP.assign(1, ' ');
 }
