@@ -7,6 +7,7 @@
 #include "banking/registers.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -27,22 +28,10 @@ constexpr BankingMenuEntry kEntries[] = {
 
 constexpr std::string_view kChequeWord = "CHK_ID";
 
-const BankingMenuEntry* Find(const std::string& OPT) {
-  if (OPT.size() != 1) return nullptr;
-  for (const BankingMenuEntry& e : kEntries) {
-    if (e.letter == OPT[0]) return &e;
-  }
-  return nullptr;
-}
-
 void Draw(Session& s) {
   MENUT(s, "BANK INFORMATION MENU");
-  for (const BankingMenuEntry& e : kEntries) {
-    std::string line(1, e.letter);
-    line += s.PROMPT;
-    line += BankingMenuLabel(s, e);
-    s.screen.Say(e.row, e.col, line);
-  }
+  DrawMenuEntries(s, BankingMenuEntries(),
+                  [&s](const BankingMenuEntry& e) { return BankingMenuLabel(s, e); });
 }
 
 }  // namespace
@@ -50,10 +39,7 @@ void Draw(Session& s) {
 std::span<const BankingMenuEntry> BankingMenuEntries() { return kEntries; }
 
 std::string BankingMenuLabel(const Session& s, const BankingMenuEntry& entry) {
-  std::string label(entry.label);
-  const size_t at = label.find(kChequeWord);
-  if (at != std::string::npos) label.replace(at, kChequeWord.size(), s.CHK_ID);
-  return label;
+  return FillPlaceholder(entry.label, kChequeWord, s.CHK_ID);
 }
 
 void BANKINFO(Session& s) {
@@ -61,10 +47,10 @@ void BANKINFO(Session& s) {
   for (;;) {
     s.SCNID = entered;
     Draw(s);
-    GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 6, 40, "E", "SYSTEM MAIN");
+    GETOPD(s, s.OPT, MenuMask(BankingMenuEntries()), 8, 6, 40, "E", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
     GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
-    const BankingMenuEntry* e = Find(s.OPT);
+    const BankingMenuEntry* e = FindByLetter(BankingMenuEntries(), s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
     if (e->run == nullptr) {
       ERRLST(s, BankingMenuLabel(s, *e) + " is not available yet");

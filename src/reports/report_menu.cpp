@@ -12,6 +12,7 @@
 #include "reports/trial_balance.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/prompts.h"
 
 namespace kav {
@@ -33,22 +34,9 @@ constexpr ReportMenuEntry kEntries[] = {
     {'J', 16, 45, "Profit & Loss/Balance Sheet", PLREP},
 };
 
-const ReportMenuEntry* Find(const std::string& OPT) {
-  if (OPT.size() != 1) return nullptr;
-  for (const ReportMenuEntry& e : kEntries) {
-    if (e.letter == OPT[0]) return &e;
-  }
-  return nullptr;
-}
-
 void Draw(Session& s) {
   MENUT(s, "GENERAL  LEDGER  REPORTS  MENU");
-  for (const ReportMenuEntry& e : kEntries) {
-    std::string line(1, e.letter);
-    line += s.PROMPT;
-    line += e.label;
-    s.screen.Say(e.row, e.col, line);
-  }
+  DrawMenuEntries(s, ReportMenuEntries(), [](const ReportMenuEntry& e) { return e.label; });
 }
 
 }  // namespace
@@ -60,10 +48,10 @@ void GLREPORT(Session& s) {
   for (;;) {
     s.SCNID = entered;
     Draw(s);
-    GETOPD(s, s.OPT, "ABCDEFGHIJQ", 8, 4, 45, "F", "SYSTEM MAIN");
+    GETOPD(s, s.OPT, MenuMask(ReportMenuEntries()), 8, 4, 45, "F", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
     GETACTION(s, s.OPT, s.ACTION, kReportMenuAccessOffset);
-    const ReportMenuEntry* e = Find(s.OPT);
+    const ReportMenuEntry* e = FindByLetter(ReportMenuEntries(), s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
     if (e->run == nullptr) {
       ERRLST(s, std::string(e->label) + " is not available yet");
