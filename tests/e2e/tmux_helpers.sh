@@ -98,12 +98,13 @@ wait_gone() {
 
 # run_program PROGRAM ARG...: clears the pane and runs the program in it through an
 # exec, so that its pid is in $work/program.pid; the terminal settings are saved to
-# before.stty and after.stty around it, and "[exit CODE]" is printed when it ends.
+# before.stty and after.stty around it, and "[exit CODE]" is printed when it ends,
+# after after.stty is written, so that a test that has seen it can compare the two.
 run_program() {
   local words
   words="$(printf '%q ' "$@")"
   keys "clear; stty -g > before.stty; sh -c 'echo \$\$ > program.pid; exec \"\$@\"' sh $words;\
- echo \"[exit \$?]\"; stty -g > after.stty" Enter
+ code=\$?; stty -g > after.stty; echo \"[exit \$code]\"" Enter
 }
 # wait_exit CODE: until the program has ended with CODE.
 wait_exit() { wait_for "[exit $1]"; }
