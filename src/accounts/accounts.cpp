@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -19,10 +20,6 @@ const std::string kBlankDescription(25, ' ');
 constexpr std::string_view kTypes = "AEOLR";
 
 bool IsPostingAccount(const Table& chart) { return !IFSHED(ChartCode(chart)); }
-
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
 
 bool HasBlank(std::string_view text) { return text.find(' ') != std::string_view::npos; }
 
@@ -33,21 +30,17 @@ bool UsedBy(Table& lines, const std::string& account) {
 
 }  // namespace
 
-struct AccountModifications::Shown {
-  std::string XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC;
-};
-
 void ACCMOD(Session& s) {
   AccountModifications screen(s);
   screen.Run();
 }
 
 AccountModifications::AccountModifications(Session& s)
-    : XACCNUM(s.accfmt.EMPTYACC),
-      DESCRIPTIO(kBlankDescription),
-      s_(s),
+    : s_(s),
       ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
       budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})) {
+  XACCNUM = s.accfmt.EMPTYACC;
+  DESCRIPTIO = kBlankDescription;
   Split();
   TACC = XACCNUM;
   BUDACC = EXPACC(TACC);
@@ -71,22 +64,6 @@ void AccountModifications::Run() {
   SetColour(s_, s_.NORMAL);
 }
 
-AccountModifications::Shown AccountModifications::Save() const {
-  return Shown{XACCNUM, ACC1, ACC2, ACC3, DESCRIPTIO, RLEVEL, ATYPE, TACC, BUDACC};
-}
-
-void AccountModifications::Restore(const Shown& shown) {
-  XACCNUM = shown.XACCNUM;
-  ACC1 = shown.ACC1;
-  ACC2 = shown.ACC2;
-  ACC3 = shown.ACC3;
-  DESCRIPTIO = shown.DESCRIPTIO;
-  RLEVEL = shown.RLEVEL;
-  ATYPE = shown.ATYPE;
-  TACC = shown.TACC;
-  BUDACC = shown.BUDACC;
-}
-
 void AccountModifications::Split() {
   ACC1 = ACCHED(XACCNUM);
   ACC2 = ACCSUB(XACCNUM);
@@ -96,7 +73,7 @@ void AccountModifications::Split() {
 // The code form of A, C, D and E, then the detail form of A and C. False on
 // Esc, with the account on screen as it was before the option.
 bool AccountModifications::EnterAccount() {
-  const Shown before = Save();
+  const AccountShown before = Save();
   const AccountFormat& f = s_.accfmt;
   Split();
   TACC = XACCNUM;
@@ -179,8 +156,8 @@ void AccountModifications::Show() {
   Say(s_, 8, 74, ATYPE);
   Say(s_, 10, 67, BUDACC);
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
-  Say(s_, 23, 0, std::string(79, ' '));
+  ClearBoxRow(s_, kQuitRow);
+  ClearLineRow(s_, kMessageRow);
 }
 
 void AccountModifications::CarryOut() {

@@ -16,10 +16,21 @@ namespace kav {
 // Runs the account screen until Quit, then closes its tables.
 void ACCMOD(Session& s);
 
+// What the account screen shows of one account.
+struct AccountShown {
+  std::string XACCNUM;  // the compact code on screen
+  std::string ACC1, ACC2, ACC3;
+  std::string DESCRIPTIO;
+  std::string RLEVEL = " ";
+  std::string ATYPE = " ";
+  std::string TACC;    // the budget account to store, compact
+  std::string BUDACC;  // the budget account in screen form
+};
+
 // The screen's private variables and the procedures that share them. Both
 // charts are open, with their account-number index, while it lives; the
 // ledger chart is the one searched and stepped.
-struct AccountModifications {
+struct AccountModifications : AccountShown {
   explicit AccountModifications(Session& s);
   void Run();
 
@@ -43,21 +54,15 @@ struct AccountModifications {
   // or neither (KavError out, both charts as they were).
   void AddAccount();
 
-  std::string XACCNUM;  // the compact code on screen
-  std::string ACC1, ACC2, ACC3;
-  std::string DESCRIPTIO;
-  std::string RLEVEL = " ";
-  std::string ATYPE = " ";
-  std::string TACC;    // the budget account to store, compact
-  std::string BUDACC;  // the budget account in screen form
   int LASTKEY = 0;
   bool FIN = false;
   std::string MENUTITLE = "SYSTEM";
 
  private:
-  struct Shown;  // what the screen showed before an option
-  Shown Save() const;
-  void Restore(const Shown& shown);
+  // The shown fields as one whole: kept before an option, put back when it is
+  // left with Esc, so that no field can be forgotten on the way.
+  AccountShown Save() const { return *this; }
+  void Restore(const AccountShown& shown) { static_cast<AccountShown&>(*this) = shown; }
   bool EnterAccount();
   void Browse(int direction);
   void Split();

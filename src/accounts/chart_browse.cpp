@@ -1,17 +1,12 @@
 #include "accounts/chart_browse.h"
 
 #include "platform/compare.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
 
 constexpr size_t kCodeWidth = 8;
-
-std::string Padded(std::string_view code) {
-  std::string key(code.substr(0, kCodeWidth));
-  key.resize(kCodeWidth, ' ');
-  return key;
-}
 
 void ToEof(Table& chart) {
   chart.GoBottom();
@@ -20,10 +15,10 @@ void ToEof(Table& chart) {
 
 }  // namespace
 
-std::string ChartCode(const Table& chart) { return Padded(chart.Str("ACCNUMBER")); }
+std::string ChartCode(const Table& chart) { return Padded(chart.Str("ACCNUMBER"), kCodeWidth); }
 
 bool SeekCode(Table& chart, std::string_view code) {
-  const std::string key = Padded(code);
+  const std::string key = Padded(code, kCodeWidth);
   if (!chart.Seek(key)) return false;
   // A search key loses nothing here, but the code found must be the whole
   // code sought: a heading code is never an account that merely begins with it.
@@ -45,7 +40,7 @@ void FirstWhere(Table& chart, const RecordPredicate& stop) {
 }
 
 void StepFromGap(Table& chart, std::string_view code, int direction, const RecordPredicate& stop) {
-  const std::string key = Padded(code);
+  const std::string key = Padded(code, kCodeWidth);
   // The first record past the gap; charts are small, a walk is enough.
   chart.GoTop();
   while (!chart.Eof() && CompareBytes(ChartCode(chart), key) < 0) chart.Skip(1);

@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 // Invariants of the two charts, kept by the functions named:
 //  - every heading record of the budget chart has its twin in the ledger
@@ -29,16 +30,7 @@ const std::string kBlankDescription(25, ' ');
 
 bool IsHeadingRecord(const Table& chart) { return IFSHED(ChartCode(chart)); }
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 }  // namespace
-
-struct HeadingCodes::Shown {
-  std::string ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL;
-  int OACC;
-};
 
 void HEADCODE(Session& s) {
   HeadingCodes screen(s);
@@ -46,11 +38,11 @@ void HEADCODE(Session& s) {
 }
 
 HeadingCodes::HeadingCodes(Session& s)
-    : ACCNUM(s.accfmt.EMPTYACC),
-      TACC(ACCSHD(s.accfmt.EMPTYACC)),
-      DESCRIPTIO(kBlankDescription),
-      RLEVEL(" "),
-      OLDRLEVEL(" "),
+    : HeadingShown{.ACCNUM = s.accfmt.EMPTYACC,
+                   .TACC = ACCSHD(s.accfmt.EMPTYACC),
+                   .DESCRIPTIO = kBlankDescription,
+                   .RLEVEL = " ",
+                   .OLDRLEVEL = " "},
       s_(s),
       budget_(Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE})),
       ledger_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {}
@@ -72,23 +64,10 @@ void HeadingCodes::Run() {
   SetColour(s_, s_.NORMAL);
 }
 
-HeadingCodes::Shown HeadingCodes::Save() const {
-  return Shown{ACCNUM, TACC, DESCRIPTIO, RLEVEL, OLDRLEVEL, OACC};
-}
-
-void HeadingCodes::Restore(const Shown& shown) {
-  ACCNUM = shown.ACCNUM;
-  TACC = shown.TACC;
-  DESCRIPTIO = shown.DESCRIPTIO;
-  RLEVEL = shown.RLEVEL;
-  OLDRLEVEL = shown.OLDRLEVEL;
-  OACC = shown.OACC;
-}
-
 // The code entry of A, C, D and E. False on Esc, with the screen's heading
 // as it was before the option.
 bool HeadingCodes::EnterCode() {
-  const Shown before = Save();
+  const HeadingShown before = Save();
   const bool edit = IsOneOf(s_.OPT, "AC");
   TACC = ACCSHD(ACCNUM);
   ESCQUIT(s_);
@@ -140,8 +119,8 @@ void HeadingCodes::Show(bool recount) {
     SayPic(s_, 14, 42, static_cast<double>(OACC), "9999");
   }
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
-  Say(s_, 23, 0, std::string(79, ' '));
+  ClearBoxRow(s_, kQuitRow);
+  ClearLineRow(s_, kMessageRow);
 }
 
 void HeadingCodes::CarryOut() {

@@ -15,10 +15,20 @@ namespace kav {
 // Runs the heading-code screen until Quit, then closes its tables.
 void HEADCODE(Session& s);
 
+// What the heading-code screen shows of one heading.
+struct HeadingShown {
+  std::string ACCNUM;  // the compact code on screen
+  std::string TACC;    // the code in screen form
+  std::string DESCRIPTIO;
+  std::string RLEVEL;
+  std::string OLDRLEVEL;
+  int OACC = 0;
+};
+
 // The screen's private variables and the procedures that share them. Both
 // charts stay open, with their account-number index, while it lives; the
 // heading chart (budget chart) is the one searched, counted and stepped.
-struct HeadingCodes {
+struct HeadingCodes : HeadingShown {
   explicit HeadingCodes(Session& s);
   void Run();
 
@@ -41,19 +51,14 @@ struct HeadingCodes {
   void ChangeHeading();
   void DeleteHeading();
 
-  std::string ACCNUM;  // the compact code on screen
-  std::string TACC;    // the code in screen form
-  std::string DESCRIPTIO;
-  std::string RLEVEL;
-  std::string OLDRLEVEL;
-  int OACC = 0;
   bool FIN = false;
   std::string MENUTITLE = "BUDGET";
 
  private:
-  struct Shown;  // what the screen showed before an option
-  Shown Save() const;
-  void Restore(const Shown& shown);
+  // The shown fields as one whole: kept before an option, put back when it is
+  // left with Esc, so that no field can be forgotten on the way.
+  HeadingShown Save() const { return *this; }
+  void Restore(const HeadingShown& shown) { static_cast<HeadingShown&>(*this) = shown; }
   bool EnterCode();
   void Browse(int direction);
   void Show(bool recount);

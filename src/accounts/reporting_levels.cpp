@@ -13,10 +13,6 @@ namespace {
 
 const std::string kBlankDescription(30, ' ');
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 }  // namespace
 
 void REPLEVEL(Session& s) {
@@ -25,7 +21,7 @@ void REPLEVEL(Session& s) {
 }
 
 ReportingLevels::ReportingLevels(Session& s)
-    : DESCRIP(kBlankDescription),
+    : LevelShown{.DESCRIP = kBlankDescription},
       s_(s),
       levels_(Table::Open(s.dir, s.files.RPLFILE)),
       budget_(Table::Open(s.dir, s.files.BUDFILE)) {}
@@ -53,17 +49,16 @@ void ReportingLevels::Run() {
 // The level entry of A, C, D and E. False on Esc, with the level on screen
 // as it was and the description blank, as the entry left it.
 bool ReportingLevels::EnterLevel() {
-  const std::string level = REPLEVEL;
   past_end_ = false;
   DESCRIP = kBlankDescription;
+  const LevelShown before = Save();
   ESCQUIT(s_);
   SetColour(s_, s_.NORMAL);
   Form form = NewForm(s_);
   form.Get(10, 41, REPLEVEL, "!").Valid([this] { return VALIDRL(REPLEVEL); });
   if (IsOneOf(s_.OPT, "AC")) form.Get(11, 41, DESCRIP);
   if (form.Read() == kKeyEsc) {
-    REPLEVEL = level;
-    DESCRIP = kBlankDescription;
+    Restore(before);
     return false;
   }
   return true;

@@ -15,9 +15,15 @@ namespace kav {
 // Runs the reporting-level screen until Quit, then closes its tables.
 void REPLEVEL(Session& s);
 
+// What the reporting-level screen shows of one level.
+struct LevelShown {
+  std::string REPLEVEL = " ";  // the level on screen
+  std::string DESCRIP;         // its description, 30 characters
+};
+
 // The screen's private variables and its validation. The level table and the
 // budget chart are open, without index, while it lives.
-struct ReportingLevels {
+struct ReportingLevels : LevelShown {
   explicit ReportingLevels(Session& s);
   void Run();
 
@@ -26,11 +32,13 @@ struct ReportingLevels {
   // after showing why.
   bool VALIDRL(std::string_view RLEVEL);
 
-  std::string REPLEVEL = " ";  // the level on screen
-  std::string DESCRIP;         // its description, 30 characters
   std::string MENUTITLE = "BUDGET";
 
  private:
+  // The shown fields as one whole: kept before an option, put back when it is
+  // left with Esc, so that no field can be forgotten on the way.
+  LevelShown Save() const { return *this; }
+  void Restore(const LevelShown& shown) { static_cast<LevelShown&>(*this) = shown; }
   bool EnterLevel();
   void Browse(int direction);
   void CarryOut();

@@ -4,13 +4,16 @@
 #include "app/repair_menu.h"
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/passwords_manager.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/session_date.h"
 #include "shell/system_table.h"
 
@@ -32,31 +35,11 @@ constexpr ExtendedOption kOptions[] = {
 };
 
 constexpr std::string_view kTaskWord = "TASKID";
-const std::string kBlank78(78, ' ');
-const std::string kBlank79(79, ' ');
-
-const ExtendedOption* Find(const std::string& OPT) {
-  if (OPT.size() != 1) return nullptr;
-  for (const ExtendedOption& o : kOptions) {
-    if (o.letter == OPT[0]) return &o;
-  }
-  return nullptr;
-}
-
-void Draw(Session& s) {
-  MENUT(s, "EXTENDED OPTIONS MENU");
-  for (const ExtendedOption& o : kOptions) {
-    std::string line(1, o.letter);
-    line += s.PROMPT;
-    line += ExtendedOptionLabel(s, o);
-    s.screen.Say(o.row, o.col, line);
-  }
-}
 
 // Asks for the manager password on row 20; false, after "Invalid password",
 // when it is not the ledger's.
 bool ManagerPasswordGiven(Session& s) {
-  s.screen.Say(20, 1, kBlank78);
+  ClearBoxRow(s, 20);
   Table system = OPENSYS(s);
   s.screen.Say(20, 12, "Please enter Manager password");
   std::string typed;
@@ -85,21 +68,20 @@ void SetStyle(Session& s, bool brit) {
 std::span<const ExtendedOption> ExtendedOptions() { return kOptions; }
 
 std::string ExtendedOptionLabel(const Session& s, const ExtendedOption& option) {
-  std::string label(option.label);
-  const size_t at = label.find(kTaskWord);
-  if (at != std::string::npos) label.replace(at, kTaskWord.size(), s.TASKID);
-  return label;
+  return FillPlaceholder(option.label, kTaskWord, s.TASKID);
 }
 
 void KAVEXTOP(Session& s) {
   const std::string entered = s.SCNID;
   for (;;) {
     s.SCNID = entered;
-    Draw(s);
-    GETOPD(s, s.OPT, "ABCDEFGHQ", 8, 4, 38, "E", "MAIN");
+    MENUT(s, "EXTENDED OPTIONS MENU");
+    DrawMenuEntries(s, ExtendedOptions(),
+                    [&s](const ExtendedOption& o) { return ExtendedOptionLabel(s, o); });
+    GETOPD(s, s.OPT, MenuMask(ExtendedOptions()), 8, 4, 38, "E", "MAIN");
     if (s.OPT == "Q") break;
     s.SCNID = entered + s.OPT;
-    const ExtendedOption* o = Find(s.OPT);
+    const ExtendedOption* o = FindByLetter(ExtendedOptions(), s.OPT);
     if (o == nullptr) continue;
     if (o->manager_only && !ManagerPasswordGiven(s)) continue;
     o->run(s);
@@ -120,7 +102,7 @@ void DATEFMT(Session& s) {
     if (op == "Q") break;
     SetStyle(s, op == "A");
   }
-  s.screen.Say(24, 0, kBlank79);
+  ClearLineRow(s, kStatusRow);
   Table env = Table::Open(s.dir, s.ENVIRON);
   if (!env.Eof() && env.Bool("ENVBRIT") != s.BRIT && CanStoreSettings(s, s.ENVIRON)) {
     env.SetBool("ENVBRIT", s.BRIT);
@@ -130,7 +112,7 @@ void DATEFMT(Session& s) {
 void CHGCNAME(Session& s) {
   Table env = Table::Open(s.dir, s.ENVIRON);
   const bool has_record = !env.Eof();
-  s.screen.Say(20, 1, kBlank78);
+  ClearBoxRow(s, 20);
   const std::string label = "Change company name ";
   s.screen.Say(20, 5, label);
   std::string name = env.Str("ENVCONAME");
@@ -142,7 +124,7 @@ void CHGCNAME(Session& s) {
   form.Read();
   if (form.last_key() == kKeyEsc) name = old;
   if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVCONAME", name);
-  s.COMNAME = WithoutTrailingBlanks(name);
+  s.COMNAME = TrimRight(name);
   s.TITLE = s.COMNAME;
 }
 

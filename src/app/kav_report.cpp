@@ -1,7 +1,6 @@
 #include "app/kav_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -16,6 +15,7 @@
 #include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "platform/reader_lock.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
@@ -135,9 +135,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
 bool HasJournal(const fs::path& dir) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    std::string name = e.path().filename().string();
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (name == kJournalFileName) return true;
+    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) return true;
   }
   return false;
 }
@@ -150,7 +148,7 @@ std::string AsTypedAtLogIn(const std::string& given) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 33 || u > 126) continue;
     if (typed.size() >= static_cast<size_t>(kPasswordLength)) break;
-    typed.push_back(static_cast<char>(std::toupper(u)));
+    typed.push_back(UpperAscii(c));
   }
   return PadPassword(typed);
 }

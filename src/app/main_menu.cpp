@@ -11,10 +11,13 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
+#include "platform/text.h"
 #include "reports/report_menu.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -37,30 +40,6 @@ constexpr MainMenuEntry kEntries[] = {
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";
-const std::string kBlank79(79, ' ');
-
-std::string Mask() {
-  std::string mask;
-  for (const MainMenuEntry& e : kEntries) mask.push_back(e.letter);
-  return mask + "Q";
-}
-
-const MainMenuEntry* Find(const std::string& OPT) {
-  if (OPT.size() != 1) return nullptr;
-  for (const MainMenuEntry& e : kEntries) {
-    if (e.letter == OPT[0]) return &e;
-  }
-  return nullptr;
-}
-
-void DrawEntries(Session& s) {
-  for (const MainMenuEntry& e : kEntries) {
-    std::string line(1, e.letter);
-    line += s.PROMPT;
-    line += MainMenuLabel(s, e);
-    s.screen.Say(e.row, e.col, line);
-  }
-}
 
 void Run(Session& s, const MainMenuEntry& e) {
   if (e.needs_eopok && !s.EOPOK) {
@@ -79,14 +58,11 @@ void Run(Session& s, const MainMenuEntry& e) {
 std::span<const MainMenuEntry> MainMenuEntries() { return kEntries; }
 
 std::string MainMenuLabel(const Session& s, const MainMenuEntry& entry) {
-  std::string label(entry.label);
-  const size_t at = label.find(kChequeWord);
-  if (at != std::string::npos) label.replace(at, kChequeWord.size(), s.CHK_ID);
-  return label;
+  return FillPlaceholder(entry.label, kChequeWord, s.CHK_ID);
 }
 
 void MainMenu(Session& s) {
-  const std::string mask = Mask();
+  const std::string mask = MenuMask(MainMenuEntries());
   std::string left;  // the message the last choice left on the message line
   for (;;) {
     s.SCNID = "TOP";
@@ -97,16 +73,16 @@ void MainMenu(Session& s) {
     // at end of period) must not vanish under it. The warning comes back at
     // the next redraw.
     if (!left.empty()) ERRLST(s, left);
-    DrawEntries(s);
+    DrawMenuEntries(s, MainMenuEntries(),
+                    [&s](const MainMenuEntry& e) { return MainMenuLabel(s, e); });
     GETOPD(s, s.OPT, mask, 7, 4, 38, "G", " DOS");
-    s.screen.Say(24, 0, kBlank79);
+    ClearLineRow(s, kStatusRow);
     if (s.OPT == "Q") return;
     GETACTION(s, s.OPT, s.ACTION, 1);
     s.SCNID = s.OPT;
-    if (const MainMenuEntry* e = Find(s.OPT)) Run(s, *e);
+    if (const MainMenuEntry* e = FindByLetter(MainMenuEntries(), s.OPT)) Run(s, *e);
     // The function's tables were its own locals: all are closed by now.
-    left = s.screen.Cp437Text(23, 0, 79);
-    left.erase(left.find_last_not_of(' ') + 1);
+    left = TrimRight(s.screen.Cp437Text(kMessageRow, 0, 79));
   }
 }
 

@@ -21,23 +21,19 @@
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/picture.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/password_hash.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/session_date.h"
 
 namespace kav {
 namespace {
 
-const std::string kBlank78(78, ' ');
 constexpr int kMaxNotesShown = 5;  // rows 13 to 17, the rest counted on row 18
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The width of a field of a delivered table.
 int WidthOf(std::string_view table, std::string_view field) {
@@ -131,7 +127,7 @@ void NewLedger::Run() {
   s.SCNID = "PN";
   MENUT(s, SCNTITLE);
   const bool wanted = GETYN(s, "Copy Budget from Ascii gate");
-  s.screen.Say(21, 1, kBlank78);
+  ClearBoxRow(s, kQuitRow);
   if (wanted) {
     if (!InterfaceExists(HeaderName())) {
       ShowWhyNoLedger(s, "Zentrapol interface does not exist");
@@ -248,7 +244,7 @@ void NewLedger::Import() {
   Money total;
   for (staging.GoTop(); !staging.Eof(); staging.Skip()) {
     const std::string acc = staging.Str("ACCNUMBER");
-    if (acc.find_first_not_of(' ') == std::string::npos) continue;  // dropped below
+    if (IsBlank(acc)) continue;  // dropped below
     if (acc[4] == ' ' && acc[5] == ' ') {
       staging.SetStr("ACCNUMBER", acc.substr(0, 4) + "00  ");
       total = total + staging.Cents("ACCBAL");
@@ -318,7 +314,7 @@ void NewLedger::ShowNotes() {
   }
   ERRLST(s, "Import finished with the notes above - press any key");
   s.keyboard.Inkey(true);
-  s.screen.Say(23, 0, std::string(79, ' '));
+  ClearLineRow(s, kMessageRow);
 }
 
 }  // namespace

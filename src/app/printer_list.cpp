@@ -6,12 +6,14 @@
 #include "platform/form_table.h"
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
 #include "shell/printout_folder.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -76,9 +78,9 @@ std::string DrawPage(Session& s, Table& printers, const std::vector<uint32_t>& r
   s.screen.Say(20, 28, "Enter your selection");
   s.screen.Say(21, 20, "QUIT to return to EXTENDED OPTIONS MENU");
   s.screen.SetColour(s.INFO);
-  s.screen.Say(24, 1, std::string(78, ' '));
+  ClearRow(s, kStatusRow, 1, 78);
   const std::string current = NameOf(printers, static_cast<uint32_t>(s.PRTTYPE + 1));
-  s.screen.Say(24, 1, "Current Printer - " + WithoutTrailingBlanks(current));
+  s.screen.Say(24, 1, "Current Printer - " + std::string(TrimRight(current)));
   s.screen.SetColour(s.NORMAL);
 
   std::string letters;
@@ -144,7 +146,7 @@ void SPRINT(Session& s) {
     const std::string letters = DrawPage(s, printers, records, start);
     std::string op;
     GETKEY(s, op, letters);
-    s.screen.Say(23, 0, std::string(79, ' '));
+    ClearLineRow(s, kMessageRow);
     if (op == "Q") break;
     const char letter = op[0];
     s.screen.SetColour(s.HILITE);
@@ -160,7 +162,7 @@ void SPRINT(Session& s) {
       start = 0;
     }
   }
-  s.screen.Say(24, 0, std::string(79, ' '));
+  ClearLineRow(s, kStatusRow);
 }
 
 void MPRINT(Session& s) {
@@ -215,8 +217,8 @@ bool VPRTNUM(Session& s, Table& printers, int PN) {
 }
 
 void DPLINE(Session& s, const Table& printers, int LIN, std::string_view XFIELD) {
-  const std::string value = WithoutTrailingBlanks(printers.Str(XFIELD));
-  s.screen.Say(LIN, 17, std::string(60, ' '));
+  const std::string value(TrimRight(printers.Str(XFIELD)));
+  ClearRow(s, LIN, 17, 76);
   for (size_t i = 0; i < value.size() && i < static_cast<size_t>(kControlCodes); ++i) {
     SayPic(s, LIN, CodeCol(static_cast<int>(i) + 1),
            static_cast<double>(static_cast<uint8_t>(value[i])), "999");
@@ -227,7 +229,7 @@ std::string RebuildControlString(std::vector<std::string>& fields) {
   std::string value;
   bool ended = false;
   for (std::string& f : fields) {
-    if (!ended && f.find_first_not_of(' ') == std::string::npos) ended = true;
+    if (!ended && IsBlank(f)) ended = true;
     if (ended) {
       f = "   ";
       continue;
@@ -241,8 +243,8 @@ std::string RebuildControlString(std::vector<std::string>& fields) {
 }
 
 void EPLINE(Session& s, Table& printers, int LIN, std::string_view XFIELD, bool& XFIN) {
-  const std::string value = WithoutTrailingBlanks(printers.Str(XFIELD));
-  s.screen.Say(LIN, 17, std::string(60, ' '));
+  const std::string value(TrimRight(printers.Str(XFIELD)));
+  ClearRow(s, LIN, 17, 76);
   std::vector<std::string> fields(kControlCodes, "   ");
   for (size_t i = 0; i < value.size() && i < fields.size(); ++i) {
     fields[i] = STR(static_cast<uint8_t>(value[i]), 3);
@@ -266,7 +268,7 @@ void PRTTEST(Session& s, const Table& printers) {
   std::vector<std::string> c;
   for (int row = kCodeRowFirst; row <= kCodeRowLast; ++row) {
     const std::string field = FieldOfRow(printers, row);
-    c.push_back(field.empty() ? std::string() : WithoutTrailingBlanks(printers.Str(field)));
+    c.push_back(field.empty() ? std::string() : std::string(TrimRight(printers.Str(field))));
   }
   const std::string &blk = c[0], &red = c[1], &grn = c[2], &blu = c[3], &com = c[4],
                     &exp = c[5], &bold = c[6], &xcom = c[7], &xexp = c[8], &xbold = c[9],

@@ -15,11 +15,10 @@
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
-
-const std::string kBlank78(78, ' ');
 
 // One page: the heading, the batch in expanded print, its lines from row 5
 // (a long batch runs on past the page length) and the total under them.
@@ -45,7 +44,7 @@ void DOCTRNCK(Session& s, std::string_view name) {
   MENUT(s, std::string(name) + " - TRANSACTION REPORT");
   s.screen.Say(20, 1, "This will produce a report listing transactions that don't add to zero");
   if (!GETYN(s, "Continue")) {
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 10);
     return;
   }
   try {
@@ -64,14 +63,14 @@ void DOCTRNCK(Session& s, std::string_view name) {
       Eject(s);
       output.Close();
     }
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 10);
     if (unbalanced.empty()) {
       ERRLST(s, "Every batch adds up to zero: nothing printed");
     } else {
       ERRLST(s, std::to_string(unbalanced.size()) + " batch(es) do not add up to zero: printed");
     }
   } catch (const KavError& e) {
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 10);
     ReportFailure(s, "Check not printed: ", e);
   }
 }

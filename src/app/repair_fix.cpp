@@ -12,11 +12,11 @@
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
 
-const std::string kBlank78(78, ' ');
 constexpr std::string_view kAmountPicture = "99999999.99";
 
 // The screen's variables: the tables, and the batch being fixed with its
@@ -80,8 +80,8 @@ void TransactionFix::FixLines() {
     Form ask = NewForm(s);
     ask.Get(7, 32, number, "999").Range(1, 999);
     if (ask.Read() == kKeyEsc) {
-      s.screen.Say(9, 1, kBlank78);
-      s.screen.Say(10, 1, kBlank78);
+      ClearBoxRow(s, 9);
+      ClearBoxRow(s, 10);
       return;
     }
     if (static_cast<size_t>(number) > batch.lines.size()) {
@@ -91,8 +91,8 @@ void TransactionFix::FixLines() {
     const uint32_t recno = batch.lines[static_cast<size_t>(number) - 1];
     history.Goto(recno);
     const TransactionLine line = TransactionLine::Read(history);
-    s.screen.Say(9, 1, kBlank78);
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 9);
+    ClearBoxRow(s, 10);
     s.screen.Say(9, 1,
                  STR(number, 3, 0) + " " + line.TRNLEDGER + " " + line.TRNTYPE + " " + line.TRNREF +
                      " " + line.TRNACC);

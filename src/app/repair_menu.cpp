@@ -1,7 +1,5 @@
 #include "app/repair_menu.h"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,33 +12,36 @@
 #include "platform/error.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/letter_menu.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
 
 constexpr std::string_view kCaller = "REPAIR";
-const std::string kBlank78(78, ' ');
 
 struct RepairEntry {
   char letter;
+  int row;
+  int col;
   std::string_view label;
   void (*run)(Session&, std::string_view);
 };
 
-constexpr std::array<RepairEntry, 4> kEntries = {{
-    {'A', "Reindex all databases", DOCIDX},
-    {'B', "Check transactions file", DOCTRNCK},
-    {'C', "Fix transactions file", DOCTRNFX},
-    {'D', "Rebuild account balances", DOCACC},
-}};
+constexpr RepairEntry kEntries[] = {
+    {'A', 8, 26, "Reindex all databases", DOCIDX},
+    {'B', 10, 26, "Check transactions file", DOCTRNCK},
+    {'C', 12, 26, "Fix transactions file", DOCTRNFX},
+    {'D', 14, 26, "Rebuild account balances", DOCACC},
+};
 
 // The findings of the re-index, one per row from row 6, then a key to go on.
 void ShowFindings(Session& s, const std::vector<std::string>& findings, int mended_tables,
                   int unmended_tables) {
   constexpr int kFirstRow = 6;
   constexpr int kLastRow = 18;
-  for (int row = kFirstRow; row <= kLastRow; ++row) s.screen.Say(row, 1, kBlank78);
+  for (int row = kFirstRow; row <= kLastRow; ++row) ClearBoxRow(s, row);
   int row = kFirstRow;
   for (const std::string& line : findings) {
     if (row == kLastRow && findings.size() > static_cast<size_t>(kLastRow - kFirstRow + 1)) {
@@ -57,7 +58,7 @@ void ShowFindings(Session& s, const std::vector<std::string>& findings, int mend
     summary += std::to_string(unmended_tables) + " table(s) still have faults, listed above";
   }
   ERRLST(s, summary);
-  s.screen.Say(21, 1, kBlank78);
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 25, "Press any key to continue");
   XINKEY(s);
 }
@@ -92,16 +93,12 @@ void KAVREPAI(Session& s) {
   for (;;) {
     s.SCNID = entered;
     MENUT(s, "REPAIR MAIN MENU");
-    for (size_t i = 0; i < kEntries.size(); ++i) {
-      std::string line(1, kEntries[i].letter);
-      line.append(s.PROMPT).append(kEntries[i].label);
-      s.screen.Say(8 + 2 * static_cast<int>(i), 26, line);
-    }
-    GETOP(s, s.OPT, "ABCDQ", 8, "REPAIR MASTER SELECTION");
+    const std::span<const RepairEntry> entries(kEntries);
+    DrawMenuEntries(s, entries, [](const RepairEntry& r) { return r.label; });
+    GETOP(s, s.OPT, MenuMask(entries), 8, "REPAIR MASTER SELECTION");
     if (s.OPT == "Q") break;
-    const auto e = std::find_if(kEntries.begin(), kEntries.end(),
-                                [&s](const RepairEntry& r) { return s.OPT[0] == r.letter; });
-    if (e == kEntries.end()) continue;
+    const RepairEntry* e = FindByLetter(entries, s.OPT);
+    if (e == nullptr) continue;
     s.SCNID = entered + s.OPT;
     e->run(s, kCaller);
   }
@@ -140,7 +137,7 @@ void DOCIDX(Session& s, std::string_view name) {
     ShowTable(s, table);
     add(table, MendTable(s.dir, table));
   }
-  s.screen.Say(11, 1, kBlank78);
+  ClearBoxRow(s, 11);
   if (findings.empty()) {
     ERRLST(s, "All indexes rebuilt");
   } else {
@@ -155,7 +152,7 @@ void DOCACC(Session& s, std::string_view name) {
   progress.period = [&s, &pacer](int, Date begin, Date end) {
     s.screen.Say(8, 30,
                  "Time period " + DTOC(begin, s.date_style) + " to " + DTOC(end, s.date_style));
-    s.screen.Say(10, 1, kBlank78);
+    ClearBoxRow(s, 10);
     pacer.Tick();
   };
   progress.account = [&s, &pacer](std::string_view code) {

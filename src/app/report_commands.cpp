@@ -6,6 +6,7 @@
 #include "banking/reconciliation_statements.h"
 #include "banking/registers.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "reports/account_scan.h"
 #include "reports/batch_report.h"
 #include "reports/batch_status.h"
@@ -83,7 +84,7 @@ std::string TakeOption(std::map<std::string, std::string>& typed, const std::str
 char LetterOf(const std::string& given, std::string_view letters,
               std::initializer_list<std::pair<std::string_view, char>> words) {
   if (given.size() == 1) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
+    const char c = UpperAscii(given[0]);
     if (letters.find(c) != std::string_view::npos) return c;
   }
   for (const auto& [word, letter] : words) {

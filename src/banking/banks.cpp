@@ -10,6 +10,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -17,21 +18,19 @@ namespace {
 constexpr int kValueCol = 40;
 constexpr std::string_view kDigits7 = "9999999";
 
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
-
 // The chart record whose code is exactly `code`, made current.
 bool SeekAccount(Table& chart, const std::string& code) {
   return chart.Seek(code) && chart.Str("ACCNUMBER") == code;
 }
 
-}  // namespace
+// The fields with no bank shown, as the screen starts.
+BankShown NoBank() {
+  BankShown none;
+  none.ACCNUM = EXPACC(none.BANKACCINT);
+  return none;
+}
 
-struct BankList::Shown {
-  int BANKNUMBER;
-  std::string BANKDESCRI, BANKACCEXT, BANKACCINT, BANKSORT, ACCNUM;
-};
+}  // namespace
 
 void BANK(Session& s) {
   BankList screen(s);
@@ -39,7 +38,7 @@ void BANK(Session& s) {
 }
 
 BankList::BankList(Session& s)
-    : ACCNUM(EXPACC(BANKACCINT)),
+    : BankShown(NoBank()),
       s_(s),
       chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
@@ -58,8 +57,7 @@ void BankList::Run() {
     } else if (s_.OPT == "C") {
       ChangeBank();
     } else if (s_.OPT == "D" && DeleteBank()) {
-      Restore(Shown{0, std::string(25, ' '), std::string(7, ' '), std::string(8, ' '),
-                    std::string(8, ' '), EXPACC(std::string(8, ' '))});
+      Restore(NoBank());
       Show();
     }
   };
@@ -72,24 +70,11 @@ void BankList::Run() {
   SetColour(s_, s_.NORMAL);
 }
 
-BankList::Shown BankList::Save() const {
-  return Shown{BANKNUMBER, BANKDESCRI, BANKACCEXT, BANKACCINT, BANKSORT, ACCNUM};
-}
-
-void BankList::Restore(const Shown& shown) {
-  BANKNUMBER = shown.BANKNUMBER;
-  BANKDESCRI = shown.BANKDESCRI;
-  BANKACCEXT = shown.BANKACCEXT;
-  BANKACCINT = shown.BANKACCINT;
-  BANKSORT = shown.BANKSORT;
-  ACCNUM = shown.ACCNUM;
-}
-
 // The form of A, C, D and E, repeated until the ledger account passes (a
 // form left early with PgDn has not checked it). False on Esc, with the
 // bank shown before the option back in the variables.
 bool BankList::EnterBank() {
-  const Shown before = Save();
+  const BankShown before = Save();
   const bool edit = IsOneOf(s_.OPT, "AC");
   ESCQUIT(s_);
   for (FIN = false; !FIN;) {
@@ -111,8 +96,8 @@ bool BankList::EnterBank() {
     // account may have been skipped with PgDn.
     FIN = VBNKACC(ACCNUM);
   }
-  Say(s_, 23, 0, std::string(79, ' '));
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearLineRow(s_, kMessageRow);
+  ClearBoxRow(s_, kQuitRow);
   return LASTKEY != kKeyEsc;
 }
 

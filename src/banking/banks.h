@@ -15,9 +15,19 @@ namespace kav {
 // Runs the bank list screen until Quit, then closes its tables.
 void BANK(Session& s);
 
+// What the bank list shows of one bank.
+struct BankShown {
+  int BANKNUMBER = 0;
+  std::string BANKDESCRI = std::string(25, ' ');
+  std::string BANKACCEXT = std::string(7, ' ');
+  std::string BANKACCINT = std::string(8, ' ');
+  std::string BANKSORT = std::string(8, ' ');
+  std::string ACCNUM;  // the ledger account in screen form, EXPACC(BANKACCINT)
+};
+
 // The screen's private variables and the checks that share them. The option
 // in s.OPT decides what the checks accept.
-struct BankList {
+struct BankList : BankShown {
   explicit BankList(Session& s);
   void Run();
 
@@ -37,19 +47,14 @@ struct BankList {
   // the bank; otherwise the bank is deleted and the table packed.
   bool DeleteBank();
 
-  int BANKNUMBER = 0;
-  std::string BANKDESCRI = std::string(25, ' ');
-  std::string BANKACCEXT = std::string(7, ' ');
-  std::string BANKACCINT = std::string(8, ' ');
-  std::string BANKSORT = std::string(8, ' ');
-  std::string ACCNUM;  // the ledger account in screen form, EXPACC(BANKACCINT)
   int LASTKEY = 0;
   bool FIN = false;
 
  private:
-  struct Shown;
-  Shown Save() const;
-  void Restore(const Shown& shown);
+  // The shown fields as one whole: kept before an option, put back when it is
+  // left with Esc, so that no field can be forgotten on the way.
+  BankShown Save() const { return *this; }
+  void Restore(const BankShown& shown) { static_cast<BankShown&>(*this) = shown; }
   bool EnterBank();
   void Browse(int direction);
   void Show();

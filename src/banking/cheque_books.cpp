@@ -4,30 +4,28 @@
 #include <vector>
 
 #include "banking/item_text.h"
-#include "shell/report_page.h"
-#include "shell/report_print.h"
-#include "shell/work_files.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/maintenance_loop.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
+#include "shell/report_page.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
+#include "shell/work_files.h"
 
 namespace kav {
 namespace {
 
 constexpr int kValueCol = 40;
 constexpr std::string_view kNumberPicture = "999999";
-
-bool IsOneOf(const std::string& opt, std::string_view letters) {
-  return opt.size() == 1 && letters.find(opt[0]) != std::string_view::npos;
-}
 
 int BankOf(const Table& book) { return static_cast<int>(book.Int("CHKBANK")); }
 int FirstOf(const Table& book) { return static_cast<int>(book.Int("CHKFIRST")); }
@@ -46,7 +44,7 @@ ChequeBooks::ChequeBooks(Session& s)
       banks_(Table::Open(s.dir, s.files.BNKFILE)) {}
 
 void ChequeBooks::Run() {
-  MENUT(s_, "BANK INFORMATION: " + Capitals(s_.CHK_ID) + " ENTRY");
+  MENUT(s_, "BANK INFORMATION: " + UpperCp437(s_.CHK_ID) + " ENTRY");
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 27, "Bank number");
   Say(s_, 12, 19, "First " + s_.CHK_ID + " Number");
@@ -107,8 +105,8 @@ void ChequeBooks::Show() {
   SayPic(s_, 12, kValueCol, static_cast<double>(FIRSTCH_QU), kNumberPicture);
   SayPic(s_, 13, kValueCol, static_cast<double>(LASTCH_QUE), kNumberPicture);
   SetColour(s_, s_.NORMAL);
-  Say(s_, 23, 0, std::string(79, ' '));
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearLineRow(s_, kMessageRow);
+  ClearBoxRow(s_, kQuitRow);
 }
 
 bool ChequeBooks::FindBank(int number) {
@@ -208,7 +206,7 @@ void ChequeBooks::Enquire() {
     SetColour(s_, s_.NORMAL);
     if (!GETYN(s_, "Continue")) break;
   }
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
 }
 
 // ---- The unused-numbers report ----------------------------------------------
@@ -248,7 +246,7 @@ class UnusedReport {
 
 void UnusedReport::Heading() {
   const Session& s = s_;
-  const std::string word = Capitals(s.CHK_ID);
+  const std::string word = UpperCp437(s.CHK_ID);
   const std::string CHKID = ChequeColumn(s.CHK_ID);
   PRTITLE(s_, "UNUSED " + word + "S", PAGE_);
   Say(s_, 5, 0,
@@ -318,7 +316,7 @@ std::vector<ReportPrompt> UnusedChequePrompts(const Session& s, UnusedChequeRang
   const std::string picture(kNumberPicture);
   return {{"BANK", 12, 34, Bind(r.BANK1), "99", 10},
           {"to", 12, 42, Bind(r.BANK2), "99", 10},
-          {Capitals(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
+          {UpperCp437(ChequeColumn(s.CHK_ID)), 14, 28, Bind(r.CHK1), picture, 11},
           {"to", 14, 42, Bind(r.CHK2), picture, 11}};
 }
 
@@ -345,7 +343,7 @@ void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r) {
 }
 
 void CHKNUREP(Session& s) {
-  const std::string title = "UNUSED " + Capitals(s.CHK_ID) + " REPORT";
+  const std::string title = "UNUSED " + UpperCp437(s.CHK_ID) + " REPORT";
   const std::string question = "Print Unused " + s.CHK_ID;
   const ReportSpec spec = UnusedChequeSpec(title, question);
   UnusedChequeRanges r = DefaultUnusedChequeRanges();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/strval.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -20,11 +21,7 @@ std::string RightAligned(std::string_view text, int width) {
   return shown;
 }
 
-std::string ChequeColumn(std::string_view CHK_ID) {
-  std::string word(CHK_ID);
-  word.resize(6, ' ');
-  return word;
-}
+std::string ChequeColumn(std::string_view CHK_ID) { return Padded(CHK_ID, 6); }
 
 std::string PrintedReference(std::string_view ref) {
   const size_t first = ref.find_first_not_of(' ');

@@ -8,11 +8,13 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_print.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -23,7 +25,7 @@ constexpr int kStatementCol = 66;
 }  // namespace
 
 void CHKCHNG(Session& s) {
-  MENUT(s, Capitals(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
+  MENUT(s, UpperCp437(s.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION - SETTING UP");
   Say(s, 10, 33, "Please wait...");
   s.keyboard.Refresh();
   BankReconciliation screen(s);
@@ -96,7 +98,7 @@ ItemTable BankReconciliation::Kind() const {
 std::string BankReconciliation::ModeWord() const {
   if (MODE == "D") return "DEPOSITS";
   if (MODE == "B") return "DIRECT DEBIT";
-  return Capitals(s_.CHK_ID) + "S";
+  return UpperCp437(s_.CHK_ID) + "S";
 }
 
 std::string BankReconciliation::ModeText() const {
@@ -117,7 +119,7 @@ void BankReconciliation::SetUpView() {
 }
 
 bool BankReconciliation::ChooseBank() {
-  MENUT(s_, Capitals(s_.CHK_ID) + "/DEPOSIT RECONCILIATION - SELECT BANK");
+  MENUT(s_, UpperCp437(s_.CHK_ID) + "/DEPOSIT RECONCILIATION - SELECT BANK");
   ESCQUIT(s_);
   SetColour(s_, s_.NORMAL);
   Say(s_, 10, 31, "Bank :");
@@ -125,7 +127,7 @@ bool BankReconciliation::ChooseBank() {
     Form form = NewForm(s_);
     form.Get(10, 38, THEBANK, "99");
     const int key = form.Read();
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) return false;
     const int bank = THEBANK;
     if (banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) break;
@@ -146,7 +148,7 @@ bool BankReconciliation::ChooseBank() {
 }
 
 void BankReconciliation::DrawWorkingScreen() {
-  MENUT(s_, Capitals(s_.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION");
+  MENUT(s_, UpperCp437(s_.CHK_ID) + "/DEPOSIT/DIRECT DEBIT RECONCILIATION");
   SetColour(s_, s_.NORMAL);
   BlankItemRow();
   Say(s_, 10, 10, "Status :");
@@ -296,7 +298,7 @@ void BankReconciliation::GETMODE() {
     return;
   }
   SetColour(s_, s_.NORMAL);
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
   Say(s_, 21, 16, "(1)All  (2)Presented  (3)Unpresent");
   GETKEY(s_, key, "123");
   SetColour(s_, s_.HILITE);
@@ -313,7 +315,7 @@ void BankReconciliation::GETMODE() {
   SetColour(s_, s_.INFO);
   Say(s_, 17, 57, ModeText());
   SetColour(s_, s_.NORMAL);
-  Say(s_, 10, 19, std::string(12, ' '));
+  ClearRow(s_, 10, 19, 30);
   BlankItemRow();
   SetUpView();
 }
@@ -331,6 +333,28 @@ bool BankReconciliation::TakesFound(const std::string& noun) {
   return true;
 }
 
+bool BankReconciliation::GoToFound(const std::string& key, const std::string& noun) {
+  ItemView& view = View();
+  const ItemView::Place before = view.Here();
+  if (!view.Find(key)) {
+    ERRLST(s_, noun + " not found");
+    return false;
+  }
+  if (!TakesFound(noun)) {
+    view.Return(before);
+    return false;
+  }
+  SCNCHG = false;
+  return true;
+}
+
+void BankReconciliation::ShowCurrent() {
+  if (View().current())
+    ShowItem();
+  else
+    BlankItemRow();
+}
+
 void BankReconciliation::CHKSEL() {
   ItemView& view = View();
   int number = view.current() ? static_cast<int>(VAL(view.items().Str("BRFREF"))) : 0;
@@ -339,29 +363,15 @@ void BankReconciliation::CHKSEL() {
     Form form = NewForm(s_);
     form.Get(8, 20, number, "999999");
     const int key = form.Read();
-    Say(s_, 21, 1, std::string(78, ' '));
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s_, kQuitRow);
+    ClearLineRow(s_, kMessageRow);
     SetColour(s_, s_.INFO);
     Say(s_, 8, 20, ZeroFilled(number, 6));
     SetColour(s_, s_.NORMAL);
     if (key == kKeyEsc) break;
-    const ItemView::Place before = view.Here();
-    if (!view.Find(STR(THEBANK, 2) + STR(number, 6))) {
-      ERRLST(s_, s_.CHK_ID + " not found");
-      continue;
-    }
-    if (!TakesFound(s_.CHK_ID)) {
-      view.Return(before);
-      continue;
-    }
-    SCNCHG = false;
-    ShowItem();
-    return;
+    if (GoToFound(STR(THEBANK, 2) + STR(number, 6), s_.CHK_ID)) break;
   }
-  if (view.current())
-    ShowItem();
-  else
-    BlankItemRow();
+  ShowCurrent();
 }
 
 void BankReconciliation::DEPSEL() {
@@ -372,26 +382,12 @@ void BankReconciliation::DEPSEL() {
     Form form = NewForm(s_);
     form.Get(8, 20, ref, "!!!!!!");
     const int key = form.Read();
-    Say(s_, 21, 1, std::string(78, ' '));
-    Say(s_, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s_, kQuitRow);
+    ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) break;
-    const ItemView::Place before = view.Here();
-    if (!view.Find(STR(THEBANK, 2) + ref)) {
-      ERRLST(s_, "Deposit not found");
-      continue;
-    }
-    if (!TakesFound("Deposit")) {
-      view.Return(before);
-      continue;
-    }
-    SCNCHG = false;
-    ShowItem();
-    return;
+    if (GoToFound(STR(THEBANK, 2) + ref, "Deposit")) break;
   }
-  if (view.current())
-    ShowItem();
-  else
-    BlankItemRow();
+  ShowCurrent();
 }
 
 void BankReconciliation::DBSEL() {
@@ -400,30 +396,12 @@ void BankReconciliation::DBSEL() {
   Form form = NewForm(s_);
   form.Get(8, 28, narration, "");
   const int key = form.Read();
-  Say(s_, 23, 0, std::string(79, ' '));
-  const auto show_current = [this, &view] {
-    if (view.current())
-      ShowItem();
-    else
-      BlankItemRow();
-  };
-  if (key == kKeyEsc) {
-    show_current();
-    return;
-  }
-  const ItemView::Place before = view.Here();
+  ClearLineRow(s_, kMessageRow);
   const std::string wanted = DirectDebitSeek(THEBANK, narration);
-  if (!view.Find(wanted)) {
-    show_current();
-    ERRLST(s_, "Direct Debit not found");
+  if (key == kKeyEsc || !GoToFound(wanted, "Direct Debit")) {
+    ShowCurrent();
     return;
   }
-  if (!TakesFound("Direct Debit")) {
-    view.Return(before);
-    show_current();
-    return;
-  }
-  SCNCHG = false;
   for (;;) {
     ShowItem();
     if (GETYN(s_, "Is this the required Direct Debit")) break;
@@ -433,7 +411,7 @@ void BankReconciliation::DBSEL() {
       view.items().Goto(at);
     }
   }
-  Say(s_, 21, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kQuitRow);
 }
 
 }  // namespace kav

@@ -82,6 +82,11 @@ struct BankReconciliation {
   // The messages of a search that found an item outside the view; false
   // after the message when the item cannot be taken.
   bool TakesFound(const std::string& noun);
+  // Moves the view to the item of `key` ("<noun> not found" when there is
+  // none) if TakesFound allows it; otherwise the view stays where it stood.
+  bool GoToFound(const std::string& key, const std::string& noun);
+  // The current item, or a blank item row when the view stands on none.
+  void ShowCurrent();
 
   Session& s_;
   Table banks_;     // BNKFILE, in record order

@@ -16,6 +16,7 @@
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -263,8 +264,8 @@ void PrintStatements(Session& s, const StatementParams& p, const StatementQuesti
       return bank != 0 && bank >= SBANK && bank <= FBANK;
     });
     banks.IndexOn("bnkid", WorkFileName(s, "TEMP"));
-    Say(s, 9, 20, std::string(50, ' '));
-    Say(s, 12, 20, std::string(50, ' '));
+    ClearRow(s, 9, 20, 69);
+    ClearRow(s, 12, 20, 69);
 
     StatementPages pages(s, spec, p.SBANK, p.FBANK);
     Money THEAMOUNT;

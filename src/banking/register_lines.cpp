@@ -2,20 +2,15 @@
 
 #include "platform/compare.h"
 #include "platform/strval.h"
-#include "shell/report_print.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
 
-std::string TrimmedRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // SUBSTR(text, 8, length) in capitals, padded to `length`: the employee key
 // the payroll writes from the 8th character of a narration.
 std::string EmployeePart(std::string_view text, size_t length) {
-  std::string part = text.size() > 7 ? Capitals(text.substr(7, length)) : std::string();
+  std::string part = text.size() > 7 ? UpperCp437(text.substr(7, length)) : std::string();
   part.resize(length, ' ');
   return part;
 }
@@ -26,7 +21,7 @@ RecordPredicate Selection(RegisterKind kind, const RegisterRanges& r) {
     if (bank <= 0 || bank < r.BANK1 || bank > r.BANK2) return false;
     const Date date = t.DateOf("TRNDATE");
     if (date < r.DATE1 || date > r.DATE2) return false;
-    const std::string type = Capitals(t.Str("TRNTYPE"));
+    const std::string type = UpperCp437(t.Str("TRNTYPE"));
     const std::string ref = t.Str("TRNREF");
     switch (kind) {
       case RegisterKind::kLedgerCheques:
@@ -76,8 +71,8 @@ Table SelectRegisterLines(Session& s, RegisterKind kind, const RegisterRanges& r
     lines.ReplaceFor(nullptr, [](Table& t) { t.SetStr("TRNREF", STR(VAL(t.Str("TRNREF")), 6)); });
   }
   if (kind == RegisterKind::kPayrollCheques && order == 'A') {
-    const std::string first = TrimmedRight(r.EMP1);
-    const std::string last = TrimmedRight(r.EMP2);
+    const std::string first(TrimRight(r.EMP1));
+    const std::string last(TrimRight(r.EMP2));
     lines.SetFilter([first, last](const Table& t) {
       return CompareBytes(EmployeePart(t.Str("TRNNARR1"), first.size()), first) >= 0 &&
              CompareBytes(EmployeePart(t.Str("TRNNARR2"), last.size()), last) <= 0;

@@ -11,11 +11,11 @@
 #include "platform/compare.h"
 #include "platform/form_binding.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
-#include "shell/report_print.h"
 #include "shell/report_rows.h"
 #include "shell/work_files.h"
 
@@ -176,7 +176,7 @@ std::vector<ReportPrompt> RegisterPrompts(const Session& s, RegisterKind kind, R
   std::vector<ReportPrompt> prompts = {
       {"BANK", 11, 34, Bind(r.BANK1), "99", 1},
       {"to", 11, 42, Bind(r.BANK2), "99", 1},
-      {Capitals(ChequeColumn(s.CHK_ID)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
+      {UpperCp437(ChequeColumn(s.CHK_ID)), 13, 28, Bind(r.CHK1), std::string(kNumberPicture), 2},
       {"to", 13, 42, Bind(r.CHK2), std::string(kNumberPicture), 2},
       {"DATE", 15, 28, Bind(r.DATE1), "", 3},
       {"to", 15, 42, Bind(r.DATE2), "", 3},
@@ -198,7 +198,7 @@ void AcceptRegisterRanges(RegisterKind kind, RegisterRanges& r) {
 void PrintRegister(Session& s, const RegisterParams& p) {
   const bool deposits = p.kind == RegisterKind::kDeposits;
   const RegisterRanges& r = p.ranges;
-  const std::string word = Capitals(s.CHK_ID);
+  const std::string word = UpperCp437(s.CHK_ID);
   const std::string work = deposits ? "TEMP" : "TEMP1";
   {
     SayAt(s, 8, 21,
@@ -242,7 +242,7 @@ void PrintRegister(Session& s, const RegisterParams& p) {
 
 void CHKUSREP(Session& s) {
   if (NOPRINTER(s)) return;
-  const std::string word = Capitals(s.CHK_ID);
+  const std::string word = UpperCp437(s.CHK_ID);
   const std::string title = word + " REPORT";
   MENUT(s, title);
   ESCQUIT(s);

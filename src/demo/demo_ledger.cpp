@@ -8,25 +8,26 @@
 
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
+#include "banking/banks.h"
 #include "demo/demo_chart_size.h"
 #include "demo/demo_history.h"
 #include "demo/demo_posting.h"
-#include "banking/banks.h"
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "shell/work_files.h"
 #include "platform/clock.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/headless_console.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/session.h"
+#include "shell/work_files.h"
 
 // How the demo is made, in order, and what keeps it consistent:
 //  - the chart, the budget chart and the banks are entered through the
@@ -46,12 +47,6 @@ namespace {
 constexpr std::string_view kTitle = "Harbourside Pictures";
 // Batch numbers the closed periods may use; the open period's follow them.
 constexpr int kHistoryBatches = 8'000;
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 bool IsPasswordText(std::string_view pw) {
   if (pw.empty() || pw.size() > static_cast<size_t>(kPasswordLength)) return false;

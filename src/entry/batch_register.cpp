@@ -1,32 +1,21 @@
 #include "entry/batch_register.h"
 
-#include <cctype>
 #include <exception>
 
 #include "ledger/system_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 RecordPredicate OfBatch(int BATCHID) {
   return [BATCHID](const Table& t) { return t.Int("TRNBATCHID") == BATCHID; };
@@ -57,7 +46,7 @@ BatchTables BatchTables::Open(Session& s) {
 std::string BatchScreenTitle(const Session& s, std::string_view type) {
   if (type == "J") return "JOURNAL ENTRY BATCHES";
   if (type == "D") return "BANKING BATCHES";
-  if (type == "C") return Upper(s.CHK_ID) + " REQUISITION BATCHES";
+  if (type == "C") return UpperAscii(s.CHK_ID) + " REQUISITION BATCHES";
   if (type == "P") return "PETTY CASH REQUISITION BATCHES";
   return "BATCHES";
 }
@@ -241,7 +230,7 @@ void BatchScreen::BATQUIT() {
   if (!t.batches.Seek(static_cast<double>(BATCHID)) || t.batches.Bool("BATCLOSED")) return;
 
   const std::string question = "Close Batch (Y/N) ?";
-  Say(s, 20, 1, std::string(78, ' '));
+  ClearBoxRow(s, 20);
   Say(s, 20, 25, question);
   std::string answer = " ";
   Form form = NewForm(s);

@@ -4,15 +4,14 @@
 
 #include "ledger/cheque_book.h"
 #include "platform/keys.h"
-#include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
-
-std::string Upper(std::string_view text) { return TRANSFORM(text, "@!"); }
 
 bool HasLines(Table& lines, int batch) {
   return lines.Locate([batch](const Table& l) { return l.Int("TRNBATCHID") == batch; });
@@ -50,8 +49,8 @@ void CHECK(Session& s) {
 ChequeEntry::ChequeEntry(Session& s, BatchTables& t, int BATCHID, std::string DAT, int BANK,
                          std::string BANKACC)
     : BankLineEntry(s, t, BATCHID, std::move(DAT), BANK, std::move(BANKACC),
-                    Kind{Upper(s.CHK_ID) + " REQUISITIONS",
-                         Upper(s.CHK_ID) + " REQUISITION BATCH screen", "C", -1, STR(0, 6)}),
+                    Kind{UpperCp437(s.CHK_ID) + " REQUISITIONS",
+                         UpperCp437(s.CHK_ID) + " REQUISITION BATCH screen", "C", -1, STR(0, 6)}),
       books_(Table::Open(s.dir, s.files.CHKFILE)) {}
 
 void CHKENTRY(Session& s, BatchTables& t, int BATCHID, const std::string& DAT, int BANK,
@@ -98,7 +97,7 @@ bool ChequeEntry::VCHKREF(int CHECKNUM) {
   SetColour(s, s.INFO);
   Say(s, 24, 0, "New " + s.CHK_ID);
   SetColour(s, s.NORMAL);
-  Say(s, 23, 0, std::string(79, ' '));
+  ClearLineRow(s, kMessageRow);
   AppendBankLine();
   return true;
 }

@@ -3,26 +3,20 @@
 #include <utility>
 
 #include "entry/entry_grid.h"
+#include "entry/reference_scope.h"
 #include "ledger/account_code.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
-#include "shell/work_files.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
 
 constexpr std::string_view kHeaderAmount = "99999999.99";
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool FindBank(Table& banks, int number) {
   return banks.Locate([number](const Table& b) { return b.Int("BNKID") == number; });
@@ -109,36 +103,7 @@ BankLineEntry::BankLineEntry(Session& s, BatchTables& t, int BATCHID, std::strin
       REF(kind_.blank_ref) {}
 
 void BankLineEntry::Run() {
-  const std::string OLDSCNID = s.SCNID;
-  s.SCNID += "A";
-  MENUT(s, kind_.title);
-  Say(s, 5, 2, "Batch:");
-  Say(s, 5, 64, "Date:");
-  Say(s, 6, 53, "Total Amount:");
-  Say(s, 7, 1, "Ref:        Amt:");
-  SetColour(s, s.INFO);
-  SayPic(s, 5, 9, static_cast<double>(BATCHID), "9999");
-  Say(s, 5, 70, DAT);
-  SetColour(s, s.NORMAL);
-
-  const int batch = BATCHID;
-  t.lines.SetFilter([batch](const Table& line) { return line.Int("TRNBATCHID") == batch; });
-  t.lines.GoTop();
-  // However the screen is left, the work table and the batch restriction
-  // go: the batch screen searches the lines of other batches afterwards.
-  struct Cleanup {
-    BankLineEntry& e;
-    std::string scnid;
-    ~Cleanup() {
-      e.work.reset();
-      try {
-        e.t.lines.SetFilter(nullptr);
-        DELFILE(e.s, kWorkLinesFile);
-      } catch (...) {
-      }
-      e.s.SCNID = scnid;
-    }
-  } cleanup{*this, OLDSCNID};
+  const ReferenceScope scope(s, t.lines, work, BATCHID, DAT, kind_.title, "Ref:        Amt:", 1);
 
   for (;;) {
     if (REF == kind_.blank_ref) {
@@ -147,8 +112,8 @@ void BankLineEntry::Run() {
     }
     ESCQUIT(s);
     const bool chosen = ReadReference();
-    Say(s, 21, 1, std::string(78, ' '));
-    Say(s, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s, kQuitRow);
+    ClearLineRow(s, kMessageRow);
     if (!chosen) break;
     if (!work || work->RecCount() == 0) continue;
 

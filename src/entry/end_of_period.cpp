@@ -20,12 +20,10 @@
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
-
-const std::string kBlank42(42, ' ');
-const std::string kBlank78(78, ' ');
 
 constexpr const char* kWarning[] = {
     "Warning Once the End-of-Period processing", "has been done no more transactions can be",
@@ -193,14 +191,14 @@ void ENDPERP(Session& s) {
   if (!GETYN(s, "Do you want to continue") || !GETYN(s, "Are you sure")) return;
 
   s.screen.Say(10, 20, "               Please wait..             ");
-  for (int row = 11; row <= 15; ++row) s.screen.Say(row, 20, kBlank42);
+  for (int row = 11; row <= 15; ++row) ClearRow(s, row, 20, 61);
   s.keyboard.Refresh();
 
   // The record being processed, on row 12; presented a few times a second,
   // not for every record.
   auto shown = std::chrono::steady_clock::now();
   auto show = [&s, &shown](std::string_view item) {
-    s.screen.Say(12, 1, kBlank78);
+    ClearBoxRow(s, 12);
     SetColour(s, s.INFO);
     s.screen.Say(12, 35, item);
     SetColour(s, s.NORMAL);
@@ -233,7 +231,7 @@ void ENDPERP(Session& s) {
   }
   // Refused or rolled back, the ledger is the backup's: nothing stays changed.
   if (!closed_now) RemoveUnusedBackup(backup.folder);
-  s.screen.Say(12, 1, kBlank78);
+  ClearBoxRow(s, 12);
   SetColour(s, s.NORMAL);
 }
 

@@ -7,9 +7,11 @@
 #include "ledger/transaction_line.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -19,12 +21,6 @@ constexpr int kBottomRow = 18;  // the last
 constexpr std::string_view kAmountPicture = "9999999.99";
 constexpr std::string_view kHeading =
     "    Account #  Narration 1              Narration 2          D/C   Amount";
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 std::string Rule(int length) { return std::string(static_cast<size_t>(length), '\xC4'); }
 
@@ -76,10 +72,9 @@ class EntryGrid {
     SayPic(s, 6, 68, TOTALAMT, kAmountPicture);
     SetColour(s, s.NORMAL);
   }
-  void BlankRow(int row) { s.screen.Say(row, 1, std::string(78, ' ')); }
   void ClearMessages() {
-    s.screen.Say(23, 0, std::string(79, ' '));
-    s.screen.Say(24, 0, std::string(79, ' '));
+    ClearLineRow(s, kMessageRow);
+    ClearLineRow(s, kStatusRow);
   }
   int LastRec() const { return static_cast<int>(temptrn_.RecCount()); }
   bool AtNewLine() const { return RECNUM > LastRec(); }
@@ -121,8 +116,8 @@ class EntryGrid {
 void EntryGrid::Run() {
   OLDSCNID = s.SCNID;
   s.screen.SetColour(s.NORMAL);
-  for (int row = kTopRow; row <= kBottomRow; ++row) BlankRow(row);
-  s.screen.Say(24, 0, std::string(79, ' '));
+  for (int row = kTopRow; row <= kBottomRow; ++row) ClearBoxRow(s, row);
+  ClearLineRow(s, kStatusRow);
   DCDEFAULT.assign(1, XTRNTYPE == "D" ? 'C' : 'D');
   UPSCNID(s);
 
@@ -159,7 +154,7 @@ void EntryGrid::Command() {
   std::string opt;
   GETOPT8(s, opt, RETSCN);
   if (opt == "C" || opt == "D" || opt == "E") {
-    BlankRow(20);
+    ClearBoxRow(s, 20);
     const std::string prompt = "Line number ";
     s.screen.Say(20, 1, prompt);
     int number = LineNumber();
@@ -208,7 +203,7 @@ void EntryGrid::Command() {
       FINISHED = true;
     }
   }
-  BlankRow(20);
+  ClearBoxRow(s, 20);
   ClearMessages();
 }
 
@@ -251,8 +246,8 @@ void EntryGrid::EditLine() {
   const int key = form.Read();
   const bool changed = form.updated();
   s.screen.SetColour(s.NORMAL);
-  BlankRow(21);
-  s.screen.Say(23, 0, std::string(79, ' '));
+  ClearBoxRow(s, kQuitRow);
+  ClearLineRow(s, kMessageRow);
 
   if (key == kKeyEsc) {
     Redisplay();
@@ -308,13 +303,13 @@ void EntryGrid::DRAWSCN() {
              temptrn_.Str("TRNNARR2"), amount.IsNegative() ? "C" : "D", amount.Abs());
   }
   SetColour(s, s.NORMAL);
-  for (; LINE <= kBottomRow; ++LINE) BlankRow(LINE);
+  for (; LINE <= kBottomRow; ++LINE) ClearBoxRow(s, LINE);
   LINE = NEWLINE;
 }
 
 void EntryGrid::ShowLine(int row, int number, std::string_view acc, std::string_view narr1,
                          std::string_view narr2, std::string_view dc, Money amount) {
-  BlankRow(row);
+  ClearBoxRow(s, row);
   SayPic(s, row, 1, static_cast<double>(number), "999");
   Say(s, row, 5, Padded(acc, 10));
   Say(s, row, 16, Padded(narr1, 25));
@@ -335,7 +330,7 @@ void EntryGrid::ECHOLINE() {
 
 void EntryGrid::Redisplay() {
   if (AtNewLine()) {
-    BlankRow(LINE);
+    ClearBoxRow(s, LINE);
     return;
   }
   LoadLine();

@@ -3,37 +3,15 @@
 #include <utility>
 
 #include "entry/entry_grid.h"
+#include "entry/reference_scope.h"
 #include "ledger/formatting.h"
-#include "shell/work_files.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
-namespace {
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-// Runs `undo` when the scope ends, however it ends.
-template <typename F>
-class OnExit {
- public:
-  explicit OnExit(F undo) : undo_(std::move(undo)) {}
-  ~OnExit() { undo_(); }
-  OnExit(const OnExit&) = delete;
-  OnExit& operator=(const OnExit&) = delete;
-
- private:
-  F undo_;
-};
-
-}  // namespace
 
 void JOURNAL(Session& s) {
   BatchScreen::Hooks hooks;
@@ -71,33 +49,9 @@ bool VTRNREF(Session& s, Table& lines, int BATCHID, std::string_view TMPREF,
 
 void RunReferenceScreen(Session& s, BatchTables& t, int BATCHID, const std::string& DAT,
                         const ReferenceScreen& screen) {
-  const std::string OLDSCNID = s.SCNID;
-  s.SCNID += "A";
-  MENUT(s, screen.title);
-  Say(s, 5, 2, "Batch:");
-  Say(s, 5, 64, "Date:");
-  Say(s, 6, 53, "Total Amount:");
-  Say(s, 7, screen.label_col, screen.label);
-  SetColour(s, s.INFO);
-  SayPic(s, 5, 9, static_cast<double>(BATCHID), "9999");
-  Say(s, 5, 70, DAT);
-  SetColour(s, s.NORMAL);
-
   std::optional<Table> work;
-  const int batch = BATCHID;
-  t.lines.SetFilter([batch](const Table& line) { return line.Int("TRNBATCHID") == batch; });
-  t.lines.GoTop();
-  // However the screen is left, the batch restriction goes and so does the
-  // work table.
-  OnExit cleanup([&] {
-    work.reset();
-    try {
-      t.lines.SetFilter(nullptr);
-      DELFILE(s, kWorkLinesFile);
-    } catch (...) {
-    }
-    s.SCNID = OLDSCNID;
-  });
+  const ReferenceScope scope(s, t.lines, work, BATCHID, DAT, screen.title, screen.label,
+                             screen.label_col);
 
   const size_t width = static_cast<size_t>(screen.width);
   std::string REF(width, ' ');
@@ -120,8 +74,8 @@ void RunReferenceScreen(Session& s, BatchTables& t, int BATCHID, const std::stri
     SetColour(s, s.INFO);
     Say(s, 7, screen.field_col, REF);
     SetColour(s, s.NORMAL);
-    Say(s, 21, 1, std::string(78, ' '));
-    Say(s, 23, 0, std::string(79, ' '));
+    ClearBoxRow(s, kQuitRow);
+    ClearLineRow(s, kMessageRow);
     if (form.last_key() == kKeyEsc) break;
     if (!work) continue;
 

@@ -8,17 +8,19 @@
 #include "ledger/account_code.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
-#include "shell/report_page.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/printer_output.h"
+#include "shell/report_page.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -29,8 +31,6 @@ constexpr std::string_view kColumnHeads =
 constexpr std::string_view kColumnRule =
     "------ ---------- ------------------------- -------------------- - -----------";
 constexpr int kFirstLineRow = 9;
-const std::string kBlank78(78, ' ');
-const std::string kBlank79(79, ' ');
 
 // Positions `batches` on batch BATCHID; false at Eof when there is none.
 bool SeekBatch(Table& batches, int BATCHID) {
@@ -208,7 +208,7 @@ void PostingScreen::Run() {
     Form form = NewForm(s);
     form.Get(20, 58, XBATID, "9999").Valid([this, &XBATID] { return VBATNUM(XBATID); });
     form.Read();
-    s.screen.Say(23, 0, kBlank79);
+    ClearLineRow(s, kMessageRow);
     if (form.last_key() == kKeyEsc) break;
     Post(XBATID);
   }
@@ -222,8 +222,7 @@ void PostingScreen::Post(int XBATID) {
   try {
     posted = PostBatch(s, t, XBATID, CTOD(s.TASKDATE, s.date_style));
   } catch (const BalanceOverflow& e) {
-    std::string account = EXPACC(e.account);
-    account.erase(account.find_last_not_of(' ') + 1);
+    const std::string account(TrimRight(EXPACC(e.account)));
     ERRLST(s, "Not posted: " + account + " balance overflows; rebuild balances with wider fields");
     return;
   } catch (const KavError& e) {
@@ -247,7 +246,7 @@ void PostingScreen::Post(int XBATID) {
 }
 
 void PostingScreen::ListBatches() {
-  for (int r = 8; r <= 18; ++r) s.screen.Say(r, 1, kBlank78);
+  for (int r = 8; r <= 18; ++r) ClearBoxRow(s, r);
   int row = 8;
   int col = 1;
   bool more = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace kav {
 namespace {
 
@@ -40,7 +42,7 @@ bool ChequeBook::IsUsed(int number) const {
   return HasPlace(number) && CHKMAP[PlaceOf(*this, number)] != ' ';
 }
 
-bool ChequeBook::AnyUsed() const { return CHKMAP.find_first_not_of(' ') != std::string::npos; }
+bool ChequeBook::AnyUsed() const { return !IsBlank(CHKMAP); }
 
 bool ChequeBook::MarkWritten(int number) {
   if (!HasPlace(number)) return false;

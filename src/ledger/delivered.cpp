@@ -13,6 +13,7 @@
 #include "platform/data_dir.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -271,11 +272,6 @@ void WriteRow(Table& table, const Row& row) {
   }
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool IsLedgerFileName(const std::string& upper_name) {
   if (upper_name == "SYSTEM.DBF") return true;
   if (upper_name.size() != 10) return false;
@@ -310,7 +306,7 @@ CheckResult MayLayDown(const fs::path& dir, const fs::path& texts) {
       return CheckResult::Refused(dir.string() + " exists and is not a directory");
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string name = Upper(it->path().filename().string());
+      std::string name = UpperAscii(it->path().filename().string());
       if (IsLedgerFileName(name)) {
         return CheckResult::Refused(dir.string() + " already holds a ledger (" + name +
                                     "); nothing was written");

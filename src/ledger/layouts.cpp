@@ -3,10 +3,10 @@
 #include <array>
 #include <cctype>
 
-#include "platform/edit_mask.h"
 #include "platform/error.h"
 #include "platform/record_layout.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {

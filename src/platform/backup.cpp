@@ -18,6 +18,7 @@
 #include "platform/file_clone.h"
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace fs = std::filesystem;

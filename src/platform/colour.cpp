@@ -3,14 +3,10 @@
 #include <cctype>
 #include <string>
 
+#include "platform/text.h"
+
 namespace kav {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // One colour: a number 0..15 or letters; "+" and "*" may stand anywhere.
 // Sets *value (0..15), *bright and *blink. Empty means black.
@@ -25,7 +21,7 @@ bool ParseOne(std::string_view text, int* value, bool* bright, bool* blink) {
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
       digits += c;
     } else if (std::isalpha(static_cast<unsigned char>(c))) {
-      letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      letters += UpperAscii(c);
     } else if (c != ' ') {
       return false;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace kav {
 
 bool PrefixEq(std::string_view a, std::string_view b) {
@@ -15,11 +17,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
   if (c != 0) return c;
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
-}
-
-static std::string_view TrimRight(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == s.npos ? std::string_view() : s.substr(0, end + 1);
 }
 
 bool TrimEq(std::string_view a, std::string_view b) { return TrimRight(a) == TrimRight(b); }

@@ -7,6 +7,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/file_store.h"
 #include "platform/record_layout.h"
+#include "platform/text.h"
 #include "platform/transaction.h"
 
 namespace kav {
@@ -35,11 +36,6 @@ std::string FindIgnoringCase(const fs::path& dir, std::string_view name) {
   return found;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
-}
-
 }  // namespace
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {
@@ -55,8 +51,7 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
 fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {
   // Names often come from fixed-width fields: their surrounding blanks are
   // not part of the name, as DOS never kept them.
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = Trim(name);
   std::string n(name);
   for (char& c : n) {
     if (c == '\\') c = '/';
@@ -122,8 +117,7 @@ bool DataDir::Erase(std::string_view name, std::string_view ext) const {
 
 std::string_view DataDir::KnownIndexKey(std::string_view name) const {
   if (index_keys_ == nullptr) return "";
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = Trim(name);
   if (EndsWithIgnoringCase(name, ".IDX")) name.remove_suffix(4);
   // A name in a folder of its own is never one of the directory's indexes.
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return "";

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/dbf_format.h"
+#include "platform/text.h"
 
 namespace kav {
 

@@ -16,6 +16,7 @@
 #include "platform/index_file.h"
 #include "platform/table_image.h"
 #include "platform/transaction.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -926,7 +927,7 @@ ImportReport Table::AppendFromText(const fs::path& file) {
         problem(n, "line longer than " + std::to_string(kMaxImportLine) + " bytes");
         continue;
       }
-      if (line.find_first_not_of(' ') == std::string::npos) continue;  // an empty line
+      if (IsBlank(line)) continue;  // an empty line
       if (line.find('\0') != std::string::npos) {
         problem(n, "line holds NUL bytes");
         continue;

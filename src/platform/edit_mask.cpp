@@ -2,37 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/text.h"
+
 namespace kav {
 
 bool IsLetterCp437(char c) {
   const auto u = static_cast<uint8_t>(c);
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 128 && u <= 154) ||
          (u >= 160 && u <= 165);
-}
-
-char UpperCp437(char c) {
-  const auto u = static_cast<uint8_t>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  switch (u) {  // the accented small letters that have a capital in the code page
-    case 0x87:
-      return static_cast<char>(0x80);  // c cedilla
-    case 0x81:
-      return static_cast<char>(0x9A);  // u umlaut
-    case 0x82:
-      return static_cast<char>(0x90);  // e acute
-    case 0x84:
-      return static_cast<char>(0x8E);  // a umlaut
-    case 0x86:
-      return static_cast<char>(0x8F);  // a ring
-    case 0x91:
-      return static_cast<char>(0x92);  // ae
-    case 0x94:
-      return static_cast<char>(0x99);  // o umlaut
-    case 0xA4:
-      return static_cast<char>(0xA5);  // n tilde
-    default:
-      return c;
-  }
 }
 
 EditMask EditMask::Parse(std::string_view picture) {

@@ -47,6 +47,5 @@ class EditMask {
 
 // Letters of code page 437: A-Z, a-z and the accented letters of the upper half.
 bool IsLetterCp437(char c);
-char UpperCp437(char c);
 
 }  // namespace kav

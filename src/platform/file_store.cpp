@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/disk_ops.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -289,9 +290,7 @@ int RemoveUnfinishedReplacements(const fs::path& dir) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() <= kReplacementSuffix.size()) continue;
-    std::string tail = name.substr(name.size() - kReplacementSuffix.size());
-    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (tail != kReplacementSuffix || !it->is_regular_file(ec)) continue;
+    if (!EndsWithIgnoringCase(name, kReplacementSuffix) || !it->is_regular_file(ec)) continue;
     if (internal::UnlinkRaw(it->path())) ++removed;
   }
   if (removed > 0) {

@@ -8,16 +8,12 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
 
 bool IsNumeric(ValueKind kind) { return kind == ValueKind::kMoney || kind == ValueKind::kNumber; }
-
-std::string Fit(std::string text, int width) {
-  text.resize(static_cast<size_t>(width), ' ');
-  return text;
-}
 
 // Decimals of a numeric template: the editable positions after its ".".
 int Decimals(const EditMask& mask) {
@@ -80,7 +76,7 @@ class Form::Editor {
       case ValueKind::kText: {
         const std::string& text = std::get<std::string>(value);
         tail_ = text.size() > buf_width() ? text.substr(buf_width()) : "";
-        buffer = Fit(text, mask_.width());
+        buffer = Padded(text, static_cast<size_t>(mask_.width()));
         for (int p = 0; p < mask_.width(); ++p) {
           if (!mask_.Editable(p)) {
             buffer[p] = mask_.tmpl()[p];
@@ -91,13 +87,15 @@ class Form::Editor {
         break;
       }
       case ValueKind::kMoney:
-        buffer = Fit(TRANSFORM(std::get<Money>(value), mask_.tmpl()), mask_.width());
+        buffer = Padded(TRANSFORM(std::get<Money>(value), mask_.tmpl()),
+                        static_cast<size_t>(mask_.width()));
         break;
       case ValueKind::kNumber:
-        buffer = Fit(TRANSFORM(std::get<double>(value), mask_.tmpl()), mask_.width());
+        buffer = Padded(TRANSFORM(std::get<double>(value), mask_.tmpl()),
+                        static_cast<size_t>(mask_.width()));
         break;
       case ValueKind::kDate:
-        buffer = Fit(DTOC(std::get<Date>(value), style_), mask_.width());
+        buffer = Padded(DTOC(std::get<Date>(value), style_), static_cast<size_t>(mask_.width()));
         break;
       case ValueKind::kLogical: {
         const bool yes = std::get<bool>(value);

@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/hash64.h"
+#include "platform/little_endian.h"
 #include "platform/table_image.h"
 #include "platform/transaction.h"
 
@@ -28,22 +29,6 @@ constexpr size_t kIdentityBytes = 4 + 4 + 8 + 4;
 
 // Where the table's identity starts in a file on a key of that text.
 size_t HeaderLength(size_t key_text_size) { return 16 + key_text_size + 1 + 2 + 4 + 8; }
-
-void PutU16(std::string& out, uint16_t v) {
-  for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint64_t GetLE(std::string_view s, size_t at, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i)
-    v |= static_cast<uint64_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
-}
 
 struct IndexHeader {
   std::string key_text;

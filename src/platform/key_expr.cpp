@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -28,31 +29,7 @@ std::map<std::string, KeyFunction>& Registry() {
   return registry;
 }
 
-// Letters of code page 437 with both cases: ASCII and the accented pairs.
-unsigned char UpperCp437(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  switch (c) {
-    case 0x81:
-      return 0x9A;  // u umlaut
-    case 0x82:
-      return 0x90;  // e acute
-    case 0x84:
-      return 0x8E;  // a umlaut
-    case 0x86:
-      return 0x8F;  // a ring
-    case 0x87:
-      return 0x80;  // c cedilla
-    case 0x91:
-      return 0x92;  // ae
-    case 0x94:
-      return 0x99;  // o umlaut
-    case 0xA4:
-      return 0xA5;  // n tilde
-    default:
-      return c;
-  }
-}
-
+// The small letter of each capital UpperCp437 makes.
 unsigned char LowerCp437(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   switch (c) {
@@ -282,8 +259,8 @@ struct CaseFn : Node {
     size_t from = out.size();
     a->Str(c, out);
     for (size_t i = from; i < out.size(); ++i) {
-      auto ch = static_cast<unsigned char>(out[i]);
-      out[i] = static_cast<char>(upper ? UpperCp437(ch) : LowerCp437(ch));
+      out[i] = upper ? UpperCp437(out[i])
+                     : static_cast<char>(LowerCp437(static_cast<unsigned char>(out[i])));
     }
   }
   void Fields(std::vector<int>& out) const override { a->Fields(out); }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/decimal_text.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -31,8 +32,6 @@ Picture Split(std::string_view picture) {
 }
 
 bool IsDigitSlot(char c) { return c == '9' || c == '#'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 size_t DecimalPlaces(std::string_view tmpl) {
   const size_t point = tmpl.find('.');
@@ -126,7 +125,7 @@ std::string TRANSFORM(std::string_view text, std::string_view picture) {
   if (p.tmpl.empty()) {
     std::string out(text);
     if (all_upper) {
-      for (char& c : out) c = Upper(c);
+      for (char& c : out) c = UpperCp437(c);
     }
     return out;
   }
@@ -138,7 +137,7 @@ std::string TRANSFORM(std::string_view text, std::string_view picture) {
     const char c = i < text.size() ? text[i] : ' ';
     switch (slot) {
       case '!':
-        out[i] = Upper(c);
+        out[i] = UpperCp437(c);
         break;
       case '9':
       case '#':
@@ -147,7 +146,7 @@ std::string TRANSFORM(std::string_view text, std::string_view picture) {
       case 'X':
       case 'L':
       case 'Y':
-        out[i] = all_upper ? Upper(c) : c;
+        out[i] = all_upper ? UpperCp437(c) : c;
         break;
       default:
         out[i] = slot;

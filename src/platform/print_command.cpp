@@ -11,7 +11,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/trim.h"
+#include "platform/text.h"
+
 
 extern char** environ;
 
@@ -88,7 +89,7 @@ std::string FirstLine(int fd) {
     if (c == '\n' || c == '\r') break;
     line += (static_cast<unsigned char>(c) < 32 || c == 127) ? ' ' : c;
   }
-  return std::string(Trimmed(line));
+  return std::string(Trim(line));
 }
 
 class SpawnActions {

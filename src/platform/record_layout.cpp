@@ -3,34 +3,19 @@
 #include <cstring>
 
 #include "platform/dbf_format.h"
+#include "platform/text.h"
 
 namespace kav {
 
 namespace {
 
-inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 uint32_t NameHash(std::string_view name) {
   uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
   return h;
 }
 
 }  // namespace
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
 
 RecordLayout::RecordLayout(Layout fields) : fields_(std::move(fields)) {
   offsets_.reserve(fields_.size());

@@ -52,10 +52,6 @@ class RecordLayout {
   mutable Recent recent_[16];
 };
 
-// Upper-case (ASCII) copy of a field or file name.
-std::string UpperAscii(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
 // A layout fit to be written: names 1 to 10 characters of letters, digits and
 // "_", unique; widths within the format (D is 8, L is 1); decimals only for
 // N and leaving room for the point. Refused with what is wrong. Names are

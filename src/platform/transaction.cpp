@@ -59,6 +59,7 @@
 #include "platform/error.h"
 #include "platform/file_store.h"
 #include "platform/hash64.h"
+#include "platform/little_endian.h"
 #include "platform/reader_lock.h"
 
 namespace kav {
@@ -71,16 +72,6 @@ constexpr char kMagic[8] = {'K', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
 constexpr uint32_t kPageSize = 4096;
 constexpr char kFileRecord = 'F';
 constexpr char kPageRecord = 'P';
-
-void PutU16(std::string& out, uint16_t v) {
-  for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 // Reads little-endian integers from a byte string, failing past its end.
 class Reader {

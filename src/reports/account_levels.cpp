@@ -3,6 +3,7 @@
 // the heading's total beside its last sub-heading, a total per reporting
 // level, the grand total.
 #include "ledger/account_code.h"
+#include "platform/text.h"
 #include "reports/chart_selection.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
@@ -60,7 +61,7 @@ class AccountReport {
           DOCONT_ = false;
           ++L;
           Say(s_, L, 0, ACCHED(r.ACCNUMBER));
-          Say(s_, L, 12, s_.PGRN + Capitals(r.ACCDESCRIP) + s_.PBLK);
+          Say(s_, L, 12, s_.PGRN + UpperCp437(r.ACCDESCRIP) + s_.PBLK);
           // Accounts directly under the heading continue under its caption.
           Remember(r);
           PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), DESTORE_, "", "", ""});
@@ -68,7 +69,7 @@ class AccountReport {
         case ChartRecordKind::kSubHeading:
           DOCONT_ = false;
           Say(s_, L, 0, ACCSHD(r.ACCNUMBER));
-          Say(s_, L, 12, Capitals(r.ACCDESCRIP));
+          Say(s_, L, 12, UpperCp437(r.ACCDESCRIP));
           Remember(r);
           {
             LevelRow row{"subheading", r.ACCREPLVL, ACCSHD(r.ACCNUMBER), DESTORE_, "", "", ""};
@@ -118,7 +119,7 @@ class AccountReport {
  private:
   void Remember(const LevelRecord& r) {
     HEADSTORE_ = r.ACCNUMBER;
-    DESTORE_ = Capitals(r.ACCDESCRIP);
+    DESTORE_ = UpperCp437(r.ACCDESCRIP);
   }
 
   // The heading's total beside the line just printed; returns it as a row

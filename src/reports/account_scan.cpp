@@ -7,12 +7,14 @@
 #include "ledger/system_record.h"
 #include "platform/dbf_table.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -99,14 +101,14 @@ class ScanPrinter {
       if (ACCHED(a.ACCNUMBER) != ACCHED(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCHED(a.ACCNUMBER));
-        const std::string caption = Capitals(Description(HEDCOD(a.ACCNUMBER)));
+        const std::string caption = UpperCp437(Description(HEDCOD(a.ACCNUMBER)));
         Say(s_, L, 12, s_.PGRN + caption + s_.PBLK);
         PrintLevelRow(s_, {"heading", a.ACCREPLVL, ACCHED(a.ACCNUMBER), caption, "", "", ""});
       }
       if (ACCSHD(a.ACCNUMBER) != ACCSHD(LASTACC)) {
         ++L;
         Say(s_, L, 0, ACCSHD(a.ACCNUMBER));
-        const std::string caption = Capitals(Description(SHDCOD(a.ACCNUMBER)));
+        const std::string caption = UpperCp437(Description(SHDCOD(a.ACCNUMBER)));
         Say(s_, L, 12, caption);
         PrintLevelRow(s_, {"subheading", a.ACCREPLVL, ACCSHD(a.ACCNUMBER), caption, "", "", ""});
         ++L;
@@ -255,13 +257,13 @@ void ScanForm::Accept(ScanParams& p) {
 bool ScanForm::Read(ScanParams& p) {
   ReportParams frame;
   if (!ReportForm(s_, kAccountScanSpec, frame, Prompts(p))) return false;
-  s_.screen.Say(23, 1, std::string(78, ' '));
+  ClearRow(s_, kMessageRow, 1, 78);
   Accept(p);
   SetColour(s_, s_.INFO);
   Say(s_, 14, 30, DTOC(p.SDATE, s_.date_style));
   Say(s_, 14, 53, DTOC(p.FDATE, s_.date_style));
   SetColour(s_, s_.NORMAL);
-  s_.screen.Say(kAccountScanSpec.first_row, 1, std::string(78, ' '));
+  ClearBoxRow(s_, kAccountScanSpec.first_row);
   return true;
 }
 

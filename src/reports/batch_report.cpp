@@ -4,10 +4,12 @@
 #include "ledger/periods.h"
 #include "platform/dbf_table.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -28,11 +30,6 @@ constexpr std::string_view kWorkTable = "TEMP";
 // reference, account and amount.
 constexpr std::string_view kWorkKey =
     "STR((10000+trnbatchid),6,0)+trnref+trnacc+STR(trnamt,11,2)";
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 class BatchReport {
  public:
@@ -182,7 +179,7 @@ Table SelectLines(Session& s, const ReportParams& p) {
 
 std::string BatchKindText(const Session& s, std::string_view TRNTYPE) {
   if (TRNTYPE == "D") return "Deposit   ";
-  if (TRNTYPE == "C") return Fit(s.CHK_ID + "s", 10);
+  if (TRNTYPE == "C") return Padded(s.CHK_ID + "s", 10);
   if (TRNTYPE == "P") return "Petty Cash";
   if (TRNTYPE == "J") return "Journal   ";
   if (TRNTYPE == "R") return "Payroll   ";
@@ -204,7 +201,7 @@ void BATREP(Session& s) {
   RunReport(s, {"temp.dbf", "temp.ntx"}, [&] {
     Table batches = Table::Open(s.dir, s.files.BATFILE, {s.files.BATFILE});
     if (!ReportForm(s, kBatchReportSpec, p)) return;
-    s.screen.Say(kBatchReportSpec.first_row, 21, std::string(38, ' '));
+    ClearRow(s, kBatchReportSpec.first_row, 21, 58);
     if (!ConfirmReport(s, kBatchReportSpec, p)) return;
     SetDevicePrinter(s, true);
     PleaseWait(s, true);

@@ -4,9 +4,9 @@
 
 #include "platform/dbf_table.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
-#include "shell/report_print.h"
 #include "shell/report_rows.h"
 #include "shell/work_files.h"
 
@@ -39,7 +39,7 @@ Group GroupOf(const Session& s, int n) {
     case 1:
       return {"DEPOSITS", "D"};
     case 2:
-      return {Capitals(s.CHK_ID) + "S", "C"};
+      return {UpperCp437(s.CHK_ID) + "S", "C"};
     case 3:
       return {"PETTY CASH", "P"};
     case 4:

@@ -1,6 +1,7 @@
 #include "reports/chart_report.h"
 
 #include "ledger/account_code.h"
+#include "platform/text.h"
 #include "reports/chart_selection.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
@@ -41,15 +42,15 @@ void PrintRecords(Session& s, const ReportParams& p, Table& chart) {
         ++LINE;
         DOPRINT = false;
         Say(s, LINE, 2, ACCHED(code));
-        Say(s, LINE, 14, s.PGRN + Capitals(chart.Str("ACCDESCRIP")) + s.PBLK);
-        RowOut(s, {"heading", ACCHED(code), RowText(Capitals(chart.Str("ACCDESCRIP")))});
+        Say(s, LINE, 14, s.PGRN + UpperCp437(chart.Str("ACCDESCRIP")) + s.PBLK);
+        RowOut(s, {"heading", ACCHED(code), RowText(UpperCp437(chart.Str("ACCDESCRIP")))});
         break;
       case ChartRecordKind::kSubHeading:
         if (DOPRINT) ++LINE;
         DOPRINT = true;
         Say(s, LINE, 2, ACCSHD(code));
-        Say(s, LINE, 14, Capitals(chart.Str("ACCDESCRIP")));
-        RowOut(s, {"subheading", ACCSHD(code), RowText(Capitals(chart.Str("ACCDESCRIP")))});
+        Say(s, LINE, 14, UpperCp437(chart.Str("ACCDESCRIP")));
+        RowOut(s, {"subheading", ACCSHD(code), RowText(UpperCp437(chart.Str("ACCDESCRIP")))});
         break;
       case ChartRecordKind::kAccount:
         Say(s, LINE, 2, EXPACC(code));

@@ -2,6 +2,7 @@
 // with its balance, the heading's total beside its last sub-heading, a total
 // per reporting level, the grand total.
 #include "ledger/account_code.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
 #include "shell/console_io.h"
@@ -101,9 +102,9 @@ class HeadingReport {
       if (lines[i].heading) {
         ++L;
         Say(s_, L, 2, ACCHED(r.ACCNUMBER));
-        Say(s_, L, 11, s_.PGRN + Capitals(r.ACCDESCRIP) + s_.PBLK);
+        Say(s_, L, 11, s_.PGRN + UpperCp437(r.ACCDESCRIP) + s_.PBLK);
         HEADSTORE_ = r.ACCNUMBER;
-        DESTORE_ = Capitals(r.ACCDESCRIP);
+        DESTORE_ = UpperCp437(r.ACCDESCRIP);
         PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), DESTORE_, "", "", ""});
       } else {
         LevelRow row{"subheading", r.ACCREPLVL, ACCSHD(r.ACCNUMBER), r.ACCDESCRIP,

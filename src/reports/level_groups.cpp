@@ -1,5 +1,6 @@
 #include "reports/level_groups.h"
 
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
@@ -28,9 +29,7 @@ std::string LevelCaption(Table& levels, std::string_view level, std::string_view
   if (!levels.Locate([&wanted](const Table& t) { return t.Str("RPLID") == wanted; })) {
     return std::string(missing);
   }
-  std::string caption = levels.Str("RPLDESCRIP");
-  caption.erase(caption.find_last_not_of(' ') + 1);
-  caption.erase(0, caption.find_first_not_of(' '));
+  const std::string caption(Trim(levels.Str("RPLDESCRIP")));
   return caption.empty() ? std::string(missing) : caption;
 }
 

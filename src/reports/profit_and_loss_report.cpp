@@ -7,11 +7,13 @@
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -146,9 +148,9 @@ class Statements {
       Say(s_, LINE_, 2, SECTION_);
       FIRST_ = false;
     }
-    Say(s_, LINE_, 13, s_.PGRN + shown + Capitals(chart_.Str("ACCDESCRIP")) + s_.PBLK);
+    Say(s_, LINE_, 13, s_.PGRN + shown + UpperCp437(chart_.Str("ACCDESCRIP")) + s_.PBLK);
     RowOut(s_, {heading ? "heading" : "subheading", std::string(PHEAD_), RowText(SECTION_),
-                RowText(shown), RowText(Capitals(chart_.Str("ACCDESCRIP"))), ""});
+                RowText(shown), RowText(UpperCp437(chart_.Str("ACCDESCRIP"))), ""});
     SKIPLINE();
   }
 
@@ -245,7 +247,7 @@ ProfitAndLossTotals PrintStatements(Session& s, const ReportParams& p) {
 // blank when left with Esc.
 std::string AskStatements(Session& s) {
   static constexpr std::string_view kQuestion = "Profit/Loss, Balance Sheet or Both? (P/B/A)";
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 2, kQuestion);
   std::string ANS = " ";
   Form form = NewForm(s);

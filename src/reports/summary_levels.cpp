@@ -1,6 +1,7 @@
 // The accounts summary report (D): one line per heading with its balance,
 // a total per reporting level, the grand total.
 #include "ledger/account_code.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
 #include "shell/console_io.h"
@@ -46,9 +47,9 @@ class SummaryReport {
       const LevelRecord* next = i + 1 < records.size() ? &records[i + 1] : nullptr;
       ASLHED();
       Say(s_, L, 2, ACCHED(r.ACCNUMBER));
-      Say(s_, L, 11, Capitals(r.ACCDESCRIP));
+      Say(s_, L, 11, UpperCp437(r.ACCDESCRIP));
       SayPic(s_, L, kAmountCol, r.ACCBAL, kAmountPicture);
-      PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), Capitals(r.ACCDESCRIP),
+      PrintLevelRow(s_, {"heading", r.ACCREPLVL, ACCHED(r.ACCNUMBER), UpperCp437(r.ACCDESCRIP),
                          RowAmount(r.ACCBAL), "", ""});
       ACCTOTAL_ += r.ACCBAL;
       ++L;

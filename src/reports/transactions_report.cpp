@@ -17,11 +17,13 @@
 #include "platform/dbf_table.h"
 #include "platform/picture.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -96,7 +98,7 @@ Table SelectLines(Session& s, const ReportParams& p) {
   s.screen.Say(10, 30, "Sorting              ");
   s.keyboard.Refresh();
   work.IndexOn(kWorkKey, "TEMP");
-  s.screen.Say(10, 30, std::string(21, ' '));
+  ClearRow(s, 10, 30, 50);
   return work;
 }
 
@@ -213,7 +215,7 @@ class TransactionsReport {
   // blank when the chart has none.
   std::pair<std::string, std::string> Record(const std::string& code) {
     if (!chart_.Seek(code)) return {s_.accfmt.EMPTYACC, std::string()};
-    return {chart_.Str("ACCNUMBER"), Capitals(chart_.Str("ACCDESCRIP"))};
+    return {chart_.Str("ACCNUMBER"), UpperCp437(chart_.Str("ACCDESCRIP"))};
   }
 
   // State 1: the heading and sub-heading captions when they change, then
@@ -364,7 +366,7 @@ void TRANSREP(Session& s) {
   ReportParams p = DefaultReportParams(s, ReportRanges::kDatedAccounts);
   RunReport(s, {"temp2.dbf", "temp.ntx"}, [&] {
     if (!ReportForm(s, kTransactionsSpec, p)) return;
-    s.screen.Say(kTransactionsSpec.first_row, 21, std::string(38, ' '));
+    ClearRow(s, kTransactionsSpec.first_row, 21, 58);
     PleaseWait(s, true);
     Table work = SelectLines(s, p);
     if (!ConfirmReport(s, kTransactionsSpec, p)) return;

@@ -3,6 +3,7 @@
 #include "ledger/account_code.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "platform/text.h"
 #include "reports/chart_selection.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
@@ -93,17 +94,18 @@ class TrialBalance {
       case ChartRecordKind::kHeading:
         ++LINE;
         Say(s_, LINE, 2, ACCHED(code));
-        Say(s_, LINE, 14, s_.PGRN + Capitals(chart.Str("ACCDESCRIP")) + s_.PBLK);
+        Say(s_, LINE, 14, s_.PGRN + UpperCp437(chart.Str("ACCDESCRIP")) + s_.PBLK);
         if (WantsRows(s_)) {
-          RowOut(s_, {"heading", ACCHED(code), RowText(Capitals(chart.Str("ACCDESCRIP"))), "", ""});
+          RowOut(s_,
+                 {"heading", ACCHED(code), RowText(UpperCp437(chart.Str("ACCDESCRIP"))), "", ""});
         }
         break;
       case ChartRecordKind::kSubHeading:
         Say(s_, LINE, 2, ACCSHD(code));
-        Say(s_, LINE, 14, Capitals(chart.Str("ACCDESCRIP")));
+        Say(s_, LINE, 14, UpperCp437(chart.Str("ACCDESCRIP")));
         if (WantsRows(s_)) {
-          RowOut(s_,
-                 {"subheading", ACCSHD(code), RowText(Capitals(chart.Str("ACCDESCRIP"))), "", ""});
+          RowOut(s_, {"subheading", ACCSHD(code), RowText(UpperCp437(chart.Str("ACCDESCRIP"))), "",
+                      ""});
         }
         break;
       case ChartRecordKind::kAccount: {

@@ -9,13 +9,14 @@
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/terminate.h"
 
 namespace kav {
 
 void DELEDGER(Session& s) {
   if (!GETYN(s, "Delete Ledger") || !GETYN(s, "Are you sure")) {
-    s.screen.Say(21, 1, std::string(78, ' '));
+    ClearBoxRow(s, kQuitRow);
     return;
   }
   if (!s.dir.CanWrite(s.SYSFILE, ".DBF")) {

@@ -5,6 +5,7 @@
 #include "ledger/layouts.h"
 #include "platform/dbf_table.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
@@ -48,12 +49,6 @@ void ShowSymbol(Session& s, const std::string& symbol, int code) {
 
 }  // namespace
 
-std::string WithoutTrailingBlanks(std::string text) {
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
 bool CanStoreSettings(Session& s, std::string_view table) {
   if (s.dir.CanWrite(table, ".DBF")) return true;
   ERRLST(s, kSettingsNotStored);
@@ -71,7 +66,7 @@ void LoadPrinterStrings(Session& s) {
     on_record = !printers.IsDeleted();
   }
   for (const ControlField& c : kControls) {
-    s.*c.variable = on_record ? WithoutTrailingBlanks(printers.Str(c.field)) : std::string();
+    s.*c.variable = on_record ? std::string(TrimRight(printers.Str(c.field))) : std::string();
   }
 }
 
@@ -96,11 +91,11 @@ void ENVIRN(Session& s) {
     s.BRIT = env.Bool("ENVBRIT");
     s.PRTTYPE = static_cast<int>(env.Int("ENVPRT"));
     s.PAGELEN = static_cast<int>(env.Int("ENVPAGE"));
-    s.COMNAME = WithoutTrailingBlanks(env.Str("ENVCONAME"));
+    s.COMNAME = TrimRight(env.Str("ENVCONAME"));
     s.SDOLLAR = env.Str("ENVDOLLAR").substr(0, 1);
     const bool colour = ISCOLOR(s);
     for (const ColourFields& c : kColours) {
-      s.*c.variable = WithoutTrailingBlanks(env.Str(colour ? c.colour_field : c.mono_field));
+      s.*c.variable = TrimRight(env.Str(colour ? c.colour_field : c.mono_field));
     }
   }
   s.GETCOL = GetColFromNormal(s.NORMAL);

@@ -23,10 +23,6 @@ void ENVIRN(Session& s);
 // printer (past the list, or a deleted record).
 void LoadPrinterStrings(Session& s);
 
-// A settings or printer-list value as it is loaded: trailing blanks removed,
-// every other byte kept (a control string may end in any byte but 32).
-std::string WithoutTrailingBlanks(std::string text);
-
 inline constexpr std::string_view kSettingsNotStored =
     "Data directory is read-only - kept for this session only";
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/text.h"
 #include "shell/native_console.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -17,12 +19,6 @@ constexpr char kBottomRight = '\xBC';
 constexpr char kDown = '\xCB';  // junction down from the top line
 constexpr char kUp = '\xCA';    // junction up from the bottom line
 constexpr char kSingleH = '\xC4';
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 }  // namespace
 
@@ -60,7 +56,7 @@ void CLRSCN(Session& s) {
   bottom[79] = kBottomRight;
   s.screen.Say(2, 0, bottom);
 
-  for (int r = 3; r <= 18; ++r) s.screen.Say(r, 0, std::string(80, ' '));
+  for (int r = 3; r <= 18; ++r) ClearRow(s, r, 0, 79);
 
   std::string box_top(80, kH);
   box_top[0] = kTopLeft;
@@ -110,14 +106,14 @@ void UPSCNID(Session& s) {
 }
 
 void ERRLST(Session& s, std::string_view ERRSTR) {
-  s.screen.Say(23, 0, std::string(79, ' '));
+  ClearLineRow(s, kMessageRow);
   s.screen.SetColour(s.ERRCOL);
   s.screen.Say(23, 0, ERRSTR);
   s.screen.SetColour(s.NORMAL);
 }
 
 void ESCQUIT(Session& s) {
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   s.screen.SetColour(s.HILITE);
   s.screen.Say(21, 32, "ESC to QUIT");
   s.screen.SetColour(s.NORMAL);

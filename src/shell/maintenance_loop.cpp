@@ -31,4 +31,8 @@ void RunMaintenanceLoop(Session& s, std::string_view quit_title, const Maintenan
   }
 }
 
+bool IsOneOf(std::string_view OPT, std::string_view letters) {
+  return OPT.size() == 1 && letters.find(OPT[0]) != std::string_view::npos;
+}
+
 }  // namespace kav

@@ -27,4 +27,8 @@ struct MaintenanceSteps {
 // refuses A, C and D before their form; E, N and P read on.
 void RunMaintenanceLoop(Session& s, std::string_view quit_title, const MaintenanceSteps& steps);
 
+// True when the option OPT is one letter and one of `letters` ("AC": the
+// options whose form edits the record).
+bool IsOneOf(std::string_view OPT, std::string_view letters);
+
 }  // namespace kav

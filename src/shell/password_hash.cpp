@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -49,7 +50,8 @@ bool AffordableHash(std::string_view hash) {
   return memory <= kMaxMemoryKiB && passes >= 1 && passes <= kMaxPasses;
 }
 
-std::string_view TrimRight(std::string_view s) {
+// A stored password field may end in NULs as well as blanks.
+std::string_view WithoutTrailingFill(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
 }
@@ -57,9 +59,7 @@ std::string_view TrimRight(std::string_view s) {
 }  // namespace
 
 std::string PadPassword(std::string_view typed) {
-  std::string pw(TrimRight(typed).substr(0, kPasswordLength));
-  pw.resize(kPasswordLength, ' ');
-  return pw;
+  return Padded(WithoutTrailingFill(typed), kPasswordLength);
 }
 
 std::string ENCRIPT(std::string_view PW) {
@@ -73,7 +73,7 @@ std::string ENCRIPT(std::string_view PW) {
 }
 
 bool PasswordMatches(std::string_view stored, std::string_view PW) {
-  const std::string hash(TrimRight(stored));
+  const std::string hash(WithoutTrailingFill(stored));
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
   if (hash.find('\0') != std::string::npos || !AffordableHash(hash)) return false;
   InitSodium();
@@ -83,7 +83,7 @@ bool PasswordMatches(std::string_view stored, std::string_view PW) {
   return match;
 }
 
-bool IsBlankPassword(std::string_view stored) { return TrimRight(stored).empty(); }
+bool IsBlankPassword(std::string_view stored) { return WithoutTrailingFill(stored).empty(); }
 
 void WipePassword(std::string& pw) {
   if (!pw.empty()) sodium_memzero(pw.data(), pw.size());

@@ -2,9 +2,11 @@
 
 #include "ledger/system_record.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/password_hash.h"
+#include "shell/screen_rows.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
 
@@ -14,11 +16,6 @@ namespace {
 constexpr char kMaskChar = '\xFE';  // a small filled square
 constexpr int kPasswordRow = 20;
 constexpr int kMaskColumn = 41;  // the n-th character is masked at column 41 + n
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
@@ -94,11 +91,11 @@ void GETPASSW(Session& s, const Table& system, std::string& REQ_ACT) {
   Table pas = OpenPasswordTable(s);
   REQ_ACT.assign(1, ' ');
   for (int attempt = 1; REQ_ACT == " " && attempt < 4;) {
-    s.screen.Say(kPasswordRow, 1, std::string(78, ' '));
+    ClearBoxRow(s, kPasswordRow);
     s.screen.Say(kPasswordRow, 20, "Please enter password");
     std::string typed;
     GETPW(s, typed);
-    s.screen.Say(23, 0, std::string(79, ' '));
+    ClearLineRow(s, kMessageRow);
     const PasswordCheck who = CheckPassword(system, pas, typed);
     if (who.REQ_ACT != ' ') {
       REQ_ACT.assign(1, who.REQ_ACT);

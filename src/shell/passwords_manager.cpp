@@ -14,6 +14,7 @@
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/prompts.h"
+#include "shell/screen_rows.h"
 #include "shell/system_table.h"
 
 namespace kav {
@@ -84,8 +85,6 @@ std::string Label(const Session& s, std::string_view label) {
 
 bool IsAccessChar(std::string_view c) { return c == "W" || c == "R" || c == " "; }
 
-void BlankMessageLine(Session& s) { s.screen.Say(23, 0, std::string(79, ' ')); }
-
 // Reads one password field at (row, col) over `value`, shown masked. Returns
 // false when the read ended with Esc.
 bool ReadPassword(Session& s, int row, int col, std::string& value,
@@ -105,7 +104,7 @@ void EditSlot(Session& s, Table& pas, uint32_t recno, int row, const std::string
   std::string value = was_set ? kUntouched : kBlankPassword;
   for (;;) {
     const bool entered = ReadPassword(s, row, 20, value);
-    BlankMessageLine(s);
+    ClearLineRow(s, kMessageRow);
     if (!entered) break;  // Esc keeps the slot as it was
     if (value == kUntouched) break;
     if (IsBlankPassword(value)) {
@@ -152,8 +151,8 @@ void MANAGER(Session& s) {
     std::string op;
     GETOP(s, op, "ABCDQ", 8, "EXTENDED OPTIONS");
     if (op == "Q") break;
-    s.screen.Say(20, 1, std::string(78, ' '));
-    s.screen.Say(21, 1, std::string(78, ' '));
+    ClearBoxRow(s, 20);
+    ClearBoxRow(s, kQuitRow);
     s.SCNID = saved + op;
     Table system = OPENSYS(s);
     if (op == "A") {
@@ -208,7 +207,7 @@ void PASSACC(Session& s, std::string_view RETSCN) {
       if (quit || s.keyboard.last_key() == kKeyEsc) break;
       entry = kBlankPassword;
     }
-    BlankMessageLine(s);
+    ClearLineRow(s, kMessageRow);
     const uint32_t slot = FindPasswordSlot(pas, entry);
     WipePassword(entry);
     if (slot == 0) {

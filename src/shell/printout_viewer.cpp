@@ -4,33 +4,21 @@
 #include <optional>
 #include <string>
 
-#include "platform/edit_mask.h"
 #include "platform/keys.h"
 #include "platform/printout_text.h"
-#include "platform/trim.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/help.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
 
-constexpr int kTextRows = 23;   // rows 0 to 22
-constexpr int kMessageRow = 23;
-constexpr int kStatusRow = 24;
+constexpr int kTextRows = 23;  // rows 0 to 22
 constexpr int kWidth = Screen::kCols;
 constexpr int kSideStep = 40;  // half a screen: a 132-column page in two steps
 constexpr int kFindWidth = 40;
 constexpr std::string_view kFindLabel = "Find: ";
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = UpperCp437(c);
-  return text;
-}
-
-std::string Fitted(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 struct Match {
   size_t line;
@@ -87,14 +75,14 @@ class PrintoutViewer {
 
   void AskAndFind() {
     SetColour(s_, s_.NORMAL);
-    s_.screen.Say(kMessageRow, 0, std::string(kWidth - 1, ' '));
+    ClearLineRow(s_, kMessageRow);
     s_.screen.Say(kMessageRow, 0, kFindLabel);
     std::string typed(kFindWidth, ' ');
     Form form = NewForm(s_);
     form.Get(kMessageRow, static_cast<int>(kFindLabel.size()), typed);
     const int key = form.Read();
     message_.clear();
-    const std::string wanted(Trimmed(typed));
+    const std::string wanted(Trim(typed));
     if (key == kKeyEsc || wanted.empty()) return;
     wanted_ = wanted;
     Find(top_);
@@ -111,11 +99,11 @@ class PrintoutViewer {
   // The first line from `from` on holding the text, going on from the top
   // when the end is reached.
   void Find(size_t from) {
-    const std::string wanted = Upper(wanted_);
+    const std::string wanted = UpperCp437(wanted_);
     const size_t count = text_.lines();
     for (size_t step = 0; step < count; ++step) {
       const size_t line = (from + step) % count;
-      const size_t col = Upper(text_.Line(line)).find(wanted);
+      const size_t col = UpperCp437(text_.Line(line)).find(wanted);
       if (col == std::string::npos) continue;
       Show({line, col});
       message_ = from + step >= count ? "Found from the top: " + wanted_ : std::string();
@@ -144,12 +132,12 @@ class PrintoutViewer {
     for (int row = 0; row < kTextRows; ++row) {
       const size_t line = top_ + static_cast<size_t>(row);
       const std::string all = text_.Line(line);
-      const std::string shown = Fitted(left_ < all.size() ? all.substr(left_) : "", kWidth);
+      const std::string shown = Padded(left_ < all.size() ? all.substr(left_) : "", kWidth);
       s_.screen.Write(row, 0, shown, normal);
       if (match_ && match_->line == line) Mark(row, marked);
     }
     SetColour(s_, s_.ERRCOL);
-    s_.screen.Write(kMessageRow, 0, Fitted(message_, kWidth - 1), s_.screen.colour().standard);
+    s_.screen.Write(kMessageRow, 0, Padded(message_, kWidth - 1), s_.screen.colour().standard);
     SetColour(s_, s_.INFO);
     s_.screen.Write(kStatusRow, 0, StatusLine(), s_.screen.colour().standard);
     s_.screen.SetColour(saved);
@@ -174,7 +162,7 @@ class PrintoutViewer {
     std::string left = " " + job_.name + "  " + job_.title;
     const size_t room = kWidth - 1 - right.size();
     if (left.size() > room) left.resize(room);
-    return Fitted(left, room) + " " + right;
+    return Padded(left, room) + " " + right;
   }
 
   Session& s_;

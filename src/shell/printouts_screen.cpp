@@ -10,12 +10,14 @@
 
 #include "platform/keys.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/printout_folder.h"
 #include "shell/printout_jobs.h"
 #include "shell/printout_viewer.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -30,11 +32,6 @@ constexpr int kDateCol = 54;
 constexpr int kTimeCol = 64;
 constexpr int kPagesCol = 70;
 
-std::string Fitted(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // When a job was written, on this machine's clock: the date in the session's
 // style and the time as hh:mm.
 std::string WrittenAt(const Session& s, std::filesystem::file_time_type written) {
@@ -47,7 +44,7 @@ std::string WrittenAt(const Session& s, std::filesystem::file_time_type written)
   std::snprintf(time_of_day, sizeof time_of_day, "%02d:%02d", local.tm_hour % 100,
                 local.tm_min % 100);
   const Date date = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return Fitted(DTOC(date, s.date_style), kTimeCol - kDateCol) + time_of_day;
+  return Padded(DTOC(date, s.date_style), kTimeCol - kDateCol) + time_of_day;
 }
 
 // The folder as the bookkeeper knows it: "PRINTOUT" of the data directory,
@@ -106,11 +103,11 @@ class PrintoutsScreen {
     s_.screen.Say(kHeadRow, kTimeCol, "Time");
     s_.screen.Say(kHeadRow, kPagesCol + 1, "Pages");
     s_.screen.Say(20, 3, "Up/Down, PgUp/PgDn to choose    Enter to read    F1 Help");
-    s_.screen.Say(21, 3, Fitted("In " + FolderName(s_, folder_), 60));
+    s_.screen.Say(21, 3, Padded("In " + FolderName(s_, folder_), 60));
     SetColour(s_, s_.HILITE);
     s_.screen.Say(21, 64, "ESC to QUIT");
     SetColour(s_, s_.NORMAL);
-    s_.screen.Say(23, 0, std::string(79, ' '));
+    ClearLineRow(s_, kMessageRow);
     if (jobs_.empty()) ERRLST(s_, "No printouts yet: reports printed from the menus are kept here");
   }
 
@@ -128,11 +125,11 @@ class PrintoutsScreen {
 
   // One row from column 1 to 78.
   std::string Entry(const PrintoutJob& job) const {
-    std::string line = " " + Fitted(job.name, kTitleCol - kNameCol);
-    line += Fitted(job.title, kTitleWidth) + "  ";
-    line += Fitted(WrittenAt(s_, job.written), kPagesCol - kDateCol);
+    std::string line = " " + Padded(job.name, kTitleCol - kNameCol);
+    line += Padded(job.title, kTitleWidth) + "  ";
+    line += Padded(WrittenAt(s_, job.written), kPagesCol - kDateCol);
     line += STR(job.pages, 6) + "  ";
-    return Fitted(line, Screen::kCols - 2);
+    return Padded(line, Screen::kCols - 2);
   }
 
   Session& s_;

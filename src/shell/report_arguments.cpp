@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "platform/edit_mask.h"
+#include "platform/text.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -28,9 +30,7 @@ bool TypeText(std::string_view text, std::string_view picture, int width, std::s
     out[static_cast<size_t>(pos)] = c == 0 ? ' ' : c;
     ++at;
   }
-  if (mask.upper()) {
-    for (char& c : out) c = UpperCp437(c);
-  }
+  if (mask.upper()) out = UpperCp437(out);
   return at == text.size();
 }
 
@@ -135,10 +135,7 @@ Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p
     }
     // The field's own check says why on the message line, as on the screen.
     if (prompt.valid && !prompt.valid()) {
-      std::string message = s.screen.RowText(23);
-      message.erase(message.find_last_not_of(' ') + 1);
-      message.erase(0, message.find_first_not_of(' '));
-      return Refuse(shown + ": " + message);
+      return Refuse(shown + ": " + std::string(Trim(s.screen.RowText(kMessageRow))));
     }
   }
   form.Accept();

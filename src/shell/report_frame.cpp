@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
+#include "shell/screen_rows.h"
 #include "shell/work_files.h"
 
 namespace kav {
@@ -173,7 +174,7 @@ bool ReportForm(Session& s, const ReportSpec& spec, ReportParams& p,
     if (prompt.valid) field.Valid(prompt.valid);
   }
   const int key = form.Read();
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   if (key == kKeyEsc) return false;
 
   form_prompts.Accept();

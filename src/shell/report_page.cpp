@@ -5,10 +5,11 @@
 
 #include "platform/keys.h"
 #include "platform/strval.h"
-#include "platform/trim.h"
+#include "platform/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
+#include "shell/screen_rows.h"
 
 namespace kav {
 namespace {
@@ -17,11 +18,6 @@ constexpr int kLeftWidth = 26;
 constexpr std::string_view kVendor = "Quillborne Enterprises Ltd";
 static_assert(kReportNotice.size() == kLeftWidth);
 static_assert(kVendor.size() == kLeftWidth);
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // One heading line: the left and right parts in compressed pitch, the centre
 // text between its blanks, wrapped in its own print strings.
@@ -51,7 +47,7 @@ int HeadingTrailBlanks(int length) { return std::max(0, 29 - (length + 1) / 2); 
 
 void PRTITLE(Session& s, std::string_view title, int page) {
   const std::string task_left =
-      Fit(s.TASKID + " date " + s.TASKDATE + std::string(9, ' '), kLeftWidth);
+      Padded(s.TASKID + " date " + s.TASKDATE + std::string(9, ' '), kLeftWidth);
   Say(s, 0, 0, HeadingLine(s, kReportNotice, s.PBOLD, s.COMNAME, s.XPBOLD, "PAGE " + STR(page, 4)));
   Say(s, 1, 0,
       HeadingLine(s, kVendor, s.PBOLD, title, s.XPBOLD,
@@ -61,12 +57,12 @@ void PRTITLE(Session& s, std::string_view title, int page) {
 
 std::string PrintedReportTitle(std::string_view row) {
   const size_t vendor = row.find(kVendor);
-  if (vendor == std::string_view::npos) return std::string(Trimmed(row));
+  if (vendor == std::string_view::npos) return std::string(Trim(row));
   // The date is the last word of the row, one blank after the title's blanks.
-  const std::string_view rest = Trimmed(row.substr(vendor + kVendor.size()));
+  const std::string_view rest = Trim(row.substr(vendor + kVendor.size()));
   const size_t date = rest.find_last_of(' ');
   if (date == std::string_view::npos) return {};
-  return std::string(Trimmed(rest.substr(0, date)));
+  return std::string(Trim(rest.substr(0, date)));
 }
 
 bool NOPRINTER(Session& s) {
@@ -79,7 +75,7 @@ bool NOPRINTER(Session& s) {
 
 bool GETPC(Session& s) {
   static constexpr std::string_view kQuestion = "Paged or Continuous? (P/C)";
-  s.screen.Say(21, 1, std::string(78, ' '));
+  ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 2, kQuestion);
   const int col = 2 + static_cast<int>(kQuestion.size());
   std::string answer = " ";

@@ -1,7 +1,6 @@
 #include "shell/report_print.h"
 
 #include "ledger/account_code.h"
-#include "platform/picture.h"
 
 namespace kav {
 
@@ -25,7 +24,5 @@ std::string GrandTotalLabel(const Session& s) {
 std::string AccountRangeLine(const Session& s, std::string_view start, std::string_view finish) {
   return "Accounts " + s.PBLU + EXPACC(start) + s.PBLK + " to " + s.PBLU + EXPACC(finish) + s.PBLK;
 }
-
-std::string Capitals(std::string_view text) { return TRANSFORM(text, "@!"); }
 
 }  // namespace kav

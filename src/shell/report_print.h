@@ -30,7 +30,4 @@ std::string GrandTotalLabel(const Session& s);
 // + PBLK, the range line of the account reports; codes are compact.
 std::string AccountRangeLine(const Session& s, std::string_view start, std::string_view finish);
 
-// Text in capitals, as headings and sub-headings are printed.
-std::string Capitals(std::string_view text);
-
 }  // namespace kav

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -65,8 +66,7 @@ std::string RowDate(Date date) {
 }
 
 std::string RowText(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  text = Trim(text);
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8(text);
   }

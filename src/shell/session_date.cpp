@@ -4,6 +4,7 @@
 #include "platform/strval.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/screen_rows.h"
 #include "shell/terminate.h"
 
 namespace kav {
@@ -38,7 +39,7 @@ bool GETDATE(Session& s, int ROW, int COL, Date& DAT, bool TOK) {
     form.Read();
     const bool escaped = form.last_key() == kKeyEsc;
     if (escaped && TOK) TERMINATE(s);
-    s.screen.Say(23, 0, std::string(79, ' '));
+    ClearLineRow(s, kMessageRow);
     CheckResult checked = CheckDateText(text, s.date_style);
     // The two-digit years cover 1950 to 2049, where the rule above is the
     // calendar's, so an accepted text always converts; the test is a guard.

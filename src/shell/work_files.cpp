@@ -1,24 +1,10 @@
 #include "shell/work_files.h"
 
-#include <cctype>
 #include <string>
 
+#include "platform/text.h"
+
 namespace kav {
-namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-  if (text.size() < tail.size()) return false;
-  const std::string_view end = text.substr(text.size() - tail.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(end[i])) !=
-        std::tolower(static_cast<unsigned char>(tail[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 void DELFILE(Session& s, std::string_view name) {
   if (name.empty() || name == "." || name == ".." ||
@@ -26,7 +12,7 @@ void DELFILE(Session& s, std::string_view name) {
     return;
   }
   std::string file(name);
-  if (EndsWithNoCase(file, ".ntx")) file.replace(file.size() - 4, 4, ".IDX");
+  if (EndsWithIgnoringCase(file, ".ntx")) file.replace(file.size() - 4, 4, ".IDX");
   s.work_dir.Erase(file);
 }
 

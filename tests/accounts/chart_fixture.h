@@ -12,6 +12,7 @@
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
 #include "platform/money.h"
+#include "platform/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -28,10 +29,7 @@ inline std::ostream& operator<<(std::ostream& os, const ChartRow& r) {
             << "', '" << r.budget << "', " << r.cents << "}";
 }
 
-inline std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+inline std::string Trimmed(std::string_view text) { return std::string(TrimRight(text)); }
 
 class ChartTest : public ::testing::Test {
  protected:

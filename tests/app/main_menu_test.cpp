@@ -7,16 +7,12 @@
 #include <string>
 
 #include "platform/headless_console.h"
+#include "platform/text.h"
 #include "shell/terminate.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
 namespace {
-
-std::string Pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
 
 class MainMenuTest : public ::testing::Test {
  protected:
@@ -60,9 +56,9 @@ TEST_F(MainMenuTest, DrawsTheMenuWithTheWindowLineAndWaitsForALetter) {
   EXPECT_EQ(fx_.Text(17, 38, 23), "L" + p + "Extended Options");
   EXPECT_EQ(fx_.Text(20, 6, 31), "Enter your selection (A-L or Q)");
   EXPECT_EQ(fx_.Text(21, 29, 21), "QUIT to return to DOS");
-  EXPECT_EQ(fx_.Row(24), Pad("Accounting periods - 01/01/26 to 31/12/26 Current Period - "
-                             "01/01/26 to 31/01/26",
-                             80));
+  EXPECT_EQ(fx_.Row(24), Padded("Accounting periods - 01/01/26 to 31/12/26 Current Period - "
+                                "01/01/26 to 31/01/26",
+                                80));
   EXPECT_EQ(fx_.Row(23), std::string(80, ' '));  // the date lies in the open period
   EXPECT_FALSE(s().READONLY);
 }
@@ -101,7 +97,7 @@ TEST_F(MainMenuTest, EndOfPeriodInsideTheCurrentPeriodIsRefused) {
   fx_.Keys("J");
   MenuUntilKeysRunOut();
   // The menu is drawn again with the refusal still on the message line.
-  EXPECT_EQ(fx_.Row(23), Pad("No access allowed", 80));
+  EXPECT_EQ(fx_.Row(23), Padded("No access allowed", 80));
   EXPECT_EQ(s().SCNID, "TOP");
 }
 
@@ -110,15 +106,16 @@ TEST_F(MainMenuTest, ABlankAccessPositionRunsNothing) {
   s().ACCESS[1] = ' ';  // B, reporting levels
   fx_.Keys("B");
   MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23), Pad("No access allowed", 80));
+  EXPECT_EQ(fx_.Row(23), Padded("No access allowed", 80));
   EXPECT_EQ(s().OPT, " ");
 }
 
 TEST_F(MainMenuTest, ADateAfterTheCurrentPeriodIsReadOnlyWithEndOfPeriod) {
   s().TASKDATE = "01/02/26";
   MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23),
-            Pad("Date in next period - read access only except for end of period processing", 80));
+  EXPECT_EQ(
+      fx_.Row(23),
+      Padded("Date in next period - read access only except for end of period processing", 80));
   EXPECT_TRUE(s().READONLY);
   EXPECT_TRUE(s().EOPOK);
 }
@@ -136,20 +133,21 @@ TEST_F(MainMenuTest, ARefusalOutsideTheCurrentPeriodIsNotHiddenByTheDateWarning)
   }
   fx_.Keys("J");
   MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23), Pad("Cannot Continue as there are unposted batches", 80));
+  EXPECT_EQ(fx_.Row(23), Padded("Cannot Continue as there are unposted batches", 80));
   EXPECT_EQ(fx_.Text(20, 6, 20), "Enter your selection");
 
   s().ACCESS[1] = ' ';  // B, reporting levels
   fx_.Keys("B");
   MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23), Pad("No access allowed", 80));
+  EXPECT_EQ(fx_.Row(23), Padded("No access allowed", 80));
 
   // The next choice that leaves no message shows the warning again.
   fx_.Keys("B{Esc}");
   s().ACCESS[1] = 'W';
   MenuUntilKeysRunOut();
-  EXPECT_EQ(fx_.Row(23),
-            Pad("Date in next period - read access only except for end of period processing", 80));
+  EXPECT_EQ(
+      fx_.Row(23),
+      Padded("Date in next period - read access only except for end of period processing", 80));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/repair_check.h"
 #include "app/repair_fix.h"
 #include "app/repair_fixture.h"
+#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -40,7 +41,7 @@ class RepairCheckTest : public RepairFixture {
     std::istringstream in(text);
     for (std::string row; std::getline(in, row);) {
       if (!row.empty() && row.back() == '\r') row.pop_back();
-      row.erase(row.find_last_not_of(' ') + 1);
+      row.resize(TrimRight(row).size());
       rows.push_back(row);
     }
     return rows;

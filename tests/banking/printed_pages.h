@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "shell/session.h"
 #include "support/bank_records.h"
 
@@ -48,7 +49,7 @@ inline std::vector<std::string> Paper(const std::string& text) {
     }
   }
   if (rows.back().empty()) rows.pop_back();
-  for (std::string& row : rows) row = TrimRight(row);
+  for (std::string& row : rows) row.resize(TrimRight(row).size());
   return rows;
 }
 

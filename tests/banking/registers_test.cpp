@@ -10,6 +10,7 @@
 
 #include "banking_fixture.h"
 #include "ledger/transaction_line.h"
+#include "platform/text.h"
 #include "printed_pages.h"
 
 namespace kav {
@@ -53,7 +54,7 @@ class RegistersTest : public BankingTest {
     std::vector<std::string> rows;
     for (const std::string& row : AllPrinted(s())) {
       if (row.size() > 8 && row[2] == '/' && row[5] == '/')
-        rows.push_back(TrimRight(row.substr(0, 40)));
+        rows.push_back(std::string(TrimRight(row.substr(0, 40))));
     }
     return rows;
   }

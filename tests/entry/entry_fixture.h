@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/transaction_line.h"
 #include "platform/dbf_table.h"
 #include "platform/headless_console.h"
 #include "platform/money.h"
-#include "ledger/transaction_line.h"
+#include "platform/text.h"
 #include "support/damaged_files.h"
 #include "support/ledger_fixture.h"
 #include "support/write_sweep.h"
@@ -177,11 +178,7 @@ class EntryFixture : public LedgerFixture {
     return relative.rfind("TEMPTRN", 0) == 0 || relative.rfind("PRINTOUT", 0) == 0;
   }
 
-  static std::string Trim(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first);
-  }
+  static std::string Trim(std::string_view text) { return std::string(kav::Trim(text)); }
 };
 
 }  // namespace kav

@@ -20,6 +20,7 @@
 #include "platform/dbf_table.h"
 #include "platform/money.h"
 #include "platform/strval.h"
+#include "platform/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -41,7 +42,7 @@ inline std::vector<std::string> PaperRows(const std::string& text) {
       rows.emplace_back();
       ++i;
     } else if (c == '\f') {
-      while (!rows.back().empty() && rows.back().back() == ' ') rows.back().pop_back();
+      rows.back().resize(TrimRight(rows.back()).size());
       rows.back() += "[form feed]";
       rows.emplace_back();
     } else {
@@ -49,9 +50,7 @@ inline std::vector<std::string> PaperRows(const std::string& text) {
     }
   }
   if (rows.back().empty()) rows.pop_back();
-  for (std::string& row : rows) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-  }
+  for (std::string& row : rows) row.resize(TrimRight(row).size());
   return rows;
 }
 

@@ -6,15 +6,11 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
 namespace {
-
-std::string Pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
 
 // Calendar months from 1 January 2026; period 3 open (SYSUPDATE 28/02/26,
 // SYSLPDATE 31/03/26).
@@ -66,7 +62,7 @@ TEST_F(AccessWindTest, TheFourKindsOfSessionDate) {
     EXPECT_EQ(s().READONLY, c.readonly) << c.date;
     EXPECT_EQ(s().EOPOK, c.eopok) << c.date;
     EXPECT_EQ(s().CURPERIOD, c.curperiod) << c.date;
-    EXPECT_EQ(fx_.Row(23), Pad(c.message, 80)) << c.date;
+    EXPECT_EQ(fx_.Row(23), Padded(c.message, 80)) << c.date;
   }
 }
 
@@ -75,7 +71,7 @@ TEST_F(AccessWindTest, TheWindowLineGoesOnRow24InInfo) {
   const std::string window =
       "Accounting periods - 01/01/26 to 31/12/26 Current Period - 01/03/26 to 31/03/26";
   EXPECT_EQ(s().WINDOW, window);
-  EXPECT_EQ(fx_.Row(24), Pad(window, 80));
+  EXPECT_EQ(fx_.Row(24), Padded(window, 80));
   EXPECT_EQ(s().screen.At(24, 0).attr, 0x0E);
   EXPECT_EQ(s().screen.colour().standard, 0x07);  // back to NORMAL
 
@@ -100,7 +96,8 @@ class GetActionTest : public AccessWindTest {
   GetActionTest() {
     // Main menu A W, B R, C blank; report letters from 13: A R, B blank;
     // banking letters from 24: A W, H (position 31) R.
-    s().ACCESS = Pad("WR WWWWWWWWW", 12) + Pad("R WWWWWWWW", 11) + Pad("WWWWWWWR", 8) + "   ";
+    s().ACCESS =
+        Padded("WR WWWWWWWWW", 12) + Padded("R WWWWWWWW", 11) + Padded("WWWWWWWR", 8) + "   ";
     s().READONLY = false;
   }
   struct Result {
@@ -133,7 +130,7 @@ TEST_F(GetActionTest, BlankReadAndWritePositions) {
     EXPECT_EQ(r.opt, c.opt) << c.letter << c.offset;
     EXPECT_EQ(r.action, c.action) << c.letter << c.offset;
     const std::string message = r.opt == " " ? "No access allowed" : "";
-    EXPECT_EQ(fx_.Row(23), Pad(message, 80)) << c.letter << c.offset;
+    EXPECT_EQ(fx_.Row(23), Padded(message, 80)) << c.letter << c.offset;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "shell/session_fixture.h"
 
 namespace kav {
@@ -22,11 +23,7 @@ class HelpTest : public ::testing::Test {
     return status[0];
   }
   // The interior of a row (columns 1 to 78), trailing blanks removed.
-  std::string Inside(int row) {
-    std::string text = fx_.Text(row, 1, 78);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+  std::string Inside(int row) { return std::string(TrimRight(fx_.Text(row, 1, 78))); }
 
   SessionFixture fx_;
 };

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/date.h"
 #include "platform/headless_console.h"
+#include "platform/text.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -77,10 +78,7 @@ class SessionFixture {
   }
 
  private:
-  static std::string TrimmedRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+  static std::string TrimmedRight(std::string_view text) { return std::string(TrimRight(text)); }
 
   std::filesystem::path dir_;
   HeadlessConsole* console_ = nullptr;

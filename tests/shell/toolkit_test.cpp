@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/prompts.h"
@@ -18,11 +19,6 @@ std::string Rep(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
-}
-
-std::string Pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
 }
 
 class ToolkitTest : public ::testing::Test {
@@ -49,7 +45,7 @@ TEST_F(ToolkitTest, ClrscnDrawsTheFrameAndLeavesTheMessageAndStatusLines) {
   CLRSCN(s());
   EXPECT_EQ(fx_.Row(0), "╔" + Rep("═", 28) + "tm" + Rep("═", 25) + "╦" + Rep("═", 15) + "╦" +
                             Rep("═", 6) + "╗");
-  EXPECT_EQ(fx_.Row(1), "║ " + Pad("KAV GENERAL LEDGER", 29) + std::string(25, ' ') +
+  EXPECT_EQ(fx_.Row(1), "║ " + Padded("KAV GENERAL LEDGER", 29) + std::string(25, ' ') +
                             "║ Version 1.0.0 ║      ║");
   EXPECT_EQ(fx_.Row(2), "╚" + Rep("═", 55) + "╩" + Rep("═", 15) + "╩" + Rep("═", 6) + "╝");
   for (int r = 3; r <= 18; ++r) EXPECT_EQ(fx_.Row(r), std::string(80, ' ')) << r;
@@ -112,14 +108,14 @@ TEST_F(ToolkitTest, UpscnidShowsShortIdsAfterABlankAndLongOnesByTheirEnd) {
 TEST_F(ToolkitTest, MessagesQuitHintsAndNavigation) {
   s().screen.Say(23, 0, std::string(79, '#'));
   ERRLST(s(), "No access allowed");
-  EXPECT_EQ(fx_.Row(23), Pad("No access allowed", 80));
+  EXPECT_EQ(fx_.Row(23), Padded("No access allowed", 80));
   EXPECT_EQ(Attr(23, 0), 0x0C);
   EXPECT_EQ(Attr(23, 40), 0x07);
   EXPECT_EQ(Standard(), 0x07);
 
   s().screen.Say(21, 0, std::string(80, '#'));
   ESCQUIT(s());
-  EXPECT_EQ(fx_.Row(21), "#" + Pad(std::string(31, ' ') + "ESC to QUIT", 78) + "#");
+  EXPECT_EQ(fx_.Row(21), "#" + Padded(std::string(31, ' ') + "ESC to QUIT", 78) + "#");
   EXPECT_EQ(Attr(21, 32), 0x1F);
   EXPECT_EQ(Standard(), 0x07);
 

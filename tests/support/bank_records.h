@@ -10,14 +10,10 @@
 #include "platform/date.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "platform/text.h"
 #include "shell/session.h"
 
 namespace kav {
-
-inline std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // One bank record, text fields without their trailing blanks.
 struct BankRow {
@@ -75,9 +71,10 @@ inline std::vector<BankRow> Banks(Session& s) {
   std::vector<BankRow> rows;
   Table t = Table::Open(s.dir, s.files.BNKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {
-    rows.push_back({static_cast<int>(t.Int("BNKID")), TrimRight(t.Str("BNKDESCRIP")),
-                    TrimRight(t.Str("BNKACCINT")), TrimRight(t.Str("BNKACCEXT")),
-                    TrimRight(t.Str("BNKSORT")), t.Cents("BNKUNPCHK").cents(),
+    rows.push_back({static_cast<int>(t.Int("BNKID")), std::string(TrimRight(t.Str("BNKDESCRIP"))),
+                    std::string(TrimRight(t.Str("BNKACCINT"))),
+                    std::string(TrimRight(t.Str("BNKACCEXT"))),
+                    std::string(TrimRight(t.Str("BNKSORT"))), t.Cents("BNKUNPCHK").cents(),
                     t.Cents("BNKUNPDEP").cents()});
   }
   return rows;
