@@ -18,8 +18,7 @@ constexpr size_t kOutBlock = 64 * 1024;
 
 }  // namespace
 
-ReadableCopyWriter::ReadableCopyWriter(std::vector<std::string> control_strings,
-                                       std::ostream& out)
+ReadableCopyWriter::ReadableCopyWriter(std::vector<std::string> control_strings, std::ostream& out)
     : controls_(std::move(control_strings)), out_(out) {
   controls_.erase(std::remove_if(controls_.begin(), controls_.end(),
                                  [](const std::string& s) { return s.empty(); }),
