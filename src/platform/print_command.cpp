@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/text.h"
 
@@ -55,12 +56,24 @@ class IgnoreSigpipe {
 
 // Writes all of `bytes`, or stops at the first error (EPIPE: the command has
 // closed its input, and its exit status says whether that was a failure).
-void WriteAll(int fd, std::string_view bytes) {
+// False when it stopped.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Copies the file open on `from` to `to` until its end or the first error.
+void CopyAll(int from, int to) {
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(from, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !WriteAll(to, std::string_view(block, static_cast<size_t>(n)))) return;
   }
 }
 
@@ -137,7 +150,11 @@ std::vector<std::string> PrintCommandWords(std::string_view command) {
   return words;
 }
 
-CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes) {
+namespace {
+
+// Runs `command` with what `feed` writes to the descriptor it is given on
+// its standard input.
+CheckResult RunWithInput(std::string_view command, const std::function<void(int)>& feed) {
   std::vector<std::string> words = PrintCommandWords(command);
   if (words.empty()) return CheckResult::Refused("The print command is empty");
   const std::string& name = words.front();
@@ -173,7 +190,7 @@ CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes)
   }
   {
     IgnoreSigpipe ignore;
-    WriteAll(write_end.get(), bytes);
+    feed(write_end.get());
     write_end.Reset();
   }
   int status = 0;
@@ -192,6 +209,20 @@ CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes)
   }
   return CheckResult::Refused(name + " failed with exit status " +
                               std::to_string(WEXITSTATUS(status)));
+}
+
+}  // namespace
+
+CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes) {
+  return RunWithInput(command, [bytes](int fd) { WriteAll(fd, bytes); });
+}
+
+CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file) {
+  const Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) {
+    return CheckResult::Refused("Cannot read " + file.string() + ": " + std::strerror(errno));
+  }
+  return RunWithInput(command, [&in](int fd) { CopyAll(in.get(), fd); });
 }
 
 }  // namespace kav

@@ -8,6 +8,7 @@
 // it failed, so neither can draw over the screen.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,9 @@ std::vector<std::string> PrintCommandWords(std::string_view command);
 // ended by a signal; a command that stops reading early is not written to any
 // further. A command of blanks only is refused too.
 CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes);
+
+// The same with the bytes of `file`, read a block at a time rather than held
+// whole. Refused, naming the file, when it cannot be opened.
+CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file);
 
 }  // namespace kav

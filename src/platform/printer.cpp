@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <array>
 #include <cstdio>
-#include <iterator>
 #include <system_error>
 
-#include "platform/cp437.h"
 #include "platform/error.h"
 #include "platform/print_command.h"
+#include "platform/readable_copy.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -33,75 +31,6 @@ int NextJobNumber(const fs::path& dir) {
   }
   return highest + 1;
 }
-
-// The rows as paper shows them, built as the bytes arrive: a carriage
-// return that no line feed follows brings the head back to the row's start,
-// and what is printed after it goes over that row (a blank leaves what is
-// there). Each finished row is written out in UTF-8, except that bytes
-// below 32 and 127 stay bytes, as do the line ends and form feeds.
-class PaperRows {
- public:
-  explicit PaperRows(size_t size_hint) { out_.reserve(size_hint + size_hint / 8); }
-
-  // A run of bytes none of which is a carriage return, line feed or form
-  // feed: appended whole to a row that is not being struck over.
-  void PutText(std::string_view text) {
-    if (pending_cr_ || col_ != row_.size()) {
-      for (char c : text) Put(c);
-      return;
-    }
-    row_ += text;
-    col_ = row_.size();
-  }
-
-  void Put(char c) {
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (c == '\n') {
-        EndRow("\r\n");
-        return;
-      }
-      col_ = 0;  // a bare carriage return
-    }
-    if (c == '\r') {
-      pending_cr_ = true;
-    } else if (c == '\n' || c == '\f') {
-      EndRow(std::string_view(&c, 1));
-    } else {
-      if (col_ == row_.size()) {
-        row_ += c;
-      } else if (c != ' ') {
-        row_[col_] = c;
-      }
-      ++col_;
-    }
-  }
-
-  std::string Finish() {
-    EndRow("");
-    return std::move(out_);
-  }
-
- private:
-  void EndRow(std::string_view end) {
-    for (char c : row_) {
-      const auto code = static_cast<uint8_t>(c);
-      if (code < 128) {
-        out_ += c;  // ASCII as it is; control bytes stay bytes
-      } else {
-        AppendUtf8(Cp437ToUnicode(code), out_);
-      }
-    }
-    out_ += end;
-    row_.clear();
-    col_ = 0;
-  }
-
-  std::string out_;
-  std::string row_;
-  size_t col_ = 0;
-  bool pending_cr_ = false;
-};
 
 bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
@@ -164,20 +93,14 @@ bool Printer::EndJob() {
   last_job_ = job_file_;
   if (!ok) throw KavError(ErrorKind::kDos, job_file_.string(), "cannot write the print file");
 
-  std::ifstream in(job_file_, std::ios::binary);
-  std::error_code ec;
-  std::string bytes(static_cast<size_t>(fs::file_size(job_file_, ec)), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
   fs::path text_file = job_file_;
   text_file.replace_extension(".TXT");
-  std::ofstream txt(text_file, std::ios::binary | std::ios::trunc);
-  txt << ReadableCopy(bytes, controls_);
-  txt.flush();
-  if (!txt) throw KavError(ErrorKind::kDos, text_file.string(), "cannot write the print file");
+  if (!WriteReadableCopy(job_file_, text_file, controls_)) {
+    throw KavError(ErrorKind::kDos, text_file.string(), "cannot write the print file");
+  }
 
   last_delivery_ = print_command_.empty() ? CheckResult::Accepted()
-                                          : PipeToPrintCommand(print_command_, bytes);
+                                          : PipeFileToPrintCommand(print_command_, job_file_);
   return true;
 }
 
@@ -227,45 +150,6 @@ void Printer::Eject() {
   Send("\f");
   row_ = 0;
   col_ = 0;
-}
-
-std::string ReadableCopy(std::string_view bytes, std::vector<std::string> control_strings) {
-  control_strings.erase(std::remove_if(control_strings.begin(), control_strings.end(),
-                                       [](const std::string& s) { return s.empty(); }),
-                        control_strings.end());
-  std::sort(control_strings.begin(), control_strings.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  // Most bytes begin no control string; only those that may are compared.
-  std::array<bool, 256> may_begin{};
-  for (const std::string& control : control_strings) {
-    may_begin[static_cast<uint8_t>(control[0])] = true;
-  }
-  // Bytes that end a run of plain text: line ends, form feeds and the first
-  // bytes of control strings.
-  std::array<bool, 256> special = may_begin;
-  special['\r'] = special['\n'] = special['\f'] = true;
-  PaperRows paper(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    size_t end = i;
-    while (end < bytes.size() && !special[static_cast<uint8_t>(bytes[end])]) ++end;
-    if (end > i) {
-      paper.PutText(bytes.substr(i, end - i));
-      i = end;
-      continue;
-    }
-    if (may_begin[static_cast<uint8_t>(bytes[i])]) {
-      const auto control = std::find_if(
-          control_strings.begin(), control_strings.end(),
-          [&](const std::string& c) { return bytes.compare(i, c.size(), c) == 0; });
-      if (control != control_strings.end()) {
-        i += control->size();
-        continue;
-      }
-    }
-    paper.Put(bytes[i++]);
-  }
-  return paper.Finish();
 }
 
 }  // namespace kav

@@ -1,8 +1,9 @@
 // The printer as the reports see it: a current row and column reached by form
 // feeds, carriage returns, line feeds and blanks, with a left margin. Its port
 // is a spool: each job is one file "PRINTOUT/KAVnnnnn.PRN" holding exactly the
-// bytes a printer would receive, beside "KAVnnnnn.TXT", a readable copy (UTF-8)
-// with the chosen printer's control strings taken out and form feeds kept.
+// bytes a printer would receive, beside "KAVnnnnn.TXT", a readable copy (UTF-8,
+// readable_copy.h) with the chosen printer's control strings taken out and form
+// feeds kept.
 //
 // Row and column model (every byte sent, control strings included, advances
 // the column; both are 0 after a form feed):
@@ -114,10 +115,5 @@ class Printer {
   int col_ = 0;
   int margin_ = 0;
 };
-
-// `bytes` with every occurrence of the control strings removed (longest
-// first), as UTF-8. Form feeds and line ends stay; a row struck over after a
-// bare carriage return reads as the one row the paper shows.
-std::string ReadableCopy(std::string_view bytes, std::vector<std::string> control_strings);
 
 }  // namespace kav

@@ -95,6 +95,24 @@ TEST_F(PrintCommandTest, ACommandThatStopsReadingEarlyDoesNotStopTheProgram) {
   EXPECT_EQ(refused.why(), (root() / "reads-none").string() + " failed with exit status 3");
 }
 
+// A spooled job is piped from its file a block at a time: all of it, however
+// long; none of it when the file is gone; and a command that stops reading
+// early is let go, as with bytes held in memory.
+TEST_F(PrintCommandTest, AJobsFileIsPipedWholeAndAMissingOneIsRefused) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < (3 << 20); ++i) bytes += "\x1B" "E" + std::to_string(i) + "\r\n\f";
+  std::ofstream(root() / "JOB.PRN", std::ios::binary) << bytes;
+  const CheckResult result = PipeFileToPrintCommand(Recorder(), root() / "JOB.PRN");
+  EXPECT_TRUE(result.ok()) << result.why();
+  EXPECT_EQ(ReadFile("BYTES"), bytes);
+
+  EXPECT_TRUE(PipeFileToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"),
+                                     root() / "JOB.PRN").ok());
+  const CheckResult missing = PipeFileToPrintCommand(Recorder(), root() / "GONE.PRN");
+  EXPECT_EQ(missing.why(),
+            "Cannot read " + (root() / "GONE.PRN").string() + ": No such file or directory");
+}
+
 // The printer pipes each finished job's bytes, control strings and all, and
 // keeps both files of the job whatever the command does.
 TEST_F(PrintCommandTest, EveryFinishedJobIsPipedAndKeptInTheSpool) {
