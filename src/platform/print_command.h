@@ -8,6 +8,7 @@
 // it failed, so neither can draw over the screen.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 #include "platform/check_result.h"
 
 namespace kav {
+
+// How long a job's command has, from its start, to take all of the job and
+// end: a printer that hangs, or a command that never reads, is given up on
+// rather than freezing the program.
+inline constexpr std::chrono::milliseconds kPrintCommandTimeLimit = std::chrono::seconds(30);
 
 // The words of `command`, split at blanks (runs of blanks and tabs count as
 // one); empty for a command of blanks only.
@@ -26,11 +32,16 @@ std::vector<std::string> PrintCommandWords(std::string_view command);
 // command's first word, when it cannot be started, exits with another status
 // (the first line it wrote to its standard error, when there is one) or is
 // ended by a signal; a command that stops reading early is not written to any
-// further. A command of blanks only is refused too.
-CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes);
+// further. A command of blanks only is refused too. One that has not taken
+// all its input and ended within `limit` is killed, with everything in its
+// process group, and refused with "the print command did not finish within
+// 30 s".
+CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
+                               std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 // The same with the bytes of `file`, read a block at a time rather than held
 // whole. Refused, naming the file, when it cannot be opened.
-CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file);
+CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
+                                   std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 }  // namespace kav

@@ -5,10 +5,14 @@
 #include "platform/print_command.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/printer.h"
@@ -93,6 +97,74 @@ TEST_F(PrintCommandTest, ACommandThatStopsReadingEarlyDoesNotStopTheProgram) {
   EXPECT_TRUE(PipeToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"), bytes).ok());
   const CheckResult refused = PipeToPrintCommand(Script("reads-none", "exit 3"), bytes);
   EXPECT_EQ(refused.why(), (root() / "reads-none").string() + " failed with exit status 3");
+}
+
+// True once `pid` runs no more: gone, or a zombie left for whoever has
+// inherited it. A grandchild killed with the command's group is reaped by
+// init, not by the program, so it is given a moment.
+bool Ended(pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t paren = line.rfind(')');
+    if (paren != std::string::npos && line.substr(paren + 2, 1) == "Z") return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A command that is still busy when its time is up is killed, with the
+// children it started, and reaped: one that never reads (the program would
+// otherwise block writing a full pipe) and one that reads it all and then
+// never ends. Each records its own id and its child's in PIDS.
+TEST_F(PrintCommandTest, ACommandOutOfTimeIsKilledWithItsChildrenAndRefused) {
+  struct Case {
+    std::string name;
+    std::string body;
+    bool reads;
+  };
+  const std::string pids = "echo $$ $! > '" + (root() / "PIDS").string() + "'\nwait";
+  const std::string got = (root() / "BYTES").string();
+  const Case cases[] = {
+      {"never-reads", "sleep 30 &\n" + pids, false},
+      {"never-ends", "cat > '" + got + "'\nsleep 30 &\n" + pids, true},
+  };
+  const std::string bytes(4 << 20, 'x');
+  std::ofstream(root() / "JOB.PRN", std::ios::binary) << bytes;
+  for (const Case& c : cases) {
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(c.name + (from_file ? " from a file" : " from memory"));
+      fs::remove(root() / "PIDS");
+      fs::remove(got);
+      const std::string command = Script(c.name, c.body);
+      const auto start = std::chrono::steady_clock::now();
+      const CheckResult result =
+          from_file
+              ? PipeFileToPrintCommand(command, root() / "JOB.PRN", std::chrono::milliseconds(200))
+              : PipeToPrintCommand(command, bytes, std::chrono::milliseconds(200));
+      const auto took = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(result.why(), "the print command did not finish within 200 ms");
+      EXPECT_GE(took, std::chrono::milliseconds(200));
+      EXPECT_LT(took, std::chrono::seconds(5));
+      if (c.reads) {
+        EXPECT_EQ(fs::file_size(got), bytes.size());
+      }
+
+      std::istringstream ids(ReadFile("PIDS"));
+      pid_t shell = 0, child = 0;
+      ASSERT_TRUE(ids >> shell >> child);
+      // The command itself is reaped before the call returns.
+      EXPECT_EQ(::kill(shell, 0), -1);
+      EXPECT_EQ(errno, ESRCH);
+      EXPECT_TRUE(Ended(child));
+    }
+  }
+}
+
+TEST(PrintCommandTimeLimit, IsThirtySeconds) {
+  EXPECT_EQ(kPrintCommandTimeLimit, std::chrono::seconds(30));
 }
 
 // A spooled job is piped from its file a block at a time: all of it, however
