@@ -35,7 +35,37 @@ KavError InMessageWidth(const KavError& e) {
   return KavError(e.kind(), e.file(), detail);
 }
 
+// The batch screen's words for batch BATCHID of `batches` when it no longer
+// takes lines: closed, or posted (which a batch is only once closed). Throws
+// KavError when the batch does not exist.
+Refusal NotOpen(const Session& s, Table& batches, int BATCHID) {
+  if (!batches.Seek(static_cast<double>(BATCHID))) {
+    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
+                   "batch " + std::to_string(BATCHID) + " does not exist");
+  }
+  if (batches.Bool("BATCLOSED") || batches.Bool("BATPOST")) {
+    return Refusal("Batch has been closed");
+  }
+  return {};
+}
+
+// The batch screen's words on Accept for a number BATFILE already holds, which
+// can then not be made a new batch of type BTYPE: a batch of another type, a
+// closed one, or one that is open.
+Refusal InUse(const Session& s, const Table& batches, std::string_view BTYPE) {
+  if (batches.Str("BATTYPE") != Padded(BTYPE, 1)) return Refusal(NotOfTypeMessage(s, BTYPE));
+  if (batches.Bool("BATCLOSED")) return Refusal("Batch closed");
+  return Refusal("Batch number in use");
+}
+
 }  // namespace
+
+std::string NotOfTypeMessage(const Session& s, std::string_view type) {
+  if (type == "C") return "Not a " + s.CHK_ID + " requisitions batch";
+  if (type == "D") return "Not a deposit batch";
+  if (type == "P") return "Not a petty cash batch";
+  return "Not a journal entry batch";
+}
 
 BatchTables BatchTables::Open(Session& s) {
   const FileNames& f = s.files;
@@ -213,17 +243,7 @@ bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
   return true;
 }
 
-void BatchScreen::BTYPERR() {
-  if (MASTERTYPE == "C") {
-    ERRLST(s, "Not a " + s.CHK_ID + " requisitions batch");
-  } else if (MASTERTYPE == "D") {
-    ERRLST(s, "Not a deposit batch");
-  } else if (MASTERTYPE == "P") {
-    ERRLST(s, "Not a petty cash batch");
-  } else {
-    ERRLST(s, "Not a journal entry batch");
-  }
-}
+void BatchScreen::BTYPERR() { ERRLST(s, NotOfTypeMessage(s, MASTERTYPE)); }
 
 void BatchScreen::BATQUIT() {
   if (BATCHID == 0 || s.ACTION != "W") return;
@@ -250,8 +270,10 @@ void BatchScreen::BATQUIT() {
 
 Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
   Table system = Table::Open(s.dir, s.files.SYSFILE);
+  // Checked once the change has begun: the screen looked before creating.
   Transaction change(s.dir);
   if (Refusal damage = DamageNotice({&batches, &system})) return damage;
+  if (batches.Seek(static_cast<double>(BATCHID))) return InUse(s, batches, BTYPE);
   if (!LocateSystemRecord(system, s.PROJID)) {
     throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
   }
@@ -271,11 +293,7 @@ Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {
   // Checked once the change has begun: the screen asked before its question.
   Transaction change(s.dir);
   if (Refusal damage = DamageNotice({&batches, &lines, &history})) return damage;
-  if (!batches.Seek(static_cast<double>(BATCHID))) {
-    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
-                   "batch " + std::to_string(BATCHID) + " does not exist");
-  }
-  if (batches.Bool("BATCLOSED")) return Refusal("Batch has been closed");
+  if (Refusal why = NotOpen(s, batches, BATCHID)) return why;
   batches.SetBool("BATCLOSED", true);
   history.AppendFrom(lines, OfBatch(BATCHID));
   lines.DeleteFor(OfBatch(BATCHID));
@@ -319,10 +337,16 @@ SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, 
       auto of_reference = [BATCHID, &key](const Table& t) {
         return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
       };
+      Table batches = Table::Open(s.dir, s.files.BATFILE, {s.files.BATFILE});
+      // Checked once the change has begun: the batch was open when the screen
+      // accepted it, but may have been closed or posted since.
       Transaction change(s.dir);
-      std::vector<const Table*> reads{&lines};
+      std::vector<const Table*> reads{&lines, &batches};
       reads.insert(reads.end(), also_reads.begin(), also_reads.end());
       if (ReportDamage(s, reads)) {
+        outcome = SaveOutcome::kFailed;
+      } else if (const Refusal why = NotOpen(s, batches, BATCHID)) {
+        ERRLST(s, why.message);
         outcome = SaveOutcome::kFailed;
       } else {
         lines.DeleteFor(of_reference);

@@ -103,9 +103,15 @@ class BatchScreen {
   Hooks hooks_;
 };
 
+// The batch screen's words for a batch not of `type` ("Not a deposit batch").
+std::string NotOfTypeMessage(const Session& s, std::string_view type);
+
 // Appends batch BATCHID (type BTYPE, dated BATDATE, open and unposted) to
 // BATFILE and adds one to SYSUNPOST of the ledger's system record, as one
-// change; a damaged table (DamageNotice) is refused with nothing written.
+// change. Inside that change it first refuses, with nothing written, a
+// damaged table (DamageNotice) and a number BATFILE already holds: the
+// screen's words for a batch of another type (NotOfTypeMessage), "Batch
+// closed", or "Batch number in use" for an open batch of the same type.
 // Throws KavError, with nothing changed, when it cannot be written.
 Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE,
                     Date BATDATE);
@@ -113,7 +119,7 @@ Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BT
 // Closes batch BATCHID: sets BATCLOSED and moves its lines from `lines`
 // (ATNFILE) to TRNFILE, as one change. Inside that change it first refuses,
 // with nothing written, a damaged table (DamageNotice) and a batch already
-// closed ("Batch has been closed"). Throws KavError, with nothing changed,
+// closed or posted ("Batch has been closed"). Throws KavError, with nothing changed,
 // when it cannot be written or the batch does not exist.
 Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID);
 
@@ -135,9 +141,11 @@ enum class SaveOutcome { kStored, kDiscarded, kFailed };
 // `work` add up to zero, the lines of `ref` in batch BATCHID are replaced in
 // `lines` by those of `work`, with `also` (say, marking a cheque as written
 // in `also_reads`) in the same change; otherwise nothing is written. `work`
-// is closed in every case. A damaged `lines` or `also_reads` table
-// (DamageNotice), or a failure, is reported on the message line and changes
-// nothing (kFailed).
+// is closed in every case. Inside the change it first looks at batch BATCHID
+// in BATFILE again: a batch closed or posted since the screen accepted it
+// ("Batch has been closed"), a damaged `lines`, BATFILE or `also_reads`
+// table (DamageNotice), or a failure, is reported on the message line and
+// changes nothing (kFailed).
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
                           std::string_view ref, Money TOTALAMT, bool CHANGED,
                           const std::function<void()>& also = {},

@@ -1,7 +1,7 @@
 // A second session on the same data directory changes the ledger between a
-// screen's own check and the change it leads to: posting, end of period and
-// closing a batch look again once their change has begun, refuse with the
-// screen's message, and change nothing.
+// screen's own check and the change it leads to: posting, end of period,
+// creating and closing a batch and saving a reference look again once their
+// change has begun, refuse with the screen's message, and change nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "entry/batch_register.h"
 #include "entry/end_of_period.h"
+#include "entry/journals.h"
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "ledger/periods.h"
@@ -114,6 +115,68 @@ TEST_F(SecondSessionTest, ClosingABatchTheOtherSessionHasJustClosedIsRefused) {
   EXPECT_EQ(fx_.Message(), "Batch has been closed");
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(fx_.History().size(), 2u);
+}
+
+TEST_F(SecondSessionTest, CreatingABatchTheOtherSessionHasJustCreatedIsRefused) {
+  std::map<std::string, std::string> before;
+  std::string message;
+  std::vector<std::string> changed;
+  fx_.Keys("M9{Enter}");  // "New batch"
+  fx_.Keys("A");
+  fx_.Then([&] {
+    message = fx_.Message();
+    changed = fx_.ChangedSince(before);
+  });
+  fx_.Keys("QN{Enter}");  // the batch is the other session's, and open
+  BatchScreen::Hooks hooks;
+  bool entered = false;
+  hooks.enter = [&entered](BatchScreen&) { entered = true; };
+  // Asked on Accept once the number was found free, before the batch is made.
+  hooks.ready = [&](BatchScreen&) {
+    Table batches = Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
+    EXPECT_FALSE(CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5)));
+    before = fx_.Snapshot();
+    return true;
+  };
+  BatchScreen screen(s(), "J", std::move(hooks));
+  screen.Run();
+  EXPECT_EQ(message, "Batch number in use");
+  EXPECT_EQ(changed, std::vector<std::string>{});
+  EXPECT_FALSE(entered);
+  ASSERT_EQ(fx_.Batches().size(), 1u);  // made once, by the other session
+  EXPECT_EQ(fx_.Batches()[0].date, Date::FromYmd(2026, 2, 5));
+  EXPECT_EQ(fx_.System().SYSUNPOST, 1);
+}
+
+TEST_F(SecondSessionTest, SavingAReferenceOfABatchTheOtherSessionHasJustClosedIsRefused) {
+  fx_.AddBatch(3, "J");
+  fx_.AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));
+  fx_.AddLine(s().files.ATNFILE, 3, "J", "A1", "10001001", Cents(-500));
+  fx_.Remember("J", 3);
+  std::map<std::string, std::string> before;
+  std::string message;
+  std::vector<std::string> changed;
+  fx_.Keys("A");           // batch 3 accepted while open
+  fx_.Keys("j2{Enter}A");  // a new reference J2: add
+  fx_.Keys("50001001{Enter}{Enter}{Enter}D{Enter}70{Enter}");
+  fx_.Keys("10001001{Enter}{Enter}{Enter}C{Enter}70{Enter}");
+  fx_.Then([&] {
+    BatchTables t = BatchTables::Open(other_);
+    ASSERT_FALSE(CloseBatch(other_, t.batches, t.lines, 3));
+    before = fx_.Snapshot();
+  });
+  fx_.Keys("{Esc}Q");  // leave the new line, quit the grid: the save
+  fx_.Then([&] {
+    message = fx_.Message();
+    changed = fx_.ChangedSince(before);
+  });
+  fx_.Keys("{Esc}Q");  // leave the entry screen and the batch screen
+  ASSERT_TRUE(fx_.RunScreen([&] { JOURNAL(s()); }));
+  EXPECT_EQ(message, "Batch has been closed");
+  EXPECT_EQ(changed, std::vector<std::string>{});
+  EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
+  EXPECT_EQ(fx_.Lines(s().files.ATNFILE).size(), 0u);
+  EXPECT_EQ(fx_.History().size(), 2u);  // A1 only, as the other session closed it
 }
 
 }  // namespace
