@@ -373,6 +373,18 @@ Table Table::CreateFrom(const DataDir& dir, std::string_view name, Table& source
   return t;
 }
 
+namespace {
+// The newest live DamageWatch of this thread, or null.
+thread_local DamageWatch* current_damage_watch = nullptr;
+}  // namespace
+
+DamageWatch::DamageWatch(std::function<void(const Table&)> seen)
+    : seen_(std::move(seen)), outer_(current_damage_watch) {
+  current_damage_watch = this;
+}
+
+DamageWatch::~DamageWatch() { current_damage_watch = outer_; }
+
 Table Table::Open(const DataDir& dir, std::string_view name,
                   const std::vector<std::string>& index_files) {
   RaiseDeferredError();
@@ -396,6 +408,9 @@ Table Table::Open(const DataDir& dir, std::string_view name,
   }
   Table t(std::move(impl));
   t.GoTop();
+  if (current_damage_watch != nullptr && !t.Problems().empty()) {
+    current_damage_watch->seen_(t);
+  }
   return t;
 }
 

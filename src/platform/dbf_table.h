@@ -180,6 +180,23 @@ class Table {
   std::unique_ptr<Impl> impl_;
 };
 
+// While one lives, each table opened that lists damage (Table::Problems) is
+// handed to it as it opens, so that a screen reading many tables, some of
+// them deep in its work, can tell of a damaged one without naming them all.
+// Watches nest: the newest alone is told; its end brings back the one before.
+class DamageWatch {
+ public:
+  explicit DamageWatch(std::function<void(const Table&)> seen);
+  ~DamageWatch();
+  DamageWatch(const DamageWatch&) = delete;
+  DamageWatch& operator=(const DamageWatch&) = delete;
+
+ private:
+  friend class Table;
+  std::function<void(const Table&)> seen_;
+  DamageWatch* outer_;
+};
+
 // Writes the pending changes of every open table and index of the program,
 // each folder's as one journaled change (Transaction::CommitPendingChanges),
 // so that a power cut while they are written leaves no table half-written.

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "shell/console_io.h"
+#include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
@@ -203,21 +204,32 @@ void PleaseWait(Session& s, bool on) {
 void RunReport(Session& s, const std::vector<std::string>& work_files,
                const std::function<void()>& report) {
   std::optional<std::string> failure;
+  // The first damaged table the report opens, whichever part of it opens it.
+  Refusal damage;
   try {
+    const DamageWatch watch([&damage](const Table& table) {
+      if (!damage) damage = DamageNotice({&table});
+    });
     report();
   } catch (const KavError& e) {
     failure = e.what();
   }
   // Ending the job writes the rest of its file and its readable copy and
   // names the job on the message line; an error that stopped the report is
-  // the line to leave there.
+  // the line to leave there. Otherwise a damaged table the report read takes
+  // the job's place: what was printed may lack records, which matters more
+  // than where it went, and the job stays listed under F8.
   try {
     SetDevicePrinter(s, false);
   } catch (const KavError& e) {
     if (!failure) failure = e.what();
   }
   for (const std::string& file : work_files) DELFILE(s, file);
-  if (failure) ERRLST(s, *failure);
+  if (failure) {
+    ERRLST(s, *failure);
+  } else if (damage) {
+    ERRLST(s, damage.message);
+  }
   SetColour(s, s.NORMAL);
 }
 

@@ -146,7 +146,9 @@ void PleaseWait(Session& s, bool on);
 // line), output is switched back to the screen, which ends the print job and
 // names it on the message line (a spool that cannot be written is reported
 // instead), and each work file ("temp.dbf", "temp.ntx", ...) is erased with
-// DELFILE. The error that stopped a report outlasts the job's name.
+// DELFILE. The error that stopped a report outlasts the job's name; else a
+// damaged table the report opened (DamageNotice) is named in its place, once,
+// the report having printed what it could read.
 void RunReport(Session& s, const std::vector<std::string>& work_files,
                const std::function<void()>& report);
 
