@@ -7,9 +7,9 @@ may include its own folder and the folders beneath it, never one above it nor
 one beside it on the same level. A test folder of tests/ stands at the level
 of the layer it is named after; a fixture of tests/support stands at the
 highest layer it includes (the shell's for most, the platform's for the
-write sweep), and is checked against the shell's; a
-program's main() (*_main.cpp), the benchmarks and the fuzz targets stand
-above them all.
+write sweep), and is checked against the shell's. A program's main()
+(*_main.cpp) is checked as a file of its folder; the benchmarks and the fuzz
+targets stand above them all.
 
 Usage: check_includes.py SOURCE_DIR
 """
@@ -67,8 +67,6 @@ def main() -> int:
                 own = "shell"  # the fixtures every screen test stands on
             if top == "tests" and own == "kav_report":
                 own = "demo"  # the command-line program tested on demo ledgers
-            if path.name.endswith("_main.cpp"):
-                own = None  # a program's main() stands above every layer
             if own not in LEVEL:
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
