@@ -23,20 +23,19 @@ namespace kav {
 namespace {
 
 // Letter, row, column, label, access position, procedure, end-of-period rule.
-// Point an entry at its procedure when the function is built.
 constexpr MainMenuEntry kEntries[] = {
     {'A', 7, 4, "Enter Heading Codes", 1, HEADCODE, false},
     {'B', 9, 4, "Enter Reporting Levels", 2, REPLEVEL, false},
     {'C', 11, 4, "Account Modifications", 3, ACCMOD, false},
-    {'D', 13, 4, "GL Reports Menu", 4, GLREPORT, false},                    // GLREPORT
-    {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},                      // JOURNAL
-    {'F', 17, 4, "Enter Bank Deposits", 6, DEPOSIT, false},                 // DEPOSIT
-    {'G', 7, 38, "Enter CHK_ID Requisitions", 7, CHECK, false},             // CHECK
-    {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},         // PETTY
-    {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},                  // POSTTRN
-    {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},  // ENDPERP
-    {'K', 15, 38, "Banking Menu", 11, BANKINFO, false},                     // BANKINFO
-    {'L', 17, 38, "Extended Options", 12, KAVEXTOP, false},                 // KAVEXTOP
+    {'D', 13, 4, "GL Reports Menu", 4, GLREPORT, false},
+    {'E', 15, 4, "Enter Journals", 5, JOURNAL, false},
+    {'F', 17, 4, "Enter Bank Deposits", 6, DEPOSIT, false},
+    {'G', 7, 38, "Enter CHK_ID Requisitions", 7, CHECK, false},
+    {'H', 9, 38, "Enter Petty Cash Requisitions", 8, PETTY, false},
+    {'I', 11, 38, "Post Transactions", 9, POSTTRN, false},
+    {'J', 13, 38, "Complete End of Period Processing", 10, ENDPERP, true},
+    {'K', 15, 38, "Banking Menu", 11, BANKINFO, false},
+    {'L', 17, 38, "Extended Options", 12, KAVEXTOP, false},
 };
 
 constexpr std::string_view kChequeWord = "CHK_ID";
@@ -46,8 +45,6 @@ void Run(Session& s, const MainMenuEntry& e) {
     // End of period waits for a session date after the current period,
     // whatever the access string says.
     ERRLST(s, "No access allowed");
-  } else if (e.run == nullptr) {
-    ERRLST(s, MainMenuLabel(s, e) + " is not available yet");
   } else {
     e.run(s);
   }

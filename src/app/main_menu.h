@@ -17,7 +17,7 @@ struct MainMenuEntry {
   int col;
   std::string_view label;  // "CHK_ID" in it stands for the word for cheques
   int access;              // the position of ACCESS that governs the entry
-  void (*run)(Session&);   // nullptr while the function is not built
+  void (*run)(Session&);   // the function the letter runs
   bool needs_eopok;        // runs only while end of period is allowed (EOPOK)
 };
 

@@ -52,10 +52,6 @@ void BANKINFO(Session& s) {
     GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
     const BankingMenuEntry* e = FindByLetter(BankingMenuEntries(), s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
-    if (e->run == nullptr) {
-      ERRLST(s, BankingMenuLabel(s, *e) + " is not available yet");
-      continue;
-    }
     s.SCNID = entered + s.OPT;
     e->run(s);
   }

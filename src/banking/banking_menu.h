@@ -19,7 +19,7 @@ struct BankingMenuEntry {
   int row;
   int col;
   std::string_view label;  // "CHK_ID" in it stands for the word for cheques
-  void (*run)(Session&);   // nullptr while the function is not built
+  void (*run)(Session&);   // the function the letter runs
 };
 
 // The entries A to H in letter order.

@@ -19,8 +19,7 @@ namespace kav {
 namespace {
 
 
-// Letter, row, column, label, procedure. Point an entry at its procedure
-// when the report is built.
+// Letter, row, column, label, procedure.
 constexpr ReportMenuEntry kEntries[] = {
     {'A', 8, 4, "Print Chart of Accounts", CHARTACC},
     {'B', 10, 4, "Print Batch Report", BATREP},
@@ -53,10 +52,6 @@ void GLREPORT(Session& s) {
     GETACTION(s, s.OPT, s.ACTION, kReportMenuAccessOffset);
     const ReportMenuEntry* e = FindByLetter(ReportMenuEntries(), s.OPT);
     if (e == nullptr) continue;  // no access: GETACTION said so
-    if (e->run == nullptr) {
-      ERRLST(s, std::string(e->label) + " is not available yet");
-      continue;
-    }
     s.SCNID = entered + s.OPT;
     e->run(s);
   }

@@ -18,7 +18,7 @@ struct ReportMenuEntry {
   int row;
   int col;
   std::string_view label;
-  void (*run)(Session&);  // nullptr while the report is not built
+  void (*run)(Session&);  // the report the letter prints
 };
 
 // The entries A to J in letter order.
