@@ -4,8 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The libraries of the program, then the outside programs the tests read its
+# files back with (a spreadsheet reader, a PDF text extractor, an HTML parser,
+# ledger-cli, hledger, beancount) and the PostgreSQL server the SQL mirror's
+# tests start.
 packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev libbenchmark-dev
-          tmux python3 python3-dbf)
+          libxml2-dev libxlsxwriter-dev libhpdf-dev libsqlite3-dev libpq-dev
+          tmux python3 python3-dbf python3-openpyxl python3-bs4 poppler-utils
+          ledger hledger beancount sqlite3 postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
