@@ -1,12 +1,14 @@
 #include "app/kav_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
+#include "app/kav_report_output.h"
 #include "app/report_commands.h"
 #include "app/startup.h"
 #include "ledger/file_set.h"
@@ -54,6 +56,10 @@ struct CommandLine {
 struct Failure {
   std::string line;
 };
+
+// The standard output was closed before the report was all written: the run
+// ends without a word, as other command-line tools do.
+struct ClosedOutput {};
 
 [[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
 
@@ -169,17 +175,25 @@ std::string ReadPassword(const CommandLine& cl, KavReportIo& io) {
   return typed;
 }
 
-// The log-in, without its screen: the password checked against the
-// manager's and the users' hashes, ACCESS, TITLE and the calendar loaded.
-void LogIn(Session& s, std::string typed) {
-  Table system = OPENSYS(s);
+// The password checked as the log-in checks it, against the manager's and
+// the users' hashes: before any lock is taken, so that a run waiting at its
+// prompt or given a wrong password holds nothing up.
+PasswordCheck CheckLogIn(Session& s, std::string typed) {
   PasswordCheck who;
   {
+    Table system = OPENSYS(s);
     Table pas = OpenPasswordTable(s);
     who = CheckPassword(system, pas, typed);
   }
   WipePassword(typed);
   if (who.REQ_ACT == ' ') Refuse("Invalid password");
+  return who;
+}
+
+// The rest of the log-in, under the readers' lock: ACCESS, TITLE and the
+// calendar as the change last applied left them.
+void LogIn(Session& s, const PasswordCheck& who) {
+  Table system = OPENSYS(s);
   s.PWORD = who.slot;
   LoadLedger(s, system);
   s.ACCESS = AccessOf(s, who);
@@ -265,17 +279,15 @@ void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavRe
   if (cl.out.empty()) {
     for (const fs::path& file : produced) CopyFile(file, io.out);
     io.out.flush();
-    if (!io.out) Refuse("cannot write the report to standard output");
+    if (!io.out) {
+      // A reader that closed the pipe early (`| head`) took what it wanted.
+      if (errno == EPIPE) throw ClosedOutput{};
+      Refuse("cannot write the report to standard output");
+    }
     return;
   }
-  std::ofstream out(cl.out, std::ios::binary | std::ios::trunc);
-  if (!out) Refuse("cannot write " + cl.out);
-  for (const fs::path& file : produced) CopyFile(file, out);
-  out.close();
-  if (!out) {
-    std::error_code ec;
-    fs::remove(cl.out, ec);
-    Refuse("cannot write " + cl.out);
+  if (std::string failed = WriteOutput(cl.out, cl.dir, produced); !failed.empty()) {
+    Refuse(std::move(failed));
   }
 }
 
@@ -283,17 +295,12 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   const ReportCommand& c = *FindReportCommand(cl.report);
   std::error_code ec;
   if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
-  if (HasJournal(cl.dir)) {
-    Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-  }
   const WriteProtection protect(cl.dir);
-  if (!cl.out.empty() && IsWriteProtected(cl.out)) {
-    Refuse("--out " + cl.out + " lies in the data directory, which kav-report never writes");
+  if (!cl.out.empty()) {
+    if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
-  // Shared with other readers, and waited for by every change kav applies,
-  // from the first table read until the report is made: it never reads a
-  // change half-applied. Released before the output is delivered.
-  ReaderLock lock = ReaderLock::Shared(cl.dir);
+  // Asked before anything is locked: the prompt can wait as long as it likes.
+  std::string typed = ReadPassword(cl, io);
 
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   if (io.work_dir.empty()) {
@@ -313,12 +320,25 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  const PasswordCheck who = CheckLogIn(s, std::move(typed));
 
-  LogIn(s, ReadPassword(cl, io));
-  CheckAccess(s, c);
-  CheckTablesSound(s, c);
-  const std::vector<fs::path> produced = Produce(s, c, cl);
-  lock.Release();
+  std::vector<fs::path> produced;
+  {
+    // Shared with other readers, and waited for by every change kav applies:
+    // taken once the change being applied, if any, is whole, and held from
+    // the first table read until the report is made, never while this run
+    // waits for anything else or delivers the report.
+    const ReaderLock lock = ReaderLock::Shared(cl.dir);
+    // No change can be under way while the lock is held: a journal now is
+    // one a program left when it died.
+    if (HasJournal(cl.dir)) {
+      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
+    }
+    LogIn(s, who);
+    CheckAccess(s, c);
+    CheckTablesSound(s, c);
+    produced = Produce(s, c, cl);
+  }
   Deliver(produced, cl, io);
   return 0;
 }
@@ -333,6 +353,8 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
       return 0;
     }
     return Run(cl, io);
+  } catch (const ClosedOutput&) {
+    return kClosedOutputStatus;
   } catch (const Failure& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
@@ -361,8 +383,12 @@ std::string KavReportHelp() {
        "  --password-stdin       read the password from the first line of standard input\n"
        "  --help                 this text\n"
        "\n"
-       "Codes are given as typed on the screen (1000-10-01), dates as --date; a\n"
-       "range given backwards is turned round. Reports and their options:\n";
+       "A code or reference is typed over the value its field offers, as on the\n"
+       "screen: each character given replaces one of the offered value and the\n"
+       "rest stays, so a short code keeps the rest of the offered one (--to 4 on\n"
+       "the offered ZZZZ-99-99 is 4ZZZ-99-99, --from 4 on 0000-00-00 is\n"
+       "4000-00-00). Dates are given as --date; a range given backwards is turned\n"
+       "round. Reports and their options:\n";
   for (const ReportCommand& c : ReportCommands()) {
     h << "\n  " << c.name << "\n      " << c.what << "\n     ";
     for (std::string_view option : c.options) h << " --" << option;

@@ -524,14 +524,18 @@ bool RecoverJournal(const fs::path& root) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   if (ActiveTransactions().count(canonical)) return false;
+  // A reader that never writes (kav-report) leaves the journal to the program
+  // that may; it refuses the ledger while one is there.
+  if (IsWriteProtected(canonical)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;  // a live program is in the middle of a change
   }
-  ReaderLock readers = ReaderLock::Exclusive(canonical);
+  ReaderLock readers;
   try {
+    readers = ReaderLock::Exclusive(canonical);
     ApplyJournal(canonical, path);
   } catch (...) {
     ::close(fd);
