@@ -36,7 +36,10 @@
 //     power cut leaves a table with records its header does not count.
 //  9. Readers beside the program never see a change half-applied: the
 //     journal holds the readers' lock exclusively from before it is made
-//     until it is removed, and so does a recovery (ReaderLock).
+//     until it is removed, and so does a recovery (ReaderLock). A change the
+//     user gives up while readers hold that lock ends before its journal is
+//     made, with nothing written (ReaderWaitGivenUp). A write-protected
+//     directory's journal is left for a program that may write.
 // What a power cut can leave at every point of these steps is tried by
 // tests/platform/transaction_test.cpp and tests/app/power_cut_test.cpp
 // (power_cut.h).
