@@ -38,9 +38,15 @@ SystemRecord ReadSystemRecord(Session& s, Table& system) {
   return SystemRecord::Read(system);
 }
 
-std::string Fit79(std::string line) {
-  if (line.size() > 79) line.resize(79);
-  return line;
+// Why a backup failed, without the kind of error its message opens with
+// ("DOS error: "), so that the file and the cause fit the message line
+// after the words that say what was not done.
+std::string_view BackupCause(std::string_view message) {
+  for (const ErrorKind kind : {ErrorKind::kDatabase, ErrorKind::kIndex, ErrorKind::kDos}) {
+    const std::string prefix = std::string(ErrorKindName(kind)) + ": ";
+    if (message.starts_with(prefix)) return message.substr(prefix.size());
+  }
+  return message;
 }
 
 // Every table end of period reads, open for as long as it runs: the checks
@@ -211,7 +217,7 @@ void ENDPERP(Session& s) {
   // The warning's only way back: made before anything changes.
   const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kEndOfPeriodBackupReason);
   if (!backup.ok) {
-    ERRLST(s, Fit79("Backup failed - period not closed: " + backup.message));
+    ERRLST(s, "Backup failed, not closed: " + std::string(BackupCause(backup.message)));
     return;
   }
   const std::string where = std::string(kBackupFolder) + "/" + backup.folder.filename().string();
@@ -224,7 +230,7 @@ void ENDPERP(Session& s) {
     } else {
       closed_now = true;
       RemoveOldBackups(s.dir, kEndOfPeriodBackupReason, kEndOfPeriodBackupsKept);
-      ERRLST(s, Fit79("Period closed; backup in " + where));
+      ERRLST(s, "Period closed; backup in " + where);
     }
   } catch (const KavError& e) {
     ReportFailure(s, "Period not closed: ", e);

@@ -4,8 +4,9 @@
 // The command runs without a shell: its words are split at blanks, with no
 // quoting, no expansion and no redirection, and the first word is looked for
 // on PATH. Nothing of a job's name or content ever reaches its arguments. Its
-// standard output goes nowhere and its standard error is kept only to say why
-// it failed, so neither can draw over the screen.
+// standard output goes nowhere and its standard error is read as it comes,
+// its first 4 KiB kept only to say why it failed and the rest dropped, so
+// neither can draw over the screen or fill a disk.
 #pragma once
 
 #include <chrono>
@@ -34,8 +35,8 @@ std::vector<std::string> PrintCommandWords(std::string_view command);
 // ended by a signal; a command that stops reading early is not written to any
 // further. A command of blanks only is refused too. One that has not taken
 // all its input and ended within `limit` is killed, with everything in its
-// process group, and refused with "the print command did not finish within
-// 30 s".
+// process group, and refused with "lp did not finish within 30 s" (its first
+// word, the limit).
 CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
                                std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 

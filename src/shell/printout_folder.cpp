@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <string_view>
+#include <vector>
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -65,12 +66,20 @@ std::string PrintoutNotice(const Session& s) {
       if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
     }
   }
+  // The longest wording that fits, the print command's reason always
+  // before the job's name, which F8 finds again when it does not fit.
   const CheckResult& delivery = s.printer.last_delivery();
-  std::string notice = delivery.ok() ? "Printed to " + shown
-                                     : shown + " kept, not printed on paper: " + delivery.why();
-  constexpr std::string_view kHint = " - F8 to view";
-  if (delivery.ok() && notice.size() + kHint.size() <= kMessageWidth) notice += kHint;
-  return notice;
+  const std::vector<std::string> wordings =
+      delivery.ok()
+          ? std::vector<std::string>{"Printed to " + shown + " - F8 to view", "Printed to " + shown,
+                                     "Printed to " + job.stem().string() + " - F8 to view"}
+          : std::vector<std::string>{"Not printed: " + delivery.why() + "; kept as " + shown,
+                                     "Not printed: " + delivery.why() + "; kept, F8 to view",
+                                     "Not printed: " + delivery.why()};
+  for (const std::string& wording : wordings) {
+    if (wording.size() <= kMessageWidth) return wording;
+  }
+  return wordings.back().substr(0, kMessageWidth);
 }
 
 }  // namespace kav
