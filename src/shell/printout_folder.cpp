@@ -1,6 +1,8 @@
 #include "shell/printout_folder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string_view>
 #include <vector>
@@ -28,6 +30,29 @@ std::string DataDirName(const Session& s) {
   return name;
 }
 
+// Makes `folder`, and every missing folder above it, with mode 0700.
+void MakeFolders0700(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0) return;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) MakeFolders0700(parent);
+  // chmod as well, whatever the umask took away.
+  if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+}
+
+// The user's own printout folder, for that user alone (a ledger's printouts
+// are its figures): made 0700 with any folder missing above it, and made
+// 0700 again when it was left open to others. A folder that cannot be made
+// is found out by the printer's own test of the spool.
+void MakePrivateFolder(const fs::path& folder) {
+  MakeFolders0700(folder);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 07777) != 0700) {
+    ::chmod(folder.c_str(), 0700);
+  }
+}
+
 }  // namespace
 
 fs::path UserPrintoutFolder(const Session& s) {
@@ -48,6 +73,7 @@ bool ChoosePrintoutFolder(Session& s) {
   if (s.printer.in_job()) return s.printer.Ready();
   const fs::path folder = PrintoutsFolder(s);
   if (folder.empty()) return false;
+  if (folder != DataDirSpool(s)) MakePrivateFolder(folder);
   s.printer.set_spool_dir(folder);
   return s.printer.Ready();
 }

@@ -364,6 +364,32 @@ TEST_F(PrintoutsTest, AReadOnlyLedgerListsThePrintoutsOfTheUsersOwnFolder) {
   EXPECT_EQ(fx_.At(4, 0, 80), "Line 1.1");
 }
 
+// A read-only ledger's printouts go to the user's own folder, which is for
+// that user alone: made 0700 with the folders above it that were missing,
+// and made 0700 again when an older one was left open to others.
+TEST_F(PrintoutsTest, TheUsersPrintoutFolderIsForThatUserAlone) {
+  const fs::path home = fx_.dir() / "home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  s().user_printout_root = home / ".local/share/kav/PRINTOUT";
+  UsePrivateWorkDir(s());
+  ASSERT_TRUE(ISPRINTER(s()));
+  Print("TRIAL BALANCE", 1, 2);
+  ASSERT_EQ(s().printer.last_job().parent_path(), UserPrintoutFolder(s()));
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+  for (const fs::path& folder : {home / ".local", home / ".local/share", home / ".local/share/kav",
+                                 s().user_printout_root, UserPrintoutFolder(s())}) {
+    EXPECT_EQ(mode(folder), fs::perms::owner_all) << folder;
+  }
+  EXPECT_EQ(mode(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+
+  fs::permissions(UserPrintoutFolder(s()), fs::perms::all);
+  ASSERT_TRUE(ISPRINTER(s()));
+  EXPECT_EQ(mode(UserPrintoutFolder(s())), fs::perms::owner_all);
+}
+
 TEST_F(PrintoutsTest, TheMessageLineNamesEachJobOrWhyThePrintCommandRefusedIt) {
   Print("TRIAL BALANCE", 1, 1);
   EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00001 - F8 to view");
