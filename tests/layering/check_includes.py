@@ -31,6 +31,10 @@ import sys
 # files keep the parent's level.
 LEVEL = {
     "platform": 0,
+    "platform/values": 0,
+    "platform/storage": 0.5,
+    "platform/terminal": 0.5,
+    "platform/printing": 0.5,
     "ledger": 1,
     "shell": 2,
     "accounts": 3,

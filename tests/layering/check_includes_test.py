@@ -9,10 +9,8 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import check_includes  # noqa: E402
 
-# The cases' tree has a sub-folder layer under platform, as the real one may.
-check_includes.LEVEL.setdefault("platform/storage", 0)
-
-FILES = ["src/platform/text.h", "src/platform/storage/table.h", "src/shell/session.h",
+FILES = ["src/platform/values/text.h", "src/platform/storage/table.h",
+         "src/platform/terminal/screen.h", "src/shell/session.h",
          "src/ledger/posting.h", "tests/support/screen_fixture.h"]
 
 # (file that includes, the include line, whether the check must fail)
@@ -22,9 +20,12 @@ CASES = [
     ("src/ledger/posting.cpp", '#include "../shell/session.h"', True),
     ("src/ledger/posting.cpp", '#include "../ledger/../shell/session.h"', True),
     ("src/ledger/posting.cpp", '#  include   "shell/session.h"', True),
-    ("src/platform/text.cpp", '#include "storage/table.h"', False),
-    ("src/platform/storage/table.cpp", '#include "../text.h"', True),
-    ("src/platform/storage/table.cpp", '#include "platform/text.h"', True),
+    ("src/platform/values/text.cpp", '#include "platform/storage/table.h"', True),
+    ("src/platform/values/text.cpp", '#include "../storage/table.h"', True),
+    ("src/platform/storage/table.cpp", '#include "../values/text.h"', False),
+    ("src/platform/storage/table.cpp", '#include "platform/values/text.h"', False),
+    ("src/platform/storage/table.cpp", '#include "platform/terminal/screen.h"', True),
+    ("src/platform/storage/table.cpp", '#include "../terminal/screen.h"', True),
     ("src/ledger/posting.cpp", '#include "platform/storage/table.h"', False),
     ("src/ledger/posting.cpp", '#include "posting.h"', False),
     ("src/ledger/posting.cpp", '#include <vector>', False),
