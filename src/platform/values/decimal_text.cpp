@@ -66,8 +66,7 @@ std::optional<DecimalDigits> DecimalOf(double n, int decimals) {
   return RoundDigits(negative, whole, frac, decimals);
 }
 
-DecimalDigits DecimalOf(Money m, int decimals) {
-  const int64_t cents = m.cents();
+DecimalDigits DecimalOfCents(int64_t cents, int decimals) {
   // Magnitude as unsigned, so that the most negative value has one too.
   uint64_t mag = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   std::string digits = std::to_string(mag);

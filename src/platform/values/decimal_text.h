@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/values/money.h"
-
 namespace kav {
 
 struct DecimalDigits {
@@ -25,8 +23,10 @@ DecimalDigits RoundDigits(bool negative, std::string_view whole, std::string_vie
 
 // `n` rounded to `decimals` places; nothing for NaN and the infinities.
 std::optional<DecimalDigits> DecimalOf(double n, int decimals);
-// The amount rounded (or padded with zeros) to `decimals` places, exactly.
-DecimalDigits DecimalOf(Money m, int decimals);
+// An amount of `cents` rounded (or padded with zeros) to `decimals` places,
+// exactly. It takes the cents rather than a Money so that money, which is
+// read and written through these digits, stays above them.
+DecimalDigits DecimalOfCents(int64_t cents, int decimals);
 
 // "-12.50", "0.5", "7": a minus sign when negative, at least one integer digit,
 // and the decimals (with their point) when there are any.

@@ -12,6 +12,6 @@ Money Money::FromDouble(double value) {
 
 double Money::ToDouble() const { return static_cast<double>(cents_) / 100.0; }
 
-std::string ToString(Money m) { return PlainText(DecimalOf(m, 2)); }
+std::string ToString(Money m) { return PlainText(DecimalOfCents(m.cents(), 2)); }
 
 }  // namespace kav

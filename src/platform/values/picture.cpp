@@ -116,7 +116,7 @@ std::string TRANSFORM(double n, std::string_view picture) {
 std::string TRANSFORM(Money m, std::string_view picture) {
   const std::string_view tmpl = Split(picture).tmpl;
   if (tmpl.empty()) return ToString(m);
-  return LayNumber(DecimalOf(m, static_cast<int>(DecimalPlaces(tmpl))), tmpl);
+  return LayNumber(DecimalOfCents(m.cents(), static_cast<int>(DecimalPlaces(tmpl))), tmpl);
 }
 
 std::string TRANSFORM(std::string_view text, std::string_view picture) {

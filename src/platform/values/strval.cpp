@@ -63,7 +63,7 @@ std::string STR(Money m, int width, int decimals) {
   width = ClampWidth(width);
   if (decimals < 0) decimals = 0;
   if (decimals > width) return std::string(static_cast<size_t>(width), '*');
-  return Fit(PlainText(DecimalOf(m, decimals)), width);
+  return Fit(PlainText(DecimalOfCents(m.cents(), decimals)), width);
 }
 
 double VAL(std::string_view text) {
