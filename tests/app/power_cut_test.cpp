@@ -266,7 +266,7 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
        [this] {
          s().CURPERIOD = 2;  // the session date in the next period
          s().TASKDATE = DTOC(PERBEGIN(s().cal, 2) + 4, s().date_style);
-         const ClosedPeriod closed = ClosePeriod(s());
+         const ClosedPeriod closed = ClosePeriod(s(), s().CURPERIOD);
          ASSERT_FALSE(closed.refusal) << closed.refusal.message;
        }},
   };

@@ -188,7 +188,7 @@ TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
       *this,
       [&] {
         Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15)));
+        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15), s().CHK_ID));
       },
       [&] {
         ASSERT_EQ(Batches().size(), 1u);
