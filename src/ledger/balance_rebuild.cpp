@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ledger/account_code.h"
-#include "ledger/balance_width.h"
+#include "ledger/layout_upgrade.h"
 #include "ledger/layouts.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
@@ -297,7 +297,7 @@ RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, cons
   Rebuild rebuild(cal, SYSLPDATE, style, progress, done);
 
   Transaction change(dir);
-  done.widened = WidenBalanceFields(dir, files);
+  done.widened = BringLayoutsUpToDate(dir, files);
   Table chart = Table::Open(dir, files.ACCFILE, {files.ACCFILE});
   rebuild.ReadChart(chart);
   {

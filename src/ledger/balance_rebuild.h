@@ -54,7 +54,7 @@ struct RebuiltBalances {
 // the lines of TRNFILE whose batch is posted, for the ledger whose system
 // record is `PROJID` and whose calendar is `cal`, and writes them, as one
 // change that first gives a ledger of narrow balance fields the wide ones
-// (WidenBalanceFields). Lines whose batch is not in BATFILE are left out,
+// (BringLayoutsUpToDate). Lines whose batch is not in BATFILE are left out,
 // and a line whose account, sub-heading or heading is missing stops there,
 // each with a note; so is every line counted outside its own period, its
 // date in `style`. Throws KavError, with every table as it was, when a
