@@ -1,7 +1,10 @@
 #include "ledger/reindex.h"
 
 #include <array>
+#include <regex>
+#include <set>
 
+#include "ledger/batch_totals.h"
 #include "platform/dbf_table.h"
 #include "platform/error.h"
 #include "platform/transaction.h"
@@ -12,6 +15,27 @@ namespace {
 constexpr std::array<std::string_view, 12> kOrder = {
     "ACC", "BUD", "ABL", "BAT", "LOC", "DBN", "EMP", "TSW", "BDS", "BRC", "BRD", "BRB",
 };
+
+const std::regex kCountSet(R"(record count set from (\d+) to (\d+))");
+const std::regex kTorn(R"(record (\d+) was torn.*)");
+
+std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+// The mending's account of a new record count, put as what it meant.
+void SayCount(std::vector<std::string>& mended) {
+  for (std::string& line : mended) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kCountSet)) continue;
+    const long counted = std::stol(m[1].str());
+    const long kept = std::stol(m[2].str());
+    if (kept > counted) {
+      line = "the header counted " + std::to_string(counted) + " of " + std::to_string(kept) +
+             " records: all " + std::to_string(kept) + " kept";
+    } else {
+      line = Records(counted - kept) + " lost at the end";
+    }
+  }
+}
 
 }  // namespace
 
@@ -31,12 +55,61 @@ ReindexedTable MendTable(const DataDir& dir, const std::string& table) {
       Transaction change(dir);
       done.mended = Table::Repair(dir, table);
       change.Commit();
+      SayCount(done.mended);
     }
     Table t = Table::Open(dir, table);
     done.readable = true;
     done.unmended = t.CheckRecords();
   } catch (const KavError& e) {
     done.unmended.push_back(e.detail());
+  }
+  return done;
+}
+
+ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
+                           const std::string& batches) {
+  ReindexedTable done = MendTable(dir, history);
+  // The line that counts lost records, and whether the last kept was torn.
+  std::string* lost = nullptr;
+  bool torn = false;
+  for (std::string& line : done.mended) {
+    if (line.find(" lost at the end") != std::string::npos) lost = &line;
+    if (std::regex_match(line, kTorn)) torn = true;
+  }
+  if (!done.readable || (lost == nullptr && !torn)) return done;
+  try {
+    Table lines = Table::Open(dir, history);
+    Table known = Table::Open(dir, batches);
+    // Lines are appended a batch at a time, so the records lost at the end
+    // were the last lines of the batch of the last line kept (or of the line
+    // before a torn last one).
+    std::set<int64_t> candidates;
+    lines.GoBottom();
+    for (int i = 0; i < (torn ? 2 : 1) && !lines.Bof() && !lines.Eof(); ++i, lines.Skip(-1)) {
+      candidates.insert(lines.Int("TRNBATCHID"));
+    }
+    std::vector<int64_t> short_batches;
+    for (int64_t id : candidates) {
+      if (!known.Locate([id](const Table& b) { return b.Int("BATID") == id; })) continue;
+      if (!IsBalanced(TotalOfBatch(lines, id).total)) short_batches.push_back(id);
+    }
+    std::string said;
+    if (short_batches.empty()) {
+      said = "no batch left out of balance";
+    } else {
+      said = short_batches.size() == 1 ? "batch " : "batches ";
+      for (size_t i = 0; i < short_batches.size(); ++i) {
+        said += (i ? ", " : "") + std::to_string(short_batches[i]);
+      }
+      said += " short";
+    }
+    if (lost != nullptr) {
+      *lost += "; " + said;
+    } else {
+      done.mended.push_back("last record torn; " + said);
+    }
+  } catch (const KavError& e) {
+    done.unmended.push_back("batches not checked: " + e.detail());
   }
   return done;
 }

@@ -37,7 +37,8 @@ class RepairCheckTest : public RepairFixture {
   std::vector<std::string> Printed() {
     std::vector<std::string> rows;
     std::string text;
-    for (char c : LastReport()) text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
+    for (char c : LastReport())
+      text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
     std::istringstream in(text);
     for (std::string row; std::getline(in, row);) {
       if (!row.empty() && row.back() == '\r') row.pop_back();
@@ -53,10 +54,12 @@ TEST_F(RepairCheckTest, PrintsTheBatchesThatDoNotAddUpToZeroAPageEach) {
   const std::vector<std::string> rows = Printed();
   ASSERT_GE(rows.size(), 15u);
   EXPECT_EQ(rows[4], "Batchid     2");
-  EXPECT_EQ(rows[5], "  1 GL J 10/01/26 J2     Stock                    reel 2               "
-                     "5000-10-01      100.00");
-  EXPECT_EQ(rows[6], "  2 GL J 10/01/26 J2     Bank                                          "
-                     "1000-10-01      -99.99");
+  EXPECT_EQ(rows[5],
+            "  1 GL J 10/01/26 J2     Stock                    reel 2               "
+            "5000-10-01      100.00");
+  EXPECT_EQ(rows[6],
+            "  2 GL J 10/01/26 J2     Bank                                          "
+            "1000-10-01      -99.99");
   EXPECT_EQ(rows[7], "total        0.01");
   EXPECT_EQ(rows[8], "[form feed]");
   std::string all;
@@ -107,7 +110,8 @@ TEST_F(RepairCheckTest, AHistoryThatCannotBeOpenedIsSaidNotFatal) {
 }
 
 TEST_F(RepairCheckTest, LineSixOfAFiveLineBatchIsOutOfRange) {
-  Run(DOCTRNFX, "3{Enter}6{Enter}{Esc}{Esc}");
+  Keys("3{Enter}6{Enter}");
+  EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));  // asked again
   EXPECT_EQ(Message(), "Record number out of range");
 }
 

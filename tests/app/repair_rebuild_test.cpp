@@ -45,9 +45,8 @@ class RepairRebuildTest : public RepairFixture {
 
 TEST_F(RepairRebuildTest, OnALedgerThatIsRightNoByteOfTheBalancesChanges) {
   ThreeMonths();
-  const std::vector<std::string> files = {
-      s().files.ACCFILE + ".DBF", s().files.ACCFILE + ".IDX", s().files.ABLFILE + ".DBF",
-      s().files.ABLFILE + ".IDX"};
+  const std::vector<std::string> files = {s().files.ACCFILE + ".DBF", s().files.ACCFILE + ".IDX",
+                                          s().files.ABLFILE + ".DBF", s().files.ABLFILE + ".IDX"};
   std::vector<std::string> before;
   for (const std::string& f : files) before.push_back(FileBytes(f));
   Run(DOCACC);
@@ -89,10 +88,11 @@ TEST_F(RepairRebuildTest, LinesOfUnpostedBatchesAndOfUnknownBatchesAreLeftOut) {
   Batch(2, "J", true);  // closed, not posted
   for (const LineRow& l : Trading(2, M("40.00"), kJan)) Line(l);
   Line(Trn(77, "J", "LOST", "50001001", M("5.00")));
-  Run(DOCACC);
+  Run(DOCACC, "x");  // the notes are listed until a key
   EXPECT_EQ(Balance("10001001"), M("100.00"));
   EXPECT_EQ(Balance("50001001"), Money());
-  EXPECT_EQ(Message(), "Transaction has invalid batch id    77");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Transaction has invalid batch id    77"});
+  EXPECT_EQ(Message(), "Account balances rebuilt; 1 note, listed above");
 }
 
 TEST_F(RepairRebuildTest, AMissingRecordStopsTheLineThereWithItsCode) {
@@ -111,8 +111,9 @@ TEST_F(RepairRebuildTest, AMissingRecordStopsTheLineThereWithItsCode) {
     Batch(batch, "J", true, true);
     Line(Trn(batch, "J", "ODD", c.account, M("7.00")));
     Line(Trn(batch, "J", "ODD", "10001002", M("-7.00")));
-    Run(DOCACC);
-    EXPECT_EQ(Message(), "Missing account " + std::string(c.missing));
+    Run(DOCACC, "x");
+    ASSERT_FALSE(Listed().empty());
+    EXPECT_EQ(Listed().back(), "Missing account " + std::string(c.missing));
     if (std::string(c.account) == "60001001") {
       EXPECT_EQ(Balance(c.account), c.account_balance);
     }
@@ -129,11 +130,12 @@ TEST_F(RepairRebuildTest, ALineBeforeTheCalendarCountsFromPeriodOneAndIsNamed) {
   ClosePeriod();
   const auto rows = PeriodRows();
   Wipe();
-  Run(DOCACC);
+  Run(DOCACC, "x");
   EXPECT_EQ(PeriodRows(), rows);
   EXPECT_EQ(Balance("10001001"), M("130.00"));
-  EXPECT_EQ(Message(),
-            "Line 6 (batch 2) of 20/12/25 is before the first period: counted from period 1");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{
+                          "Line 5 (batch 2) of 20/12/25: before the calendar, from period 1 on",
+                          "Line 6 (batch 2) of 20/12/25: before the calendar, from period 1 on"}));
 }
 
 TEST_F(RepairRebuildTest, ALineAfterTheOpenPeriodCountsInTheBalancesOnly) {
@@ -146,15 +148,17 @@ TEST_F(RepairRebuildTest, ALineAfterTheOpenPeriodCountsInTheBalancesOnly) {
   const auto chart = Chart();
   const auto rows = PeriodRows();
   Wipe();
-  Run(DOCACC);
+  Run(DOCACC, "x");
   EXPECT_EQ(Chart(), chart);
   EXPECT_EQ(Balance("50001002"), M("16.00"));
   EXPECT_EQ(PeriodRows(), rows);  // period 1 only, without the March lines
-  EXPECT_EQ(Message(),
-            "Line 8 (batch 2) of 02/03/26 is after the open period: in the balances only");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{
+                          "Line 7 (batch 2) of 02/03/26: after the open period, balances only",
+                          "Line 8 (batch 2) of 02/03/26: after the open period, balances only"}));
+  EXPECT_EQ(Message(), "Account balances rebuilt; 2 notes, listed above");
   // Every such line is named, not only the last.
-  const RebuiltBalances again = RebuildBalances(s().dir, s().files, s().cal, s().PROJID,
-                                                s().date_style);
+  const RebuiltBalances again =
+      RebuildBalances(s().dir, s().files, s().cal, s().PROJID, s().date_style);
   EXPECT_EQ(again.notes_given, 2);
   EXPECT_FALSE(again.chart_changed);
   EXPECT_FALSE(again.periods_changed);
