@@ -81,28 +81,52 @@ ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
     Table lines = Table::Open(dir, history);
     Table known = Table::Open(dir, batches);
     // Lines are appended a batch at a time, so the records lost at the end
-    // were the last lines of the batch of the last line kept (or of the line
-    // before a torn last one).
-    std::set<int64_t> candidates;
+    // were the last lines of the batch of the last line kept, which is short
+    // when its lines no longer balance; a torn last line, kept with blanks
+    // where it was cut, leaves its batch short whatever its lines add up to.
+    std::set<int64_t> short_ids;
+    auto out_of_balance = [&](int64_t id) {
+      return known.Locate([id](const Table& b) { return b.Int("BATID") == id; }) &&
+             !IsBalanced(TotalOfBatch(lines, id).total);
+    };
     lines.GoBottom();
-    for (int i = 0; i < (torn ? 2 : 1) && !lines.Bof() && !lines.Eof(); ++i, lines.Skip(-1)) {
-      candidates.insert(lines.Int("TRNBATCHID"));
-    }
-    std::vector<int64_t> short_batches;
-    for (int64_t id : candidates) {
-      if (!known.Locate([id](const Table& b) { return b.Int("BATID") == id; })) continue;
-      if (!IsBalanced(TotalOfBatch(lines, id).total)) short_batches.push_back(id);
-    }
-    std::string said;
-    if (short_batches.empty()) {
-      said = "no batch left out of balance";
-    } else {
-      said = short_batches.size() == 1 ? "batch " : "batches ";
-      for (size_t i = 0; i < short_batches.size(); ++i) {
-        said += (i ? ", " : "") + std::to_string(short_batches[i]);
+    if (!lines.Eof()) {
+      const int64_t last = lines.Int("TRNBATCHID");
+      if (torn) {
+        short_ids.insert(last);
+        lines.Skip(-1);
       }
-      said += " short";
+      if (!lines.Bof() && !lines.Eof()) {
+        const int64_t id = lines.Int("TRNBATCHID");
+        if (out_of_balance(id)) short_ids.insert(id);
+      }
     }
+    const std::vector<int64_t> short_batches(short_ids.begin(), short_ids.end());
+    // A closed batch whose lines were all among those lost has none left.
+    std::set<int64_t> with_lines;
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) with_lines.insert(lines.Int("TRNBATCHID"));
+    std::set<int64_t> emptied;
+    for (known.GoTop(); !known.Eof(); known.Skip()) {
+      if (known.Bool("BATCLOSED") && !with_lines.contains(known.Int("BATID"))) {
+        emptied.insert(known.Int("BATID"));
+      }
+    }
+    auto numbers = [](const auto& ids) {
+      std::string out = ids.size() == 1 ? "batch " : "batches ";
+      bool first = true;
+      for (int64_t id : ids) {
+        out += (first ? "" : ", ") + std::to_string(id);
+        first = false;
+      }
+      return out;
+    };
+    std::string said;
+    if (!short_batches.empty()) said = numbers(short_batches) + " short";
+    if (!emptied.empty()) {
+      if (!said.empty()) said += "; ";
+      said += numbers(emptied) + " lost whole";
+    }
+    if (said.empty()) said = "no batch left out of balance";
     if (lost != nullptr) {
       *lost += "; " + said;
     } else {

@@ -38,8 +38,9 @@ ReindexedTable MendTable(const DataDir& dir, const std::string& table);
 // batches of `batches`: when the file was cut short, the line that counts the
 // records lost also names the batches they left out of balance, which are
 // those of the last lines kept ("3 records lost at the end; batch 30 short"),
-// or says that none is. Those are the batches the check of the transaction
-// file then prints.
+// and the closed batches that have no line left ("batch 31 lost whole"), or
+// says that there are none. The batches left short are those the check of the transaction file
+// then prints.
 ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
                            const std::string& batches);
 

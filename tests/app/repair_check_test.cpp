@@ -4,14 +4,12 @@
 // corrected amount is written and moves the difference shown.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/repair_check.h"
 #include "app/repair_fix.h"
 #include "app/repair_fixture.h"
-#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -30,22 +28,6 @@ class RepairCheckTest : public RepairFixture {
     for (const char* amount : {"10.00", "20.00", "30.00", "40.00", "-95.00"}) {
       Line(Trn(3, "J", "J3", "50001002", M(amount), 0, "Catering"));
     }
-  }
-
-  // The rows of the readable copy of the last print job, a form feed a row
-  // of its own.
-  std::vector<std::string> Printed() {
-    std::vector<std::string> rows;
-    std::string text;
-    for (char c : LastReport())
-      text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) {
-      if (!row.empty() && row.back() == '\r') row.pop_back();
-      row.resize(TrimRight(row).size());
-      rows.push_back(row);
-    }
-    return rows;
   }
 };
 

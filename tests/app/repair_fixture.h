@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "platform/dbf_table.h"
+#include "platform/text.h"
 
 namespace kav {
 
@@ -107,6 +109,22 @@ class RepairFixture : public PostingFixture, public ::testing::Test {
     Table t = Open(table);
     const FieldDef& f = t.fields()[static_cast<size_t>(t.FieldIndex(field))];
     return {f.width, f.decimals};
+  }
+
+  // The rows of the readable copy of the last print job, a form feed a row
+  // of its own.
+  std::vector<std::string> Printed() {
+    std::vector<std::string> rows;
+    std::string text;
+    for (char c : LastReport())
+      text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) {
+      if (!row.empty() && row.back() == '\r') row.pop_back();
+      row.resize(TrimRight(row).size());
+      rows.push_back(row);
+    }
+    return rows;
   }
 
   // The rows a repair listed from row 6 on, up to the first blank one.
