@@ -53,6 +53,20 @@ TEST_F(RepairCheckTest, PrintsTheBatchesThatDoNotAddUpToZeroAPageEach) {
   EXPECT_EQ(Message(), "2 batch(es) do not add up to zero: printed");
 }
 
+// A batch record written twice (a copy made by hand, an old crash) is one
+// batch: its page is printed once and it is counted once.
+TEST_F(RepairCheckTest, ABatchWhoseRecordIsDoubledIsPrintedOnce) {
+  AddBatch(2, "J", true, true);
+  AddBatch(3, "J", true);
+  Run(DOCTRNCK, "Y{Enter}");
+  std::vector<std::string> pages;
+  for (const std::string& row : Printed()) {
+    if (row.rfind("Batchid", 0) == 0) pages.push_back(row);
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"Batchid     2", "Batchid     3"}));
+  EXPECT_EQ(Message(), "2 batch(es) do not add up to zero: printed");
+}
+
 TEST_F(RepairCheckTest, NoAtTheQuestionPrintsNothing) {
   Run(DOCTRNCK, "N{Enter}");
   EXPECT_TRUE(s().printer.last_job().empty());
@@ -95,6 +109,32 @@ TEST_F(RepairCheckTest, LineSixOfAFiveLineBatchIsOutOfRange) {
   Keys("3{Enter}6{Enter}");
   EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));  // asked again
   EXPECT_EQ(Message(), "Record number out of range");
+}
+
+// What the fix screen said of one step is blanked when the screen moves on:
+// a refused batch once a batch is taken, a refused line number once a line
+// is shown, and the note on a posted batch when its lines are left.
+TEST_F(RepairCheckTest, TheFixScreenBlanksWhatItSaidWhenItMovesOn) {
+  struct Case {
+    const char* step;      // keys up to the message (the screen then waits)
+    const char* said;      // the message's beginning
+    const char* moved_on;  // the same step and the next, from the start
+  } cases[] = {
+      {"99{Enter}", "batchid not found", "99{Enter}3{Enter}"},
+      {"3{Enter}6{Enter}", "Record number out of range", "3{Enter}6{Enter}2{Enter}"},
+      // Batch 2 is posted; each run writes another amount into its line 1.
+      {"2{Enter}1{Enter}99.98{Enter}", "Posted balances are not changed",
+       "2{Enter}1{Enter}99.97{Enter}{Esc}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved_on);
+    Keys(c.step);
+    EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));
+    EXPECT_EQ(Message().rfind(c.said, 0), 0u) << Message();
+    Keys(c.moved_on);
+    EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));
+    EXPECT_EQ(Message(), "");
+  }
 }
 
 TEST_F(RepairCheckTest, ACorrectedAmountIsWrittenAndTheDifferenceFollows) {

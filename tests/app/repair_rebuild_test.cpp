@@ -164,6 +164,44 @@ TEST_F(RepairRebuildTest, ALineAfterTheOpenPeriodCountsInTheBalancesOnly) {
   EXPECT_FALSE(again.periods_changed);
 }
 
+// The rebuild takes in period n while PEREND(n) <= SYSLPDATE + 1, so the
+// open period's last day, SYSLPDATE itself, is inside the open period: a
+// line dated then counts in the balances as posting counted it, with no note,
+// and once the period is closed, in its rows as end of period wrote them.
+// The day after the open period is past it, and named.
+TEST_F(RepairRebuildTest, ALineOnTheOpenPeriodsLastDayCountsInItAndTheDayAfterIsNamed) {
+  PostedBatch(1, Trading(1, M("100.00"), kJan));
+  ClosePeriod();  // February is open: SYSLPDATE is 28/02/26
+  PostedBatch(2, Trading(2, M("60.00"), Date::FromYmd(2026, 2, 28)));
+  const auto chart = Chart();
+  const auto rows = PeriodRows();
+  Wipe();
+  Run(DOCACC);  // with a note it would wait for a key
+  EXPECT_EQ(Message(), "Account balances rebuilt");
+  EXPECT_EQ(Chart(), chart);
+  EXPECT_EQ(PeriodRows(), rows);
+
+  ClosePeriod();  // 28/02/26 is now the last day of closed period 2
+  const auto closed = PeriodRows();
+  ASSERT_NE(closed, rows);
+  Wipe();
+  Run(DOCACC);
+  EXPECT_EQ(Message(), "Account balances rebuilt");
+  EXPECT_EQ(PeriodRows(), closed);
+
+  // March is open; 01/04/26 is the day after it.
+  std::vector<LineRow> late = Trading(3, M("20.00"), Date::FromYmd(2026, 3, 31));
+  late[3].date = Date::FromYmd(2026, 4, 1);
+  PostedBatch(3, late);
+  const auto now = Chart();
+  Wipe();
+  Run(DOCACC, "x");
+  EXPECT_EQ(Chart(), now);
+  EXPECT_EQ(PeriodRows(), closed);
+  EXPECT_EQ(Listed(), std::vector<std::string>{
+                          "Line 12 (batch 3) of 01/04/26: after the open period, balances only"});
+}
+
 TEST_F(RepairRebuildTest, AFailedRebuildLeavesEveryTableAsItWas) {
   ThreeMonths();
   Wipe();
