@@ -1,11 +1,10 @@
 #include "app/repair_check.h"
 
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
-
 #include <string>
 #include <vector>
 
+#include "app/repair_damage.h"
+#include "app/repair_failure.h"
 #include "ledger/account_code.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"

@@ -1,10 +1,9 @@
 #include "app/repair_fix.h"
 
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
-
 #include <string>
 
+#include "app/repair_damage.h"
+#include "app/repair_failure.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/dbf_table.h"

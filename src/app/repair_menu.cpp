@@ -1,5 +1,6 @@
 #include "app/repair_menu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -55,9 +56,11 @@ std::vector<std::string> BoxRows(const std::string& line) {
 }
 
 // The findings of a repair from row 6, then `summary` on the message line
-// and a key to go on.
-void ShowFindings(Session& s, const std::vector<std::string>& findings,
-                  const std::string& summary) {
+// and a key to go on. `total` counts the findings there were, when only the
+// first of them were kept.
+void ShowFindings(Session& s, const std::vector<std::string>& findings, const std::string& summary,
+                  size_t total = 0) {
+  total = std::max(total, findings.size());
   constexpr int kFirstRow = 6;
   constexpr int kLastRow = 18;
   for (int row = kFirstRow; row <= kLastRow; ++row) ClearBoxRow(s, row);
@@ -75,9 +78,7 @@ void ShowFindings(Session& s, const std::vector<std::string>& findings,
   for (; shown < each.size() && rows.size() + each[shown].size() <= usable; ++shown) {
     rows.insert(rows.end(), each[shown].begin(), each[shown].end());
   }
-  if (shown < each.size()) {
-    rows.push_back("... and " + std::to_string(each.size() - shown) + " more");
-  }
+  if (shown < total) rows.push_back("... and " + std::to_string(total - shown) + " more");
   int row = kFirstRow;
   for (const std::string& r : rows) s.screen.Say(row++, 1, r);
   ERRLST(s, summary);
@@ -209,14 +210,11 @@ void DOCACC(Session& s, std::string_view name) {
   // The notes went by on the message line as they came; the list keeps them.
   std::vector<std::string> findings;
   if (!widened.empty()) findings.push_back("Wider balance fields in" + widened);
+  const size_t total = findings.size() + static_cast<size_t>(done.notes_given);
   findings.insert(findings.end(), done.notes.begin(), done.notes.end());
-  if (static_cast<size_t>(done.notes_given) > done.notes.size()) {
-    findings.push_back("and " + std::to_string(done.notes_given - done.notes.size()) +
-                       " notes more");
-  }
   const std::string count =
       std::to_string(done.notes_given) + (done.notes_given == 1 ? " note" : " notes");
-  ShowFindings(s, findings, "Account balances rebuilt; " + count + ", listed above");
+  ShowFindings(s, findings, "Account balances rebuilt; " + count + ", listed above", total);
 }
 
 }  // namespace kav

@@ -95,6 +95,19 @@ TEST_F(RepairRebuildTest, LinesOfUnpostedBatchesAndOfUnknownBatchesAreLeftOut) {
   EXPECT_EQ(Message(), "Account balances rebuilt; 1 note, listed above");
 }
 
+// More notes than the box holds: the first are listed, the last row counts
+// the rest, and the closing line counts them all.
+TEST_F(RepairRebuildTest, ManyNotesAreListedWithACountOfTheRest) {
+  for (int i = 0; i < 20; ++i) Line(Trn(70 + i, "J", "LOST", "50001001", M("5.00")));
+  Run(DOCACC, "x");
+  const std::vector<std::string> listed = Listed();
+  ASSERT_EQ(listed.size(), 13u);
+  EXPECT_EQ(listed[0], "Transaction has invalid batch id    70");
+  EXPECT_EQ(listed[11], "Transaction has invalid batch id    81");
+  EXPECT_EQ(listed[12], "... and 8 more");
+  EXPECT_EQ(Message(), "Account balances rebuilt; 20 notes, listed above");
+}
+
 TEST_F(RepairRebuildTest, AMissingRecordStopsTheLineThereWithItsCode) {
   struct Case {
     const char* account;
