@@ -8,7 +8,6 @@ namespace kav {
 namespace {
 
 constexpr size_t kMessageWidth = 79;
-constexpr std::string_view kAdvice = " - use Repair";
 
 // The table layer's account of one kind of damage, put short enough to sit
 // between the table's name and the advice on the message line.
@@ -33,14 +32,14 @@ std::string Short(const std::string& problem) {
 
 }  // namespace
 
-Refusal DamageNotice(const std::vector<const Table*>& tables) {
+Refusal DamageNotice(const std::vector<const Table*>& tables, std::string_view advice) {
   for (const Table* table : tables) {
     if (table == nullptr || table->Problems().empty()) continue;
     const std::string head = table->name() + ".DBF is damaged: ";
     std::string what = Short(table->Problems().front());
-    const size_t room = kMessageWidth - std::min(kMessageWidth, head.size() + kAdvice.size());
+    const size_t room = kMessageWidth - std::min(kMessageWidth, head.size() + advice.size());
     if (what.size() > room) what.resize(room);
-    return Refusal(head + what + std::string(kAdvice));
+    return Refusal(head + what + std::string(advice));
   }
   return {};
 }
