@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "ledger/layouts.h"
-#include "platform/form_table.h"
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "shell/form_table.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"

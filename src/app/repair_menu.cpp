@@ -9,7 +9,7 @@
 #include "entry/batch_register.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/letter_menu.h"

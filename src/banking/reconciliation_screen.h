@@ -19,8 +19,8 @@
 
 #include "banking/item_view.h"
 #include "ledger/line_posting.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -11,8 +11,8 @@
 #include "ledger/reconciliation.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/transaction_line.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

@@ -16,7 +16,7 @@
 #include "entry/posting.h"
 #include "ledger/cheque_book.h"
 #include "ledger/line_posting.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/refusal.h"
 #include "shell/session.h"
 

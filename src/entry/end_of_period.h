@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "ledger/profit_and_loss.h"
-#include "platform/money.h"
+#include "platform/values/money.h"
 #include "shell/refusal.h"
 #include "shell/session.h"
 

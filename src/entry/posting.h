@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "ledger/transaction_line.h"
 #include "shell/refusal.h"
 #include "shell/session.h"

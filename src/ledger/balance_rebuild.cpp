@@ -10,11 +10,11 @@
 #include "ledger/layouts.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/money.h"
-#include "platform/strval.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/values/money.h"
+#include "platform/values/strval.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

@@ -24,8 +24,8 @@
 
 #include "ledger/file_set.h"
 #include "ledger/periods.h"
-#include "platform/data_dir.h"
-#include "platform/date.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
 
 namespace kav {
 

@@ -1,9 +1,9 @@
 #include "ledger/balance_width.h"
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ledger/file_set.h"
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 

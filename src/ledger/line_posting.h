@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ledger/transaction_line.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

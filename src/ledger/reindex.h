@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 

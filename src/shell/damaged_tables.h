@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/refusal.h"
 #include "shell/session.h"
 

@@ -1,8 +1,8 @@
 #include "shell/session.h"
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 
 #include <stdlib.h>
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/data_dir.h"
-#include "platform/date.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/screen.h"
+#include "platform/values/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/printing/printer.h"
+#include "platform/terminal/screen.h"
 #include "ledger/account_code.h"
 #include "ledger/file_set.h"
 #include "ledger/periods.h"

@@ -9,7 +9,7 @@
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
 #include "ledger/account_code.h"
-#include "platform/strval.h"
+#include "platform/values/strval.h"
 #include "reports/report_fixture.h"
 #include "reports/transactions_report.h"
 

@@ -34,9 +34,9 @@
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/reconciliation.h"
-#include "platform/disk_ops.h"
-#include "platform/transaction.h"
-#include "platform/power_cut.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/storage/transaction.h"
+#include "platform/storage/power_cut.h"
 #include "support/bank_records.h"
 
 namespace kav {

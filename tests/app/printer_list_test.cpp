@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/environ.h"
 #include "support/ledger_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "app/repair_check.h"
 #include "app/repair_fix.h"
 #include "app/repair_fixture.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

@@ -12,7 +12,7 @@
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "support/write_sweep.h"
 
 namespace kav {

@@ -6,7 +6,7 @@
 
 #include "banking/reconciliation_screen.h"
 #include "banking_fixture.h"
-#include "platform/file_store.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "banking_fixture.h"
 #include "ledger/transaction_line.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "printed_pages.h"
 
 namespace kav {

@@ -5,7 +5,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry_fixture.h"
-#include "platform/file_store.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {

@@ -18,8 +18,8 @@
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {

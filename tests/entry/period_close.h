@@ -6,7 +6,7 @@
 #include "entry/end_of_period.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

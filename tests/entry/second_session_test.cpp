@@ -15,8 +15,8 @@
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "ledger/periods.h"
-#include "platform/clock.h"
-#include "platform/headless_console.h"
+#include "platform/values/clock.h"
+#include "platform/terminal/headless_console.h"
 
 namespace kav {
 namespace {

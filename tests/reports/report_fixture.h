@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "ledger/transaction_line.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/text.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "shell/session.h"
 
 namespace kav {
