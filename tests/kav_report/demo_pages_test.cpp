@@ -14,7 +14,7 @@
 #include "app/kav_report.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 #include "support/damaged_files.h"
 
