@@ -33,9 +33,8 @@ const ReportSpec kProfitAndLossSpec{"ACCOUNTING: GENERAL LEDGER: PROFIT & LOSS/B
 namespace {
 
 constexpr int kAmountCol = 51;
-constexpr int kLabelCol = 33;
-constexpr int kCarriedForwardRows = 3;  // rule, "Total Carried forward", rule  // the 17-character
-                                        // labels end at the currency symbol, column 50
+constexpr int kLabelCol = 33;  // the 17-character labels end at the currency symbol, column 50
+constexpr int kCarriedForwardRows = 3;  // rule, "Total Carried forward", rule
 constexpr std::string_view kWorkTable = "TEMP";
 
 // The appropriation of the last closed period: end of period stores each
