@@ -2,7 +2,7 @@
 // has no controlling terminal, so it is never sent SIGWINCH: a size changed
 // on the pseudo-terminal is one that ncurses has not heard of, as when a
 // window is shrunk and restored faster than ncurses follows.
-#include "platform/ncurses_console.h"
+#include "platform/terminal/ncurses_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace kav {
 namespace {
