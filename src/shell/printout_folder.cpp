@@ -98,7 +98,8 @@ std::string PrintoutNotice(const Session& s) {
   const std::vector<std::string> wordings =
       delivery.ok()
           ? std::vector<std::string>{"Printed to " + shown + " - F8 to view", "Printed to " + shown,
-                                     "Printed to " + job.stem().string() + " - F8 to view"}
+                                     "Printed to " + job.stem().string() +
+                                         " in your own printout folder - F8 to view"}
           : std::vector<std::string>{"Not printed: " + delivery.why() + "; kept as " + shown,
                                      "Not printed: " + delivery.why() + "; kept, F8 to view",
                                      "Not printed: " + delivery.why()};

@@ -30,8 +30,9 @@ bool ChoosePrintoutFolder(Session& s);
 // The message-line text naming the last job, at most 79 characters:
 // "Printed to PRINTOUT\KAV00012 - F8 to view" in the data directory,
 // "Printed to " and the path of its readable copy (the home folder written
-// "~") in the user's folder, the F8 hint kept where it fits and the job's
-// number alone where the path does not. When the print command refused the
+// "~") in the user's folder, the F8 hint kept where it fits ("Printed to
+// KAV00012 in your own printout folder - F8 to view" where the path does
+// not). When the print command refused the
 // job, "Not printed: " and why, then "; kept as " and the job where it fits
 // ("; kept, F8 to view" where it does not); a reason too long for the line
 // is cut at its end. Empty before the first job.

@@ -430,7 +430,8 @@ TEST_F(PrintoutsTest, ANoticeFitsTheMessageLineWithTheReasonFirst) {
       {"reason cut at its end", longer, false, ("Not printed: " + longer).substr(0, 79)},
       {"the user's folder", "lp: out of paper", true,
        "Not printed: lp: out of paper; kept, F8 to view"},
-      {"printed to the user's folder", "", true, "Printed to KAV00001 - F8 to view"},
+      {"printed to the user's folder", "", true,
+       "Printed to KAV00001 in your own printout folder - F8 to view"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
