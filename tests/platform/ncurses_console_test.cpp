@@ -37,6 +37,7 @@ class PtyConsole {
     child_ = ::fork();
     if (child_ == 0) {
       ::close(report[0]);
+      ::close(master_);
       RunChild(slave_name, report[1]);
     }
     ::close(report[1]);
@@ -53,6 +54,9 @@ class PtyConsole {
   }
   PtyConsole(const PtyConsole&) = delete;
   PtyConsole& operator=(const PtyConsole&) = delete;
+
+  // False on a machine that gives no pseudo-terminal.
+  bool started() const { return child_ > 0; }
 
   // Sets the pseudo-terminal's size, as a terminal window does; nobody is
   // signalled.
@@ -148,6 +152,7 @@ class PtyConsole {
 // are acted on at once rather than thrown away.
 TEST(NcursesConsole, ATerminalThatFitsAgainIsFoundWithoutWaitingForNcurses) {
   PtyConsole pty(24);
+  if (!pty.started()) GTEST_SKIP() << "no pseudo-terminal";
   ASSERT_EQ(pty.NextReport(), 'r');
   ASSERT_TRUE(pty.Shows("Please make the terminal at least 80 x 25 (it is 80 x 24)"));
   pty.Resize(25);
@@ -161,6 +166,7 @@ TEST(NcursesConsole, ATerminalThatFitsAgainIsFoundWithoutWaitingForNcurses) {
 // And one too small again is said so, and its keys are not taken.
 TEST(NcursesConsole, ATerminalTooSmallAgainIsSaidSoAndItsKeysAreNotTaken) {
   PtyConsole pty(25);
+  if (!pty.started()) GTEST_SKIP() << "no pseudo-terminal";
   ASSERT_EQ(pty.NextReport(), 'r');
   ASSERT_TRUE(pty.Shows("READY-MARK"));
   pty.Resize(24);
