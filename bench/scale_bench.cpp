@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "app/repair_check.h"
-#include "app/repair_menu.h"
+#include "repair/repair_check.h"
+#include "repair/repair_menu.h"
 #include "app/startup.h"
 #include "banking/reconciliation_screen.h"
 #include "bench_support.h"

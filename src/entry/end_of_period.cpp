@@ -19,6 +19,7 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 
@@ -30,11 +31,6 @@ constexpr const char* kWarning[] = {
     "entered for the last period. Restoring an", "old backup of  the ledger database is the",
     "only way  of resetting  the End-of-Period", "             Processing.",
 };
-
-std::string Fit79(std::string line) {
-  if (line.size() > 79) line.resize(79);
-  return line;
-}
 
 }  // namespace
 

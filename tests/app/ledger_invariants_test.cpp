@@ -27,7 +27,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 

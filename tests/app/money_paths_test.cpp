@@ -8,7 +8,7 @@
 #include "support/bank_records.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
-#include "entry/entry_fixture.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

@@ -28,7 +28,7 @@
 #include "entry/batch_register.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/layouts.h"
 #include "ledger/periods.h"

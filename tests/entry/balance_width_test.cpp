@@ -7,7 +7,7 @@
 #include <string>
 
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "platform/storage/dbf_table.h"
 
 namespace kav {

@@ -4,7 +4,7 @@
 
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
-#include "entry_fixture.h"
+#include "support/entry_fixture.h"
 #include "platform/storage/file_store.h"
 
 namespace kav {

@@ -8,7 +8,7 @@
 
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "ledger/periods.h"
 
 namespace kav {

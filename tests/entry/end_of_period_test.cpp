@@ -14,7 +14,7 @@
 #include <vector>
 #include <string>
 
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"

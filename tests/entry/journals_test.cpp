@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/batch_register.h"
-#include "entry_fixture.h"
+#include "support/entry_fixture.h"
 #include "shell/work_files.h"
 #include "platform/values/error.h"
 #include "platform/storage/file_store.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/posting_fixture.h"
+#include "support/posting_fixture.h"
 #include "platform/terminal/colour.h"
 #include "platform/values/error.h"
 #include "platform/storage/file_store.h"

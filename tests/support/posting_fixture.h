@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/entry_fixture.h"
+#include "support/entry_fixture.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/money.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/repair_fixture.h"
+#include "repair/repair_fixture.h"
 #include "ledger/layouts.h"
 #include "ledger/reindex.h"
 #include "support/write_sweep.h"

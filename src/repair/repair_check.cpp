@@ -1,10 +1,10 @@
-#include "app/repair_check.h"
+#include "repair/repair_check.h"
 
 #include <string>
 #include <vector>
 
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
+#include "repair/repair_damage.h"
+#include "shell/message_line.h"
 #include "ledger/account_code.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
@@ -73,7 +73,7 @@ void DOCTRNCK(Session& s, std::string_view name) {
     }
   } catch (const KavError& e) {
     ClearBoxRow(s, 10);
-    ReportRepairFailure(s, "Check not printed: ", e);
+    ReportFailure(s, "Check not printed: ", e);
   }
 }
 

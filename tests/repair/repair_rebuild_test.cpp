@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/repair_fixture.h"
+#include "repair/repair_fixture.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
