@@ -20,6 +20,7 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 
@@ -32,15 +33,21 @@ constexpr const char* kWarning[] = {
     "only way  of resetting  the End-of-Period", "             Processing.",
 };
 
-// Why a backup failed, without the kind of error its message opens with
-// ("DOS error: "), so that the file and the cause fit the message line
-// after the words that say what was not done.
-std::string_view BackupCause(std::string_view message) {
+// The failed backup's line, said as FailureLine says a failure: whole where
+// it fits, else without the kind of error its message opens with ("DOS
+// error: "), so that the file and the cause fit after the fixed words.
+std::string BackupFailureLine(std::string_view message) {
+  constexpr std::string_view kWhat = "Backup failed, not closed: ";
+  std::string line = std::string(kWhat).append(message);
+  if (line.size() <= kMessageWidth) return line;
   for (const ErrorKind kind : {ErrorKind::kDatabase, ErrorKind::kIndex, ErrorKind::kDos}) {
     const std::string prefix = std::string(ErrorKindName(kind)) + ": ";
-    if (message.starts_with(prefix)) return message.substr(prefix.size());
+    if (message.starts_with(prefix)) {
+      message.remove_prefix(prefix.size());
+      break;
+    }
   }
-  return message;
+  return Fit79(std::string(kWhat).append(message));
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ void ENDPERP(Session& s) {
   // The warning's only way back: made before anything changes.
   const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kEndOfPeriodBackupReason);
   if (!backup.ok) {
-    ERRLST(s, "Backup failed, not closed: " + std::string(BackupCause(backup.message)));
+    ERRLST(s, BackupFailureLine(backup.message));
     return;
   }
   const std::string where = std::string(kBackupFolder) + "/" + backup.folder.filename().string();
@@ -89,7 +96,7 @@ void ENDPERP(Session& s) {
     } else {
       closed_now = true;
       RemoveOldBackups(s.dir, kEndOfPeriodBackupReason, kEndOfPeriodBackupsKept);
-      ERRLST(s, "Period closed; backup in " + where);
+      ERRLST(s, Fit79("Period closed; backup in " + where));
     }
   } catch (const KavError& e) {
     ReportFailure(s, "Period not closed: ", e);

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/message_line.h"
+
 namespace kav {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The message line holds 79 characters.
-constexpr size_t kMessageWidth = 79;
 
 fs::path DataDirSpool(const Session& s) { return s.dir.Resolve("PRINTOUT"); }
 

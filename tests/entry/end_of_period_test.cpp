@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
+#include "platform/values/error.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {
@@ -201,7 +201,8 @@ TEST_F(EndOfPeriodTest, ABackupThatCannotBeMadeStopsIt) {
     const char* message;  // a regular expression
   };
   const Case cases[] = {
-      {"folder blocked", true, "Backup failed, not closed: BACKUP: cannot make the folder"},
+      {"folder blocked", true,
+       "Backup failed, not closed: DOS error: BACKUP: cannot make the folder"},
       {"table cut short", false,
        "Backup failed, not closed: [A-Z0-9]+\\.DBF: cannot write: File too large"},
   };
