@@ -33,10 +33,10 @@ constexpr const char* kWarning[] = {
     "only way  of resetting  the End-of-Period", "             Processing.",
 };
 
-// The failed backup's line, said as FailureLine says a failure: whole where
-// it fits, else without the kind of error its message opens with ("DOS
-// error: "), so that the file and the cause fit after the fixed words.
-std::string BackupFailureLine(std::string_view message) {
+}  // namespace
+
+// Said as FailureLine says a failure, from the line alone.
+std::string BackupFailedLine(std::string_view message) {
   constexpr std::string_view kWhat = "Backup failed, not closed: ";
   std::string line = std::string(kWhat).append(message);
   if (line.size() <= kMessageWidth) return line;
@@ -49,8 +49,6 @@ std::string BackupFailureLine(std::string_view message) {
   }
   return Fit79(std::string(kWhat).append(message));
 }
-
-}  // namespace
 
 void ENDPERP(Session& s) {
   if (const Refusal why = NotClosable(s, s.CURPERIOD)) {
@@ -83,7 +81,7 @@ void ENDPERP(Session& s) {
   // The warning's only way back: made before anything changes.
   const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kEndOfPeriodBackupReason);
   if (!backup.ok) {
-    ERRLST(s, BackupFailureLine(backup.message));
+    ERRLST(s, BackupFailedLine(backup.message));
     return;
   }
   const std::string where = std::string(kBackupFolder) + "/" + backup.folder.filename().string();

@@ -204,7 +204,7 @@ TEST_F(EndOfPeriodTest, ABackupThatCannotBeMadeStopsIt) {
       {"folder blocked", true,
        "Backup failed, not closed: DOS error: BACKUP: cannot make the folder"},
       {"table cut short", false,
-       "Backup failed, not closed: [A-Z0-9]+\\.DBF: cannot write: File too large"},
+       "Backup failed, not closed: DOS error: [A-Z0-9]+\\.DBF: cannot write: File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,6 +224,24 @@ TEST_F(EndOfPeriodTest, ABackupThatCannotBeMadeStopsIt) {
     EXPECT_TRUE(std::regex_match(fx_.Message(), std::regex(c.message))) << fx_.Message();
     EXPECT_EQ(fx_.Snapshot(), before);
     EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2025, 12, 31));
+  }
+}
+
+// A cause too long beside the fixed words loses the kind of error first, so
+// that the file and the cause stay whole (the disk that was full is named);
+// only a cause too long even then is cut at its end.
+TEST(BackupFailedLine, KeepsTheFileAndTheCauseWhole) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DOS error: BACKUP: cannot make the folder",
+       "Backup failed, not closed: DOS error: BACKUP: cannot make the folder"},
+      {"DOS error: BRC001.DBF: cannot write: No space left on device",
+       "Backup failed, not closed: BRC001.DBF: cannot write: No space left on device"},
+      {"Database error: ACC001.DBF: the table's header is damaged beyond what can be read",
+       "Backup failed, not closed: ACC001.DBF: the table's header is damaged beyond wha"},
+  };
+  for (const auto& [message, line] : cases) {
+    EXPECT_EQ(BackupFailedLine(message), line) << message;
+    EXPECT_LE(BackupFailedLine(message).size(), 79u);
   }
 }
 
