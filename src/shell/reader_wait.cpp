@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/keys.h"
-#include "platform/reader_lock.h"
+#include "platform/storage/reader_lock.h"
+#include "platform/terminal/keys.h"
 #include "shell/screen_rows.h"
 
 namespace kav {

@@ -2,10 +2,11 @@
 // bytes on its standard input, and every way it can fail said in one line
 // with the job kept in the spool. Stand-in commands are small shell scripts
 // that record what they got.
-#include "platform/print_command.h"
+#include "platform/printing/print_command.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -99,6 +100,28 @@ TEST_F(PrintCommandTest, ACommandThatStopsReadingEarlyDoesNotStopTheProgram) {
   EXPECT_EQ(refused.why(), (root() / "reads-none").string() + " failed with exit status 3");
 }
 
+// A command that floods its standard error (300,000,000 bytes) is read to
+// its end and let finish: the first 4 KiB say why it failed and the rest is
+// dropped as it comes, held neither on disk (the command's file size limit
+// would stop it writing a file) nor in memory.
+TEST_F(PrintCommandTest, AFloodOnStandardErrorIsCutToItsFirst4KiB) {
+  const std::string status = (root() / "STATUS").string();
+  const std::string command = Script("floods",
+                                     "cat >/dev/null\nprintf 'floods: ' >&2\n"
+                                     "head -c 5000 /dev/zero | tr '\\0' x >&2\n"
+                                     "ulimit -f 64\nhead -c 300000000 /dev/zero >&2\necho $? > '" +
+                                         status + "'\nexit 1");
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const CheckResult result = PipeToPrintCommand(command, "JOB");
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(result.why() == "floods: " + std::string(4096 - 8, 'x'))
+      << result.why().size() << " bytes: " << result.why().substr(0, 60);
+  EXPECT_EQ(ReadFile("STATUS"), "0\n");                      // every byte written, none refused
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
+}
+
 // True once `pid` runs no more: gone, or a zombie left for whoever has
 // inherited it. A grandchild killed with the command's group is reaped by
 // init, not by the program, so it is given a moment.
@@ -145,7 +168,7 @@ TEST_F(PrintCommandTest, ACommandOutOfTimeIsKilledWithItsChildrenAndRefused) {
               ? PipeFileToPrintCommand(command, root() / "JOB.PRN", std::chrono::milliseconds(200))
               : PipeToPrintCommand(command, bytes, std::chrono::milliseconds(200));
       const auto took = std::chrono::steady_clock::now() - start;
-      EXPECT_EQ(result.why(), "the print command did not finish within 200 ms");
+      EXPECT_EQ(result.why(), command + " did not finish within 200 ms");
       EXPECT_GE(took, std::chrono::milliseconds(200));
       EXPECT_LT(took, std::chrono::seconds(5));
       if (c.reads) {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "platform/keys.h"
-#include "platform/reader_lock.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/reader_lock.h"
+#include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/keys.h"
 #include "shell/screen_rows.h"
 #include "shell/session.h"
 
