@@ -13,12 +13,12 @@
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/storage/reader_lock.h"
-#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
@@ -299,9 +299,6 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   if (!cl.out.empty()) {
     if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
-  // Asked before anything is locked: the prompt can wait as long as it likes.
-  std::string typed = ReadPassword(cl, io);
-
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   if (io.work_dir.empty()) {
     UsePrivateWorkDir(s);
@@ -320,7 +317,8 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
-  const PasswordCheck who = CheckLogIn(s, std::move(typed));
+  // Asked before anything is locked: the prompt can wait as long as it likes.
+  const PasswordCheck who = CheckLogIn(s, ReadPassword(cl, io));
 
   std::vector<fs::path> produced;
   {
