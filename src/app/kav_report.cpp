@@ -323,9 +323,9 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   std::vector<fs::path> produced;
   {
     // Shared with other readers, and waited for by every change kav applies:
-    // taken once the change being applied, if any, is whole, and held from
-    // the first table read until the report is made, never while this run
-    // waits for anything else or delivers the report.
+    // taken once the change being applied, if any, is whole, and held while
+    // the ledger and the report's tables are read and the report is made,
+    // never while this run waits for anything or delivers the report.
     const ReaderLock lock = ReaderLock::Shared(cl.dir);
     // No change can be under way while the lock is held: a journal now is
     // one a program left when it died.
