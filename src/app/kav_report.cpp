@@ -341,6 +341,26 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   return 0;
 }
 
+// `words` as lines indented by six that end before column 80.
+void WrapWords(std::ostream& h, const std::vector<std::string>& words) {
+  constexpr size_t kIndent = 6, kWidth = 79;
+  size_t column = 0;
+  for (const std::string& word : words) {
+    if (column > 0 && column + 1 + word.size() > kWidth) {
+      h << "\n";
+      column = 0;
+    }
+    if (column == 0) {
+      h << std::string(kIndent, ' ') << word;
+      column = kIndent + word.size();
+    } else {
+      h << ' ' << word;
+      column += 1 + word.size();
+    }
+  }
+  if (column > 0) h << "\n";
+}
+
 }  // namespace
 
 int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
@@ -375,10 +395,12 @@ std::string KavReportHelp() {
        "Options of every report:\n"
        "  --format text|prn|csv  the printout's readable copy (default), the\n"
        "                         printer's bytes, or one CSV row per printed line\n"
-       "  --out FILE             write to FILE instead of standard output\n"
+       "  --out FILE             write to FILE instead of standard output: never a\n"
+       "                         link or a file of DIR; a file there is replaced\n"
+       "                         only by a whole report\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
-       "  --password-stdin       read the password from the first line of standard input\n"
+       "  --password-stdin       the password is the first line of standard input\n"
        "  --help                 this text\n"
        "\n"
        "A code or reference is typed over the value its field offers, as on the\n"
@@ -388,10 +410,18 @@ std::string KavReportHelp() {
        "4000-00-00). Dates are given as --date; a range given backwards is turned\n"
        "round. Reports and their options:\n";
   for (const ReportCommand& c : ReportCommands()) {
-    h << "\n  " << c.name << "\n      " << c.what << "\n     ";
-    for (std::string_view option : c.options) h << " --" << option;
-    if (c.paged) h << " --paged";
-    h << "\n";
+    h << "\n  " << c.name << "\n";
+    std::vector<std::string> words;
+    for (std::string_view what = c.what; !what.empty();) {
+      const size_t blank = what.find(' ');
+      words.emplace_back(what.substr(0, blank));
+      what = blank == std::string_view::npos ? std::string_view() : what.substr(blank + 1);
+    }
+    WrapWords(h, words);
+    words.clear();
+    for (std::string_view option : c.options) words.push_back("--" + std::string(option));
+    if (c.paged) words.emplace_back("--paged");
+    WrapWords(h, words);
   }
   return h.str();
 }
