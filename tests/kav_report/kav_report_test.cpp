@@ -893,6 +893,10 @@ TEST(KavReportHelp, ListsEveryReportWithItsOptions) {
                            "--paged", "--password-stdin", "--format text|prn|csv"}) {
     EXPECT_NE(o.out.find(name), std::string::npos) << name;
   }
+  // How a short code is read, in the screen's own terms.
+  EXPECT_NE(o.out.find("--to 4 on\nthe offered ZZZZ-99-99 is 4ZZZ-99-99"), std::string::npos);
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace
