@@ -400,6 +400,8 @@ namespace internal {
 RecoveryScope::RecoveryScope() { ++g_recovery_depth; }
 RecoveryScope::~RecoveryScope() { --g_recovery_depth; }
 
+void CountWrite(const fs::path& path, uint64_t growth) { CheckFault(path, growth); }
+
 void AppendRaw(int fd, const fs::path& path, uint64_t offset, const char* data, size_t length) {
   CheckFault(path, length);
   WriteFully(fd, path, offset, data, length);

@@ -181,6 +181,10 @@ void AppendRaw(int fd, const std::filesystem::path& path, uint64_t offset, const
                size_t length);
 void TruncateRaw(int fd, const std::filesystem::path& path, uint64_t size);
 void SyncRaw(int fd, const std::filesystem::path& path);
+// A write this layer does not make itself (a file copied for a backup, a
+// folder renamed) is counted and faulted like its own: throws the injected
+// fault naming `path`. `growth` is how many bytes it adds to the disk.
+void CountWrite(const std::filesystem::path& path, uint64_t growth);
 // Unlinks `path`; false when it could not (a missing file counts as done).
 bool UnlinkRaw(const std::filesystem::path& path);
 // Opens `path` for reading and writing, creating it when missing; -1 with
