@@ -19,6 +19,7 @@
 #include "platform/dbf_table.h"
 #include "platform/disk_ops.h"
 #include "platform/power_cut.h"
+#include "support/unremovable.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"
 
@@ -232,12 +233,11 @@ TEST_F(BackupTest, OpeningTheLedgerRemovesUnfinishedBackupsOnly) {
 }
 
 TEST_F(BackupTest, AnUnfinishedBackupThatCannotBeRemovedIsNamed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root removes whatever the permissions say";
   WriteFile("BACKUP/unfinished-2026-12-24-151200-end-of-period/ACC001.DBF", "part of one");
-  const fs::path stuck = root() / "BACKUP/unfinished-2026-12-24-151200-end-of-period";
-  fs::permissions(stuck, fs::perms::owner_read | fs::perms::owner_exec);
+  const testing::UnremovableFile stuck(
+      root() / "BACKUP/unfinished-2026-12-24-151200-end-of-period/ACC001.DBF");
+  if (!stuck) GTEST_SKIP() << "no way to make a file that cannot be removed";
   const DataDir opened(root());
-  fs::permissions(stuck, fs::perms::owner_all);
   EXPECT_EQ(opened.unfinished_backups_left(),
             std::vector<std::string>{"BACKUP/unfinished-2026-12-24-151200-end-of-period"});
 }
