@@ -85,8 +85,7 @@ size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep
   std::error_code listed;
   for (fs::directory_iterator it(backups, listed), end; !listed && it != end;
        it.increment(listed)) {
-    // An entry that cannot be looked at (a link to nothing) is passed over,
-    // never an end of the listing.
+    // An entry that cannot be looked at (a link to nothing) is passed over.
     std::error_code ec;
     std::pair<std::string, int> order;
     if (it->is_symlink(ec) || !it->is_directory(ec)) continue;

@@ -243,8 +243,8 @@ TEST_F(BackupTest, AnUnfinishedBackupThatCannotBeRemovedIsNamed) {
 }
 
 // Pruning keeps the newest whole backups of its reason: an unfinished folder
-// is none (not counted, not its to remove), and an entry it cannot look at
-// keeps no other from going.
+// is none (not counted, and the opening's to remove), and an old backup that
+// cannot be removed is no longer one either, nor does it keep another.
 TEST_F(BackupTest, PruningCountsOnlyFinishedBackups) {
   const DataDir opened = dir();  // before the unfinished ones, which opening removes
   const fs::path backups = root() / "BACKUP";
@@ -252,20 +252,23 @@ TEST_F(BackupTest, PruningCountsOnlyFinishedBackups) {
   for (int day = 1; day <= 6; ++day) {
     const std::string name = "2026-12-0" + std::to_string(day) + "-120000-end-of-period";
     WriteFile("BACKUP/" + name + "/SYSTEM.DBF", "a whole one");
+    WriteFile("BACKUP/" + name + "/ACC001.DBF", "a whole one");
     if (day > 3) newest.insert(name);
-    // Unfinished ones newer than every whole one, and links to nothing,
-    // scattered through the listing.
+    // Unfinished ones newer than every whole one.
     WriteFile("BACKUP/unfinished-2026-12-2" + std::to_string(day) + "-120000-end-of-period/X",
               "part of one");
-    fs::create_symlink(root() / "GONE",
-                       backups / ("2026-11-0" + std::to_string(day) + "-120000-end-of-period"));
   }
-  EXPECT_EQ(RemoveOldBackups(opened, "end-of-period", 3), 3u);
+  const testing::UnremovableFile stuck(backups / "2026-12-01-120000-end-of-period/SYSTEM.DBF");
+  if (!stuck) GTEST_SKIP() << "no way to make a file that cannot be removed";
+
+  EXPECT_EQ(RemoveOldBackups(opened, "end-of-period", 3), 2u);
   std::set<std::string> whole;
   for (const std::string& name : FoldersOf(backups)) {
-    if (name.starts_with("2026-12-")) whole.insert(name);
+    if (name.starts_with("2026-")) whole.insert(name);
   }
   EXPECT_EQ(whole, newest);
+  EXPECT_TRUE(fs::exists(backups / "unfinished-2026-12-01-120000-end-of-period/SYSTEM.DBF"))
+      << "what is left of the one that could not go is named unfinished";
   for (int day = 1; day <= 6; ++day) {
     EXPECT_TRUE(fs::exists(
         backups / ("unfinished-2026-12-2" + std::to_string(day) + "-120000-end-of-period/X")));
