@@ -12,8 +12,8 @@
 
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {

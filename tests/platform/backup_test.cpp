@@ -1,7 +1,7 @@
 // The backup of a data directory: what it copies and leaves out, where it
 // goes, a name taken twice, changes still in memory, a failure or a crash
 // that leaves no half-made backup, and the pruning of old ones.
-#include "platform/backup.h"
+#include "platform/storage/backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "platform/backup_pruning.h"
-#include "platform/dbf_table.h"
-#include "platform/disk_ops.h"
-#include "platform/power_cut.h"
+#include "platform/storage/backup_pruning.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/storage/power_cut.h"
 #include "support/unremovable.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"

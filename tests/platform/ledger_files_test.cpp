@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
+#include "platform/values/error.h"
 #include "table_fixture.h"
 
 namespace kav {
