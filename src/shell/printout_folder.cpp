@@ -93,15 +93,15 @@ std::string PrintoutNotice(const Session& s) {
   }
   // The longest wording that fits, the print command's reason always
   // before the job's name, which F8 finds again when it does not fit.
-  const CheckResult& delivery = s.printer.last_delivery();
+  const Refusal& delivery = s.printer.last_delivery();
   const std::vector<std::string> wordings =
-      delivery.ok()
+      !delivery
           ? std::vector<std::string>{"Printed to " + shown + " - F8 to view", "Printed to " + shown,
                                      "Printed to " + job.stem().string() +
                                          " in your own printout folder - F8 to view"}
-          : std::vector<std::string>{"Not printed: " + delivery.why() + "; kept as " + shown,
-                                     "Not printed: " + delivery.why() + "; kept, F8 to view",
-                                     "Not printed: " + delivery.why()};
+          : std::vector<std::string>{"Not printed: " + delivery.message + "; kept as " + shown,
+                                     "Not printed: " + delivery.message + "; kept, F8 to view",
+                                     "Not printed: " + delivery.message};
   for (const std::string& wording : wordings) {
     if (wording.size() <= kMessageWidth) return wording;
   }

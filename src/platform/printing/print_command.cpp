@@ -275,13 +275,13 @@ namespace {
 
 // Runs `command` with what `feed` writes to the descriptor it is given on
 // its standard input, all within `limit`.
-CheckResult RunWithInput(std::string_view command, chrono::milliseconds limit,
+Refusal RunWithInput(std::string_view command, chrono::milliseconds limit,
                          const std::function<Written(int, const Deadline&, ErrorCapture&)>& feed) {
   std::vector<std::string> words = PrintCommandWords(command);
-  if (words.empty()) return CheckResult::Refused("The print command is empty");
+  if (words.empty()) return Refusal("The print command is empty");
   const std::string& name = words.front();
   auto cannot_start = [&name](int error) {
-    return CheckResult::Refused("Cannot start " + name + ": " + std::strerror(error));
+    return Refusal("Cannot start " + name + ": " + std::strerror(error));
   };
 
   int pipe_fds[2];
@@ -325,26 +325,26 @@ CheckResult RunWithInput(std::string_view command, chrono::milliseconds limit,
       written == Written::kOutOfTime ? Waited::kOutOfTime : WaitFor(pid, &status, deadline, errors);
   if (waited == Waited::kOutOfTime) {
     Kill(pid);
-    return CheckResult::Refused(name + " did not finish within " + LimitText(limit));
+    return Refusal(name + " did not finish within " + LimitText(limit));
   }
-  if (waited == Waited::kFailed) return CheckResult::Refused(name + " could not be waited for");
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CheckResult::Accepted();
+  if (waited == Waited::kFailed) return Refusal(name + " could not be waited for");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Refusal();
   const std::string said = FirstLine(errors.kept());
   if (!said.empty()) {
     // Commands mostly start their complaints with their own name ("lp: ...").
     const std::string program = name.substr(name.find_last_of('/') + 1);
-    return CheckResult::Refused(said.starts_with(program) ? said : name + ": " + said);
+    return Refusal(said.starts_with(program) ? said : name + ": " + said);
   }
   if (WIFSIGNALED(status)) {
-    return CheckResult::Refused(name + " was ended by signal " + std::to_string(WTERMSIG(status)));
+    return Refusal(name + " was ended by signal " + std::to_string(WTERMSIG(status)));
   }
-  return CheckResult::Refused(name + " failed with exit status " +
+  return Refusal(name + " failed with exit status " +
                               std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace
 
-CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
+Refusal PipeToPrintCommand(std::string_view command, std::string_view bytes,
                                chrono::milliseconds limit) {
   return RunWithInput(command, limit,
                       [bytes](int fd, const Deadline& deadline, ErrorCapture& errors) {
@@ -352,11 +352,11 @@ CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
                       });
 }
 
-CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
+Refusal PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
                                    chrono::milliseconds limit) {
   const Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) {
-    return CheckResult::Refused("Cannot read " + file.string() + ": " + std::strerror(errno));
+    return Refusal("Cannot read " + file.string() + ": " + std::strerror(errno));
   }
   return RunWithInput(command, limit,
                       [&in](int fd, const Deadline& deadline, ErrorCapture& errors) {

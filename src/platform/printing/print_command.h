@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 
 namespace kav {
 
@@ -37,12 +37,12 @@ std::vector<std::string> PrintCommandWords(std::string_view command);
 // all its input and ended within `limit` is killed, with everything in its
 // process group, and refused with "lp did not finish within 30 s" (its first
 // word, the limit).
-CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
+Refusal PipeToPrintCommand(std::string_view command, std::string_view bytes,
                                std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 // The same with the bytes of `file`, read a block at a time rather than held
 // whole. Refused, naming the file, when it cannot be opened.
-CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
+Refusal PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
                                    std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 }  // namespace kav
