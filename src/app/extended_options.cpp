@@ -72,21 +72,10 @@ std::string ExtendedOptionLabel(const Session& s, const ExtendedOption& option) 
 }
 
 void KAVEXTOP(Session& s) {
-  const std::string entered = s.SCNID;
-  for (;;) {
-    s.SCNID = entered;
-    MENUT(s, "EXTENDED OPTIONS MENU");
-    DrawMenuEntries(s, ExtendedOptions(),
-                    [&s](const ExtendedOption& o) { return ExtendedOptionLabel(s, o); });
-    GETOPD(s, s.OPT, MenuMask(ExtendedOptions()), 8, 4, 38, "E", "MAIN");
-    if (s.OPT == "Q") break;
-    s.SCNID = entered + s.OPT;
-    const ExtendedOption* o = FindByLetter(ExtendedOptions(), s.OPT);
-    if (o == nullptr) continue;
-    if (o->manager_only && !ManagerPasswordGiven(s)) continue;
-    o->run(s);
-  }
-  s.SCNID = entered;
+  RunLetterMenu(
+      s, "EXTENDED OPTIONS MENU", "MAIN", ExtendedOptions(),
+      [&s](const ExtendedOption& o) { return ExtendedOptionLabel(s, o); },
+      [&s](const ExtendedOption& o) { return !o.manager_only || ManagerPasswordGiven(s); });
 }
 
 void DATEFMT(Session& s) {

@@ -13,7 +13,6 @@
 namespace kav {
 namespace {
 
-
 // Letter, row, column, label, procedure.
 constexpr BankingMenuEntry kEntries[] = {
     {'A', 8, 6, "Update list of Banks", BANK},
@@ -28,12 +27,6 @@ constexpr BankingMenuEntry kEntries[] = {
 
 constexpr std::string_view kChequeWord = "CHK_ID";
 
-void Draw(Session& s) {
-  MENUT(s, "BANK INFORMATION MENU");
-  DrawMenuEntries(s, BankingMenuEntries(),
-                  [&s](const BankingMenuEntry& e) { return BankingMenuLabel(s, e); });
-}
-
 }  // namespace
 
 std::span<const BankingMenuEntry> BankingMenuEntries() { return kEntries; }
@@ -43,19 +36,13 @@ std::string BankingMenuLabel(const Session& s, const BankingMenuEntry& entry) {
 }
 
 void BANKINFO(Session& s) {
-  const std::string entered = s.SCNID;
-  for (;;) {
-    s.SCNID = entered;
-    Draw(s);
-    GETOPD(s, s.OPT, MenuMask(BankingMenuEntries()), 8, 6, 40, "E", "SYSTEM MAIN");
-    if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
-    const BankingMenuEntry* e = FindByLetter(BankingMenuEntries(), s.OPT);
-    if (e == nullptr) continue;  // no access: GETACTION said so
-    s.SCNID = entered + s.OPT;
-    e->run(s);
-  }
-  s.SCNID = entered;
+  RunLetterMenu(
+      s, "BANK INFORMATION MENU", "SYSTEM MAIN", BankingMenuEntries(),
+      [&s](const BankingMenuEntry& e) { return BankingMenuLabel(s, e); },
+      [&s](const BankingMenuEntry&) {
+        GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
+        return s.OPT != " ";  // GETACTION said why not
+      });
 }
 
 }  // namespace kav

@@ -18,7 +18,6 @@
 namespace kav {
 namespace {
 
-
 // Letter, row, column, label, procedure.
 constexpr ReportMenuEntry kEntries[] = {
     {'A', 8, 4, "Print Chart of Accounts", CHARTACC},
@@ -33,29 +32,18 @@ constexpr ReportMenuEntry kEntries[] = {
     {'J', 16, 45, "Profit & Loss/Balance Sheet", PLREP},
 };
 
-void Draw(Session& s) {
-  MENUT(s, "GENERAL  LEDGER  REPORTS  MENU");
-  DrawMenuEntries(s, ReportMenuEntries(), [](const ReportMenuEntry& e) { return e.label; });
-}
-
 }  // namespace
 
 std::span<const ReportMenuEntry> ReportMenuEntries() { return kEntries; }
 
 void GLREPORT(Session& s) {
-  const std::string entered = s.SCNID;
-  for (;;) {
-    s.SCNID = entered;
-    Draw(s);
-    GETOPD(s, s.OPT, MenuMask(ReportMenuEntries()), 8, 4, 45, "F", "SYSTEM MAIN");
-    if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kReportMenuAccessOffset);
-    const ReportMenuEntry* e = FindByLetter(ReportMenuEntries(), s.OPT);
-    if (e == nullptr) continue;  // no access: GETACTION said so
-    s.SCNID = entered + s.OPT;
-    e->run(s);
-  }
-  s.SCNID = entered;
+  RunLetterMenu(
+      s, "GENERAL  LEDGER  REPORTS  MENU", "SYSTEM MAIN", ReportMenuEntries(),
+      [](const ReportMenuEntry& e) { return e.label; },
+      [&s](const ReportMenuEntry&) {
+        GETACTION(s, s.OPT, s.ACTION, kReportMenuAccessOffset);
+        return s.OPT != " ";  // GETACTION said why not
+      });
 }
 
 }  // namespace kav

@@ -19,8 +19,8 @@ bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-// The common part of GETOP and GETOPD: prompt, quit line, the wait for a
-// letter of MASK (F9 and F10 act on the way), then rows 23 and 24 blanked.
+}  // namespace
+
 void LetterPrompt(Session& s, std::string& OP, std::string_view MASK, std::string_view QMES) {
   CURSOROFF(s);
   s.screen.SetColour(s.NORMAL);
@@ -65,8 +65,6 @@ void ShowChoice(Session& s, char letter, int row, int col) {
   s.screen.Say(row, col, entry);
   s.screen.SetColour(s.NORMAL);
 }
-
-}  // namespace
 
 bool VALIDYN(std::string_view YN) { return YN == "Y" || YN == "N"; }
 

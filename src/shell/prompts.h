@@ -21,6 +21,14 @@ bool GETYN(Session& s, std::string_view QUES);
 std::string XINKEY(Session& s);
 // Waits, cursor hidden, for a key whose XINKEY result is in MASK.
 void GETKEY(Session& s, std::string& OPT, std::string_view MASK);
+// The letter prompt of the menus: "Enter your selection (A-x or Q)" (x the
+// letter before the "Q" that ends MASK) on row 20, the quit line naming
+// QMES on row 21, then the wait for a letter of MASK (F8, F9 and F10 act on
+// the way); rows 23 and 24 are blanked and OP is the letter. Nothing is
+// marked: GETOP and GETOPD mark it where their layouts put it.
+void LetterPrompt(Session& s, std::string& OP, std::string_view MASK, std::string_view QMES);
+// The chosen entry marked: `letter` and PROMPT at (row, col) in HILITE.
+void ShowChoice(Session& s, char letter, int row, int col);
 // Letter prompt of a one-column menu whose entries are at column 26, rows
 // SPOS, SPOS+2, ...; MASK ends with "Q"; QMES names the menu to return to.
 void GETOP(Session& s, std::string& OP, std::string_view MASK, int SPOS, std::string_view QMES);
