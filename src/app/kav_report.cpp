@@ -200,18 +200,15 @@ void LogIn(Session& s, const PasswordCheck& who) {
 }
 
 // The checks of the menus on the way: the main-menu letter, then the
-// report's letter in its menu, each through GETACTION as the menus make it.
+// report's letter in its menu, each at its access position as the menus
+// check it.
 void CheckAccess(Session& s, const ReportCommand& c) {
-  auto allowed = [&s](char letter, int offset) {
+  auto allowed = [&s](char letter, int position) {
     std::string OPT(1, letter);
     std::string ACTION;
-    GETACTION(s, OPT, ACTION, offset);
-    return OPT != " " && (ACTION == "R" || ACTION == "W");
+    return ActionAtPosition(s, OPT, ACTION, position) && (ACTION == "R" || ACTION == "W");
   };
-  const int menu_position = MenuAccessPosition(c);
-  const int report_position = ReportAccessPosition(c);
-  if (!allowed(c.menu, menu_position - (c.menu - 'A')) ||
-      !allowed(c.letter, report_position - (c.letter - 'A'))) {
+  if (!allowed(c.menu, c.menu_access) || !allowed(c.letter, c.access)) {
     Refuse("No access allowed");
   }
 }

@@ -1,36 +1,28 @@
 // The banking menu (main menu K): the bank list, cheque books, the cheque and
-// deposit registers and bank reconciliation, one declarative table of entries
-// A to H, each governed by its own position of the access string.
+// deposit registers and bank reconciliation, one row each
+// (shell/report_row.h) with the access position that governs it (24 for A
+// to 31 for H); the rows that print a report name it for kav-report with
+// the options that fill its form.
 #pragma once
 
 #include <span>
 #include <string>
-#include <string_view>
 
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
 
-// The access-string position of letter A; B is the next, and so on to H.
-inline constexpr int kBankingMenuAccessOffset = 24;
+// The rows, those with a command in the order kav-report lists them; each
+// is drawn at its own row and column.
+std::span<const ReportRow> BankingMenuEntries();
 
-struct BankingMenuEntry {
-  char letter;
-  int row;
-  int col;
-  std::string_view label;  // "CHK_ID" in it stands for the word for cheques
-  void (*run)(Session&);   // the function the letter runs
-};
+// The row's label as shown, with CHK_ID filled in.
+std::string BankingMenuLabel(const Session& s, const ReportRow& row);
 
-// The entries A to H in letter order.
-std::span<const BankingMenuEntry> BankingMenuEntries();
-
-// The entry's label as shown, with CHK_ID filled in.
-std::string BankingMenuLabel(const Session& s, const BankingMenuEntry& entry);
-
-// Runs the menu until Q: each letter is checked against the access string
-// (positions 24 to 31) and runs with SCNID extended by the letter. Returns
-// with SCNID as it was on entry.
+// Runs the menu until Q: each letter is checked against its row's access
+// position and runs with SCNID extended by the letter. Returns with SCNID
+// as it was on entry.
 void BANKINFO(Session& s);
 
 }  // namespace kav

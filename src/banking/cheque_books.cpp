@@ -16,6 +16,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
+#include "shell/report_arguments.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
 #include "shell/screen_rows.h"
@@ -358,6 +359,20 @@ void CHKNUREP(Session& s) {
     SetDevicePrinter(s, true);
     PrintUnusedCheques(s, r);
   });
+}
+
+Refusal UnusedChequesFromOptions(Session& s, const ReportOptions& o) {
+  UnusedChequeRanges r = DefaultUnusedChequeRanges();
+  ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
+  const ReportSpec spec = UnusedChequeSpec("", "");
+  if (Refusal refused =
+          FillReportForm(s, spec, p, o.typed, UnusedChequePrompts(s, r),
+                         {"from-bank", "to-bank", "from-cheque", "to-cheque"})) {
+    return refused;
+  }
+  SetDevicePrinter(s, true);
+  PrintUnusedCheques(s, r);
+  return {};
 }
 
 }  // namespace kav

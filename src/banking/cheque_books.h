@@ -12,6 +12,7 @@
 #include "ledger/cheque_book.h"
 #include "platform/storage/dbf_table.h"
 #include "shell/report_frame.h"
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -77,5 +78,10 @@ ReportSpec UnusedChequeSpec(const std::string& title, const std::string& questio
 // runs of unused numbers; output must be on the printer. Nothing is printed,
 // not even a form feed, when no book has an unused number.
 void PrintUnusedCheques(Session& s, const UnusedChequeRanges& r);
+
+// kav-report's unused-cheques: the ranges filled from `o` ("from-bank",
+// "to-bank", "from-cheque", "to-cheque") as the form fills them, then the
+// printout. A refused value is returned, nothing printed.
+Refusal UnusedChequesFromOptions(Session& s, const ReportOptions& o);
 
 }  // namespace kav

@@ -13,6 +13,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/values/strval.h"
 #include "shell/console_io.h"
+#include "shell/report_arguments.h"
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
@@ -309,5 +310,76 @@ void RunStatements(Session& s, bool detail) {
 void CHKRCSUM(Session& s) { RunStatements(s, false); }
 
 void CHKRCDET(Session& s) { RunStatements(s, true); }
+
+namespace {
+
+// The statement balances of --statement: `every` for one amount, `by_bank`
+// bank by bank. The refusal when the text is neither, or names a bank
+// twice.
+Refusal ParseStatements(const std::string& text, std::map<int, Money>& by_bank, Money& every) {
+  const Refusal malformed("--statement " + text + ": an amount, or BANK=AMOUNT,...");
+  auto amount = [](std::string_view t, Money& out) {
+    if (t.empty() || t.size() > 12 ||
+        t.find_first_not_of("-0123456789.") != std::string_view::npos) {
+      return false;
+    }
+    out = VALMONEY(t);
+    return true;
+  };
+  if (text.find('=') == std::string::npos) return amount(text, every) ? Refusal() : malformed;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const size_t eq = item.find('=');
+    if (eq == std::string_view::npos || eq == 0 || eq > 2) return malformed;
+    const std::string bank(item.substr(0, eq));
+    if (bank.find_first_not_of("0123456789") != std::string::npos) return malformed;
+    Money m;
+    if (!amount(item.substr(eq + 1), m)) return malformed;
+    const int number = std::stoi(bank);
+    if (!by_bank.emplace(number, m).second) {
+      return Refusal("--statement " + text + ": bank " + std::to_string(number) +
+                     " is given twice");
+    }
+  }
+  return {};
+}
+
+Refusal StatementsFromOptions(Session& s, const ReportOptions& o, bool detail) {
+  std::map<std::string, std::string> typed = o.typed;
+  const std::string given = TakeOption(typed, "statement", "0.00");
+  std::map<int, Money> by_bank;
+  Money every;
+  if (Refusal refused = ParseStatements(given, by_bank, every)) return refused;
+  StatementParams p;
+  p.detail = detail;
+  ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
+  if (Refusal refused = FillReportForm(s, StatementSpec(detail), frame, typed, StatementPrompts(p),
+                                       {"from-bank", "to-bank"})) {
+    return refused;
+  }
+  const bool one_for_all = by_bank.empty();
+  PrintStatements(s, p, [&](int bank, std::string_view, Money& THEAMOUNT) {
+    if (one_for_all) {
+      THEAMOUNT = every;
+    } else if (const auto at = by_bank.find(bank); at != by_bank.end()) {
+      THEAMOUNT = at->second;
+    }
+    return StatementAnswer::kPrint;
+  });
+  return {};
+}
+
+}  // namespace
+
+Refusal SummaryStatementsFromOptions(Session& s, const ReportOptions& o) {
+  return StatementsFromOptions(s, o, false);
+}
+
+Refusal DetailStatementsFromOptions(Session& s, const ReportOptions& o) {
+  return StatementsFromOptions(s, o, true);
+}
 
 }  // namespace kav

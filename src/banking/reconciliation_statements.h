@@ -16,6 +16,7 @@
 
 #include "platform/values/money.h"
 #include "shell/report_frame.h"
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -51,5 +52,15 @@ void CHKRCSUM(Session& s);
 // A reference of digits alone prints as its number with leading zeros, any
 // other (a deposit's "DE0137") as stored.
 void CHKRCDET(Session& s);
+
+// kav-report's reconciliation-summary and reconciliation-detail: the bank
+// range filled from `o` as the form fills it and the statement balances
+// from "statement": one amount for every bank ("1500.00"), or bank by bank
+// ("1=1500.00,2=-20.00"), a bank not named taking the amount of the bank
+// before it as the screen offers it again (0.00 for the first); then every
+// bank of the range printed. A refused value (a statement that is neither,
+// or names a bank twice) is returned, nothing printed.
+Refusal SummaryStatementsFromOptions(Session& s, const ReportOptions& o);
+Refusal DetailStatementsFromOptions(Session& s, const ReportOptions& o);
 
 }  // namespace kav

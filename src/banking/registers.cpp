@@ -14,6 +14,7 @@
 #include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/report_arguments.h"
 #include "shell/report_frame.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
@@ -285,6 +286,73 @@ void DEPUSREP(Session& s) {
     SetDevicePrinter(s, true);
     PrintRegister(s, p);
   });
+}
+
+namespace {
+
+// A letter answer given as the screen's letter or as a word ("date" is D).
+char LetterOf(const std::string& given, std::string_view letters,
+              std::initializer_list<std::pair<std::string_view, char>> words) {
+  if (given.size() == 1) {
+    const char c = UpperAscii(given[0]);
+    if (letters.find(c) != std::string_view::npos) return c;
+  }
+  for (const auto& [word, letter] : words) {
+    if (given == word) return letter;
+  }
+  return 0;
+}
+
+Refusal RegisterFromOptions(Session& s, const ReportOptions& o, bool deposits) {
+  std::map<std::string, std::string> typed = o.typed;
+  RegisterParams p;
+  const std::vector<std::string> range_options =
+      deposits ? std::vector<std::string>{"from-bank",  "to-bank", "from-deposit",
+                                          "to-deposit", "start",   "finish"}
+               : std::vector<std::string>{"from-bank", "to-bank", "from-cheque",   "to-cheque",
+                                          "start",     "finish",  "from-employee", "to-employee"};
+  if (deposits) {
+    p.kind = RegisterKind::kDeposits;
+  } else {
+    const std::string given = TakeOption(typed, "cheques", "G");
+    const char kind = LetterOf(given, "GP", {{"gl", 'G'}, {"payroll", 'P'}});
+    if (kind == 0) return Refusal("--cheques " + given + ": G (the ledger's) or P (payroll)");
+    p.kind = kind == 'P' ? RegisterKind::kPayrollCheques : RegisterKind::kLedgerCheques;
+    // The employee range is a prompt of the payroll's register only.
+    for (const char* employee : {"from-employee", "to-employee"}) {
+      if (p.kind != RegisterKind::kPayrollCheques && typed.contains(employee)) {
+        return Refusal(std::string("--") + employee +
+                       " is for the payroll's cheques (--cheques P)");
+      }
+    }
+  }
+  const std::string order = TakeOption(typed, "order", "D");
+  p.order = deposits ? LetterOf(order, "APD", {{"alpha", 'A'}, {"deposit", 'P'}, {"date", 'D'}})
+                     : LetterOf(order, "ACD", {{"alpha", 'A'}, {"cheque", 'C'}, {"date", 'D'}});
+  if (p.order == 0) {
+    return Refusal("--order " + order + (deposits ? ": A, P or D" : ": A, C or D"));
+  }
+  p.ranges = DefaultRegisterRanges(s);
+  ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);
+  const ReportSpec spec{"", 8, "", false, "", 8, 20, ReportRanges::kNone};
+  if (Refusal refused = FillReportForm(s, spec, frame, typed, RegisterPrompts(s, p.kind, p.ranges),
+                                       range_options)) {
+    return refused;
+  }
+  AcceptRegisterRanges(p.kind, p.ranges);
+  SetDevicePrinter(s, true);
+  PrintRegister(s, p);
+  return {};
+}
+
+}  // namespace
+
+Refusal ChequeRegisterFromOptions(Session& s, const ReportOptions& o) {
+  return RegisterFromOptions(s, o, false);
+}
+
+Refusal DepositRegisterFromOptions(Session& s, const ReportOptions& o) {
+  return RegisterFromOptions(s, o, true);
 }
 
 }  // namespace kav

@@ -8,6 +8,7 @@
 
 #include "banking/register_lines.h"
 #include "shell/report_frame.h"
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -43,5 +44,14 @@ void CHKUSREP(Session& s);
 // The deposit register: the ledger's deposits, open batches included. Ends
 // with a form feed only when something was printed.
 void DEPUSREP(Session& s);
+
+// kav-report's cheque-register and deposit-register: the kind ("cheques",
+// G or gl, P or payroll; the ledger's by default) and the order ("order",
+// the screen's letter or alpha, cheque or deposit, date; by date by
+// default) as the screen's letters, the ranges filled from `o` as the form
+// fills them, then the printout. A refused value is returned, nothing
+// printed; the employee range is refused but for the payroll's cheques.
+Refusal ChequeRegisterFromOptions(Session& s, const ReportOptions& o);
+Refusal DepositRegisterFromOptions(Session& s, const ReportOptions& o);
 
 }  // namespace kav

@@ -11,6 +11,7 @@
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/report_arguments.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"
@@ -304,6 +305,21 @@ void ACCSCAN(Session& s) {
     SetDevicePrinter(s, true);
     ScanPrinter(s, p).Print(accounts);
   });
+}
+
+Refusal AccountScanFromOptions(Session& s, const ReportOptions& o) {
+  ScanForm form(s);
+  ScanParams p;
+  ReportParams frame = DefaultReportParams(s, kAccountScanSpec.ranges);
+  if (Refusal refused = FillReportForm(s, kAccountScanSpec, frame, o.typed, form.Prompts(p),
+                                       {"match", "start", "finish", "from", "to"})) {
+    return refused;
+  }
+  form.Accept(p);
+  p.PAGED = o.paged;
+  SetDevicePrinter(s, true);
+  PrintAccountScan(s, p);
+  return {};
 }
 
 }  // namespace kav

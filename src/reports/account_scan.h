@@ -16,6 +16,7 @@
 #include "ledger/periods.h"
 #include "platform/values/date.h"
 #include "shell/report_frame.h"
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -76,5 +77,10 @@ void NormaliseScanDates(const Calendar& cal, Date ADATE, Date BDATE, Date& SDATE
 // all, not even a form feed, when no account is selected. Work files
 // "temp.dbf" and "temp1.ntx" are erased afterwards.
 void PrintAccountScan(Session& s, const ScanParams& p);
+
+// kav-report's account-scan: the form's prompts filled from `o` ("match",
+// "start", "finish", "from", "to"), accepted as the screen accepts them,
+// then the printout. A refused value is returned, nothing printed.
+Refusal AccountScanFromOptions(Session& s, const ReportOptions& o);
 
 }  // namespace kav

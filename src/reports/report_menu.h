@@ -1,31 +1,23 @@
 // The general-ledger reports menu (main menu D): ten printed reports, one
-// declarative table of entries A to J, each governed by its own position of
-// the access string (13 for A to 22 for J).
+// row each (shell/report_row.h): the letter, its place and label, the access
+// position that governs it (13 for A to 22 for J), the screen, and the names
+// kav-report prints it by with the options that fill its form.
 #pragma once
 
 #include <span>
-#include <string_view>
 
+#include "shell/report_row.h"
 #include "shell/session.h"
 
 namespace kav {
 
-// The access-string position of letter A; B is the next, and so on to J.
-inline constexpr int kReportMenuAccessOffset = 13;
+// The rows in the order kav-report lists their commands; each is drawn at
+// its own row and column.
+std::span<const ReportRow> ReportMenuEntries();
 
-struct ReportMenuEntry {
-  char letter;
-  int row;
-  int col;
-  std::string_view label;
-  void (*run)(Session&);  // the report the letter prints
-};
-
-// The entries A to J in letter order.
-std::span<const ReportMenuEntry> ReportMenuEntries();
-
-// Runs the menu until Q: each letter is checked against the access string
-// and runs with SCNID extended by the letter. Returns with SCNID as it was.
+// Runs the menu until Q: each letter is checked against its row's access
+// position and runs with SCNID extended by the letter. Returns with SCNID as
+// it was.
 void GLREPORT(Session& s);
 
 }  // namespace kav

@@ -51,4 +51,10 @@ void GETACTION(Session& s, std::string& OPT, std::string& ACTION, int OFFSET) {
   if (s.READONLY) ACTION.assign(1, 'R');
 }
 
+bool ActionAtPosition(Session& s, std::string& OPT, std::string& ACTION, int POSITION) {
+  const int letter = OPT.empty() ? 'A' : static_cast<unsigned char>(OPT[0]);
+  GETACTION(s, OPT, ACTION, POSITION - (letter - 'A'));
+  return OPT != " ";
+}
+
 }  // namespace kav

@@ -25,4 +25,8 @@ void ACCESSWIND(Session& s);
 // string) shows "No access allowed" and sets OPT to " ", so nothing runs.
 void GETACTION(Session& s, std::string& OPT, std::string& ACTION, int OFFSET);
 
+// GETACTION for an entry governed by ACCESS position POSITION (1-based)
+// whatever its letter in OPT. True unless OPT was set to " ".
+bool ActionAtPosition(Session& s, std::string& OPT, std::string& ACTION, int POSITION);
+
 }  // namespace kav

@@ -151,4 +151,13 @@ Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p
   return {};
 }
 
+std::string TakeOption(std::map<std::string, std::string>& typed, const std::string& name,
+                       std::string fallback) {
+  const auto at = typed.find(name);
+  if (at == typed.end()) return fallback;
+  std::string value = at->second;
+  typed.erase(at);
+  return value;
+}
+
 }  // namespace kav

@@ -40,4 +40,9 @@ Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p
                        const std::vector<ReportPrompt>& extra = {},
                        const std::vector<std::string>& extra_options = {});
 
+// The option `name` taken out of `typed` (so that FillReportForm is not
+// asked for it), or `fallback` when it was not given.
+std::string TakeOption(std::map<std::string, std::string>& typed, const std::string& name,
+                       std::string fallback);
+
 }  // namespace kav
