@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "banking/statement_ofx.h"
 #include "banking/statement_file.h"
+#include "banking/statement_ofx.h"
 #include "banking/statement_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

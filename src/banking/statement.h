@@ -19,13 +19,13 @@ enum class StatementFormat { kOfx, kCamt053, kMt940, kCsv };
 const char* StatementFormatName(StatementFormat format);
 
 struct StatementLine {
-  Date date;               // booking date (value date where no other is given)
-  Money amount;            // in: positive, out: negative
-  std::string cheque;      // cheque number, digits only; empty when none
-  std::string reference;   // the payer's or payee's reference
-  std::string bank_id;     // the bank's own id of the line (FITID, AcctSvcrRef)
-  std::string text;        // name, memo, remittance text, joined
-  int source_line = 0;     // line of the file the entry starts on
+  Date date;              // booking date (value date where no other is given)
+  Money amount;           // in: positive, out: negative
+  std::string cheque;     // cheque number, digits only; empty when none
+  std::string reference;  // the payer's or payee's reference
+  std::string bank_id;    // the bank's own id of the line (FITID, AcctSvcrRef)
+  std::string text;       // name, memo, remittance text, joined
+  int source_line = 0;    // line of the file the entry starts on
 };
 
 struct Statement {

@@ -6,7 +6,6 @@
 #include "banking/statement_text.h"
 #include "banking/statement_xml.h"
 
-
 namespace kav {
 namespace {
 
@@ -142,7 +141,8 @@ Statement ReadStmt(const xmlNode* stmt) {
   st.account = Text(XmlChild(id, "IBAN"));
   if (st.account.empty()) st.account = Text(XmlPath(id, {"Othr", "Id"}));
   st.bank_code = Text(XmlPath(stmt, {"Acct", "Svcr", "FinInstnId", "BIC"}));
-  if (st.bank_code.empty()) st.bank_code = Text(XmlPath(stmt, {"Acct", "Svcr", "FinInstnId", "BICFI"}));
+  if (st.bank_code.empty())
+    st.bank_code = Text(XmlPath(stmt, {"Acct", "Svcr", "FinInstnId", "BICFI"}));
   for (const xmlNode* bal : XmlChildren(stmt, "Bal")) {
     const xmlNode* kind = XmlPath(bal, {"Tp", "CdOrPrtry"});
     std::string code = XmlText(XmlChild(kind, "Cd"));
@@ -172,7 +172,8 @@ StatementFile ReadCamt053(std::string_view bytes) {
   const XmlDocument doc = XmlDocument::Parse(WithoutBom(bytes));
   const xmlNode* root = doc.root();
   const char* ns = root->ns && root->ns->href ? reinterpret_cast<const char*>(root->ns->href) : "";
-  if (XmlName(root) != "Document" || std::string_view(ns).substr(0, kNamespace.size()) != kNamespace) {
+  if (XmlName(root) != "Document" ||
+      std::string_view(ns).substr(0, kNamespace.size()) != kNamespace) {
     RefuseStatement(XmlLine(root), "not a camt.053 statement");
   }
   StatementFile file;

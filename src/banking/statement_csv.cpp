@@ -5,7 +5,6 @@
 
 #include "banking/statement_text.h"
 
-
 namespace kav {
 namespace {
 

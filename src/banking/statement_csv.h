@@ -15,12 +15,12 @@ namespace kav {
 struct CsvMapping {
   char delimiter = ';';
   char decimal = ',';
-  int skip = 1;                          // lines before the first entry
-  int date_column = 1;                   // columns count from 1; 0: none
+  int skip = 1;                            // lines before the first entry
+  int date_column = 1;                     // columns count from 1; 0: none
   std::string date_format = "DD.MM.YYYY";  // DD, MM, YY or YYYY, any separator
-  int amount_column = 0;  // signed amount; 0 when debit and credit are apart
-  int debit_column = 0;   // money out, written without a sign or with '-'
-  int credit_column = 0;  // money in
+  int amount_column = 0;                   // signed amount; 0 when debit and credit are apart
+  int debit_column = 0;                    // money out, written without a sign or with '-'
+  int credit_column = 0;                   // money in
   int reference_column = 0;
   int cheque_column = 0;
   int text_column = 0;

@@ -5,7 +5,6 @@
 
 #include "banking/statement_text.h"
 
-
 namespace kav {
 namespace {
 
@@ -111,8 +110,8 @@ StatementLine Entry(const Field& f, Charset charset) {
   const Date value = Yymmdd(first.substr(0, 6), f.line);
   i = 6;
   l.date = value;
-  if (first.size() >= i + 4 && IsDigit(first[i]) && IsDigit(first[i + 1]) && IsDigit(first[i + 2]) &&
-      IsDigit(first[i + 3])) {
+  if (first.size() >= i + 4 && IsDigit(first[i]) && IsDigit(first[i + 1]) &&
+      IsDigit(first[i + 2]) && IsDigit(first[i + 3])) {
     const int month = DigitsValue(first.substr(i, 2));
     const int day = DigitsValue(first.substr(i + 2, 2));
     int year = value.Year();
@@ -120,7 +119,8 @@ StatementLine Entry(const Field& f, Charset charset) {
     if (month == 12 && value.Month() == 1) --year;
     if (month == 1 && value.Month() == 12) ++year;
     const std::optional<Date> entry = CheckedDate(year, month, day);
-    if (!entry) RefuseStatement(f.line, "entry date " + std::string(first.substr(i, 4)) + " is no date");
+    if (!entry)
+      RefuseStatement(f.line, "entry date " + std::string(first.substr(i, 4)) + " is no date");
     l.date = *entry;
     i += 4;
   }
@@ -139,7 +139,8 @@ StatementLine Entry(const Field& f, Charset charset) {
   if (i < first.size() && !IsDigit(first[i])) ++i;  // the funds code
   const size_t amount_start = i;
   while (i < first.size() && (IsDigit(first[i]) || first[i] == ',')) ++i;
-  const std::optional<Money> amount = ParseAmount(first.substr(amount_start, i - amount_start), ',');
+  const std::optional<Money> amount =
+      ParseAmount(first.substr(amount_start, i - amount_start), ',');
   // The type code follows the amount; anything else there is the amount
   // written in a way MT940 does not allow (a decimal point).
   if (!amount || i >= first.size() || (first[i] != 'N' && first[i] != 'F' && first[i] != 'S')) {

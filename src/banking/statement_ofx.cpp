@@ -60,8 +60,8 @@ std::optional<Charset> HeaderCharset(std::string_view header) {
 
 std::string DecodeEntities(std::string_view text) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
-      {"&nbsp;", ' '}};
+      {"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},
+      {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", ' '}};
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -188,12 +188,11 @@ Money OfxAmount(const OfxNode* node, std::string_view what) {
   const std::string text = Value(node);
   const int line = node ? node->line : 1;
   // Some banks write a decimal comma where the standard has a point.
-  const char decimal = text.find('.') == std::string::npos && text.find(',') != std::string::npos
-                           ? ','
-                           : '.';
+  const char decimal =
+      text.find('.') == std::string::npos && text.find(',') != std::string::npos ? ',' : '.';
   const std::optional<Money> amount = ParseAmount(text, decimal);
-  if (!amount) RefuseStatement(line, std::string(what) + " \"" + text.substr(0, 20) +
-                                         "\" is not an amount");
+  if (!amount)
+    RefuseStatement(line, std::string(what) + " \"" + text.substr(0, 20) + "\" is not an amount");
   return *amount;
 }
 
@@ -219,7 +218,7 @@ Statement ReadStatement(const OfxNode& rs) {
     if (const OfxNode* asof = Child(bal, "DTASOF")) st.closing_date = OfxDate(asof, "DTASOF");
   }
   for (const OfxNode& t : Path(&rs, {"BANKTRANLIST"}) ? Path(&rs, {"BANKTRANLIST"})->children
-                                                        : std::vector<OfxNode>{}) {
+                                                      : std::vector<OfxNode>{}) {
     if (t.tag != "STMTTRN") continue;
     StatementLine l;
     l.source_line = t.line;

@@ -66,8 +66,8 @@ XmlDocument XmlDocument::Parse(std::string_view bytes) {
   constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                            XML_PARSE_BIG_LINES | XML_PARSE_NOCDATA;
   XmlDocument d;
-  d.doc_.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                 nullptr, nullptr, kOptions));
+  d.doc_.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                 nullptr, kOptions));
   if (!d.doc_) {
     const xmlError* e = xmlCtxtGetLastError(ctxt.get());
     RefuseStatement(e && e->line > 0 ? e->line : 1, Printable(e ? e->message : nullptr));

@@ -118,37 +118,36 @@ INSTANTIATE_TEST_SUITE_P(
                       {"20240112", 250050, "", "DEP17", "2024011200002",
                        "Caf\x82 Mar\x8Cna Deposit & transfer"},
                       {"20240131", -425, "", "", "2024013100003", "ACCOUNT FEE"}}}}},
-        ReaderCase{"OfxXml",
-                   "ofx_xml.qfx",
-                   StatementFormat::kOfx,
-                   {{"7654321",
-                     "121000248",
-                     std::nullopt,
-                     541001,
-                     "20240229",
-                     {{"20240205", -8999, "", "", "F-0205-1",
-                       "City Power & Light Monthly electricity"},
-                      {"20240214", -120000, "2207", "", "F-0214-2",
-                       "Cheque 2207 - M\x81ller"}}}}},
-        ReaderCase{"Camt053BatchedEntryAndTwoStatements",
-                   "camt053_batched.xml",
-                   StatementFormat::kCamt053,
-                   {{"GB29NWBK60161331926819",
-                     "NWBKGB2L",
-                     100000,
-                     129000,
-                     "20240315",
-                     {{"20240315", 20000, "", "INV-4711", "NTRY-0315-01/1",
-                       "Acme Studios Ltd Invoice 4711"},
-                      {"20240315", 15000, "", "", "NTRY-0315-01/2",
-                       "Bj\x94rk Films AB RF18539007547034"},
-                      {"20240315", -6000, "000512", "", "NTRY-0315-02", ""}}},
-                    {"00012345",
-                     "",
-                     std::nullopt,
-                     -4210,
-                     "20240315",
-                     {{"20240315", -4210, "", "", "B-1", "Bank charges March"}}}}},
+        ReaderCase{
+            "OfxXml",
+            "ofx_xml.qfx",
+            StatementFormat::kOfx,
+            {{"7654321",
+              "121000248",
+              std::nullopt,
+              541001,
+              "20240229",
+              {{"20240205", -8999, "", "", "F-0205-1", "City Power & Light Monthly electricity"},
+               {"20240214", -120000, "2207", "", "F-0214-2", "Cheque 2207 - M\x81ller"}}}}},
+        ReaderCase{
+            "Camt053BatchedEntryAndTwoStatements",
+            "camt053_batched.xml",
+            StatementFormat::kCamt053,
+            {{"GB29NWBK60161331926819",
+              "NWBKGB2L",
+              100000,
+              129000,
+              "20240315",
+              {{"20240315", 20000, "", "INV-4711", "NTRY-0315-01/1",
+                "Acme Studios Ltd Invoice 4711"},
+               {"20240315", 15000, "", "", "NTRY-0315-01/2", "Bj\x94rk Films AB RF18539007547034"},
+               {"20240315", -6000, "000512", "", "NTRY-0315-02", ""}}},
+             {"00012345",
+              "",
+              std::nullopt,
+              -4210,
+              "20240315",
+              {{"20240315", -4210, "", "", "B-1", "Bank charges March"}}}}},
         ReaderCase{"Mt940MultiLineTextAndTwoStatements",
                    "mt940_two_statements.sta",
                    StatementFormat::kMt940,
@@ -224,17 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: no statement in the file"},
         RefusalCase{"CamtWithoutStmt", kCamtHead + "<BkToCstmrStmt/></Document>\n", false,
                     "line 2: no statement in the file"},
-        RefusalCase{"OfxAmountDoesNotParse",
-                    "OFXHEADER:100\n\n<OFX><STMTRS><BANKTRANLIST>\n<STMTTRN>\n"
-                    "<DTPOSTED>20240101\n<TRNAMT>12.3.4\n</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n",
-                    false, "line 6: TRNAMT \"12.3.4\" is not an amount"},
+        RefusalCase{
+            "OfxAmountDoesNotParse",
+            "OFXHEADER:100\n\n<OFX><STMTRS><BANKTRANLIST>\n<STMTTRN>\n"
+            "<DTPOSTED>20240101\n<TRNAMT>12.3.4\n</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n",
+            false, "line 6: TRNAMT \"12.3.4\" is not an amount"},
         RefusalCase{"OfxDayInNoCalendar",
                     "OFXHEADER:100\n\n<OFX><STMTRS><BANKTRANLIST>\n<STMTTRN>\n"
                     "<DTPOSTED>20240230\n<TRNAMT>1.00\n</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n",
                     false, "line 5: DTPOSTED 20240230 is no date"},
         RefusalCase{"CamtAmountWithComma",
-                    kCamtHead + "<BkToCstmrStmt><Stmt>\n<Ntry>\n<Amt Ccy=\"EUR\">1,50</Amt>\n"
-                                "<CdtDbtInd>CRDT</CdtDbtInd></Ntry></Stmt></BkToCstmrStmt></Document>\n",
+                    kCamtHead +
+                        "<BkToCstmrStmt><Stmt>\n<Ntry>\n<Amt Ccy=\"EUR\">1,50</Amt>\n"
+                        "<CdtDbtInd>CRDT</CdtDbtInd></Ntry></Stmt></BkToCstmrStmt></Document>\n",
                     false, "line 5: amount \"1,50\" is not an amount"},
         RefusalCase{"CamtIllFormed", kCamtHead + "<BkToCstmrStmt>\n<Stmt></BkToCstmrStmt>\n", false,
                     "line 5: not well-formed XML: Premature end of data in tag BkToCstmrStmt"},
@@ -279,13 +280,21 @@ struct AmountCase {
 };
 
 TEST(StatementTextTest, AmountsParseStrictly) {
-  const AmountCase cases[] = {
-      {"12.34", '.', 0, 1234},     {"-12.5", '.', 0, -1250},    {"+7", '.', 0, 700},
-      {"1.234,56", ',', '.', 123456}, {"1234,", ',', 0, 123400}, {",5", ',', 0, 50},
-      {"12.345", '.', 0, std::nullopt}, {"1e6", '.', 0, std::nullopt}, {"(5)", '.', 0, std::nullopt},
-      {"1.23,45", ',', '.', std::nullopt}, {"12345.678,9", ',', '.', std::nullopt},
-      {"", '.', 0, std::nullopt},  {"-", '.', 0, std::nullopt},
-      {"12345678901234", '.', 0, std::nullopt}, {"1 000", '.', 0, std::nullopt}};
+  const AmountCase cases[] = {{"12.34", '.', 0, 1234},
+                              {"-12.5", '.', 0, -1250},
+                              {"+7", '.', 0, 700},
+                              {"1.234,56", ',', '.', 123456},
+                              {"1234,", ',', 0, 123400},
+                              {",5", ',', 0, 50},
+                              {"12.345", '.', 0, std::nullopt},
+                              {"1e6", '.', 0, std::nullopt},
+                              {"(5)", '.', 0, std::nullopt},
+                              {"1.23,45", ',', '.', std::nullopt},
+                              {"12345.678,9", ',', '.', std::nullopt},
+                              {"", '.', 0, std::nullopt},
+                              {"-", '.', 0, std::nullopt},
+                              {"12345678901234", '.', 0, std::nullopt},
+                              {"1 000", '.', 0, std::nullopt}};
   for (const AmountCase& c : cases) {
     const std::optional<Money> m = ParseAmount(c.text, c.decimal, c.group);
     EXPECT_EQ(m.has_value(), c.cents.has_value()) << c.text;
@@ -296,8 +305,14 @@ TEST(StatementTextTest, AmountsParseStrictly) {
 }
 
 TEST(StatementTextTest, TextBecomesCodePage437) {
-  EXPECT_EQ(ToCp437("Caf\xC3\xA9 \xE2\x82\xAC" "5", Charset::kUtf8), "Caf\x82 ?5");
-  EXPECT_EQ(ToCp437("Caf\xE9 \x80" "5 \x96 x", Charset::kWindows1252), "Caf\x82 ?5 - x");
+  EXPECT_EQ(ToCp437("Caf\xC3\xA9 \xE2\x82\xAC"
+                    "5",
+                    Charset::kUtf8),
+            "Caf\x82 ?5");
+  EXPECT_EQ(ToCp437("Caf\xE9 \x80"
+                    "5 \x96 x",
+                    Charset::kWindows1252),
+            "Caf\x82 ?5 - x");
   EXPECT_EQ(ToCp437("\x80\xE9", Charset::kLatin1), "?\x82");
   EXPECT_EQ(ToCp437("  a\t\r\n b  ", Charset::kUtf8), "a b");
   EXPECT_EQ(GuessCharset("Caf\xC3\xA9"), Charset::kUtf8);
