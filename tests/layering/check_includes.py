@@ -65,7 +65,7 @@ def main() -> int:
                 own = None  # benchmarks and fuzz targets stand above everything
             if own == "support":
                 own = "shell"  # the fixtures every screen test stands on
-            if top == "tests" and own == "kav_report":
+            if top == "tests" and own in ("kav_report", "kav_import"):
                 own = "demo"  # the command-line program tested on demo ledgers
             if own not in LEVEL:
                 continue
