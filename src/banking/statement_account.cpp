@@ -20,6 +20,10 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+bool TrimmedEmpty(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
 std::string Shown(std::string_view account) {
   std::string out(account.empty() ? std::string_view("(none)") : account);
   if (out.size() > 34) out.resize(34);
@@ -34,6 +38,8 @@ AccountCheck CheckStatementAccount(const Statement& st, int bank, std::string_vi
   const std::string sort = WithoutLeadingZeros(Digits(BNKSORT));
   const std::string theirs = Digits(st.account);
   const std::string number = std::to_string(bank);
+  // A CSV export seldom names its account: nothing then contradicts the bank.
+  if (TrimmedEmpty(st.account)) return {true, {}};
   if (own.empty()) {
     return {false,
             "Bank " + number + " has no account number to compare with " + Shown(st.account)};

@@ -19,7 +19,8 @@ struct [[nodiscard]] AccountCheck {
 // Compares by digits, leading zeros aside: the statement's account must be
 // the bank's account number or end in it (an IBAN ends in the account), and
 // a sorting code the statement names must be the bank's, or stand in its
-// IBAN. A bank without an account number matches nothing.
+// IBAN. A bank without an account number matches nothing; a statement that
+// names no account (most CSV exports) is taken as the bank's.
 AccountCheck CheckStatementAccount(const Statement& st, int bank, std::string_view BNKACCEXT,
                                    std::string_view BNKSORT);
 

@@ -174,8 +174,8 @@ TEST(StatementAccountTest, ComparesTheBanksAccountAndSortingCode) {
       {"7654321", "", "1234567", "", false},
       {"91234567", "", "1234567", "", true},  // ends in it
       {"1234", "", "       ", "", false},     // the bank has no number
-      {"", "", "1234567", "", false},
-      {"561234", "", "1234", "", false},  // too short to end another
+      {"", "", "1234567", "", true},          // names none: nothing contradicts
+      {"561234", "", "1234", "", false},      // too short to end another
   };
   for (const AccountCase& c : cases) {
     Statement st;
