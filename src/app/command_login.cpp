@@ -1,7 +1,7 @@
 #include "app/command_login.h"
 
 #include "app/main_menu.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

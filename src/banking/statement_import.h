@@ -17,8 +17,8 @@
 
 #include "banking/statement.h"
 #include "banking/statement_matching.h"
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -5,7 +5,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

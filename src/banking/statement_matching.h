@@ -17,8 +17,8 @@
 
 #include "banking/statement.h"
 #include "ledger/line_posting.h"
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

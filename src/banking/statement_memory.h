@@ -16,8 +16,8 @@
 
 #include "banking/statement.h"
 #include "banking/statement_csv.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 

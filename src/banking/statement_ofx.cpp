@@ -6,7 +6,7 @@
 
 #include "banking/statement_text.h"
 #include "banking/statement_xml.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

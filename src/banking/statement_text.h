@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "banking/statement_text.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

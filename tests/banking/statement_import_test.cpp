@@ -12,7 +12,7 @@
 #include "banking/statement_memory.h"
 #include "banking_fixture.h"
 #include "ledger/reconciliation.h"
-#include "platform/transaction.h"
+#include "platform/storage/transaction.h"
 #include "support/write_sweep.h"
 
 namespace kav {

@@ -20,8 +20,8 @@
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "ledger/file_set.h"
-#include "platform/data_dir_lock.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/data_dir_lock.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/password_hash.h"
 
 namespace kav {

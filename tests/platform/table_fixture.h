@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/field.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/field.h"
 
 namespace kav::testing {
 
@@ -24,6 +24,8 @@ class TempDirTest : public ::testing::Test {
   const std::filesystem::path& root() const { return root_; }
   DataDir dir() const { return DataDir(root_); }
   std::string ReadFile(const std::string& name) const;
+  // Makes the folders on the way to `name` (relative to root()); a file it
+  // cannot write fails the test.
   void WriteFile(const std::string& name, const std::string& bytes) const;
 
  private:

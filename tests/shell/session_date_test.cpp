@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session_fixture.h"
 #include "shell/terminate.h"
 
@@ -15,9 +15,9 @@ namespace kav {
 namespace {
 
 // The refusal of a check, "" when it accepted the text.
-std::string Refusal(const CheckResult& checked) {
-  EXPECT_EQ(checked.ok(), checked.why().empty());
-  return checked.why();
+std::string Refusal(const Refusal& checked) {
+  EXPECT_EQ(!checked, checked.message.empty());
+  return checked.message;
 }
 
 TEST(CheckDateTextTest, DayMonthStyle) {
