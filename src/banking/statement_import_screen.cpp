@@ -6,9 +6,11 @@
 
 #include "banking/item_text.h"
 #include "banking/reconciliation_screen.h"
+#include "banking/statement_journal.h"
 #include "banking/statement_memory.h"
-#include "platform/values/error.h"
+#include "ledger/account_code.h"
 #include "platform/terminal/keys.h"
+#include "platform/values/error.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
 #include "shell/console_io.h"
@@ -280,7 +282,7 @@ void StatementImport::DrawReview() {
   Say(s_, 6, 2, Fit(head, 76));
   SetColour(s_, s_.NORMAL);
   Say(s_, 7, 1, "  Date             Amount   Text                   State     Item");
-  Say(s_, 20, 2, "C Confirm  R Refuse  N Next proposal  S Confirm sure  A Apply  Esc Quit");
+  Say(s_, 20, 2, "C Confirm  R Refuse  N Next  S Confirm sure  J Journal  A Apply  Esc Quit");
   for (size_t i = 0; i < static_cast<size_t>(kListRows); ++i) ShowRow(top_ + i);
   ShowDetail();
   ShowCounts();
@@ -421,6 +423,70 @@ bool StatementImport::Apply() {
   return true;
 }
 
+void StatementImport::Journal() {
+  std::vector<size_t> open;
+  for (size_t i = 0; i < chosen_.size(); ++i) {
+    const ReviewLine& l = review_->lines[i];
+    if (!l.applied && chosen_[i] < 0 && (l.match.proposals.empty() || chosen_[i] == kRefused)) {
+      open.push_back(i);
+    }
+  }
+  if (open.empty()) {
+    ERRLST(s_, "No unmatched lines: refuse a proposal (R) to journal its line");
+    return;
+  }
+  int BATCHID = NextBatchNumber(s_);
+  ClearBoxRow(s_, 21);
+  Say(s_, 21, 2, "Journal batch number :");
+  {
+    Form form = NewForm(s_);
+    form.Get(21, 25, BATCHID, "9999");
+    if (form.Read() == kKeyEsc || BATCHID <= 0) return;
+  }
+  std::vector<JournalLine> lines;
+  std::string last = s_.accfmt.BLANKACC;
+  for (size_t i : open) {
+    cur_ = i;
+    if (cur_ < top_ || cur_ >= top_ + kListRows) top_ = cur_;
+    for (size_t r = 0; r < static_cast<size_t>(kListRows); ++r) ShowRow(top_ + r);
+    ShowDetail();
+    ClearBoxRow(s_, 21);
+    Say(s_, 21, 2, "Account for line " + std::to_string(i + 1) + " (blank: leave it out) :");
+    std::string account = last;
+    for (;;) {
+      Form form = NewForm(s_);
+      form.Get(21, 50, account, s_.accfmt.ACCMASK);
+      if (form.Read() == kKeyEsc) return;
+      ClearLineRow(s_, kMessageRow);
+      if (account == s_.accfmt.BLANKACC) break;
+      const std::string fault = JournalAccountFault(s_, COMACC(account));
+      if (fault.empty()) {
+        lines.push_back({i, COMACC(account)});
+        last = account;
+        break;
+      }
+      ERRLST(s_, fault);
+    }
+  }
+  if (lines.empty()) {
+    ERRLST(s_, "No line given an account");
+    return;
+  }
+  if (!GETYN(s_, "Make open journal batch " + std::to_string(BATCHID) + " of " +
+                     std::to_string(lines.size()) + " line(s)")) {
+    return;
+  }
+  const JournalOutcome done = JournalFromLines(s_, *review_, BATCHID, lines);
+  if (!done.ok()) {
+    ERRLST(s_, done.error);
+  } else {
+    ERRLST(s_, "Journal batch " + std::to_string(BATCHID) + " made with " +
+                   std::to_string(done.references) + " reference(s), open: close and post it");
+  }
+  for (int k = 0; k < done.references; ++k)
+    review_->lines[lines[static_cast<size_t>(k)].line].applied = true;
+}
+
 void StatementImport::OpenReconciliation() {
   const std::string entered = s_.SCNID;
   // The reconciliation's own help and screen id while it runs.
@@ -482,6 +548,10 @@ bool StatementImport::Review() {
         continue;
       } else if (c == 'A') {
         if (Apply()) return true;
+        DrawReview();
+        continue;
+      } else if (c == 'J') {
+        Journal();
         DrawReview();
         continue;
       }

@@ -8,7 +8,8 @@
 // Nothing is marked without the user's word: a proposal is confirmed with C,
 // the sure ones all at once with S, and A applies what is confirmed. A
 // statement for another account than the bank's is read only once the user
-// says it is the bank's.
+// says it is the bank's. J makes the lines nothing matched (charges,
+// interest) into a new open journal batch; nothing is posted.
 #pragma once
 
 #include <filesystem>
@@ -58,6 +59,9 @@ struct StatementImport {
   bool Confirm(size_t line, size_t p);
   void ConfirmAllSure();
   bool Apply();
+  // The lines nothing matched made into a new open journal batch, each set
+  // against an account the user types.
+  void Journal();
   void OpenReconciliation();
   std::filesystem::path Resolve(const std::string& typed) const;
 

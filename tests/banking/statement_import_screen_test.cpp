@@ -110,6 +110,21 @@ TEST_F(StatementImportScreenTest, AnItemIsConfirmedForOneLineOnly) {
   EXPECT_EQ(fx_.At(9, 52, 9), "likely");
 }
 
+TEST_F(StatementImportScreenTest, AnUnmatchedLineBecomesAnOpenJournalBatch) {
+  fx_.WriteFile("IMPORT/march.sta",
+                ":20:S\r\n:25:1234567\r\n:61:2403050305D4,25NCHGNONREF\r\n:86:ACCOUNT FEE\r\n"
+                ":61:2403050305D1,10NCHGNONREF\r\n:86:ACCOUNT FEE\r\n-\r\n");
+  // J, the batch number offered, the first line's account, Enter to give the
+  // second the same, and Y.
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}J{Enter}50001001{Enter}{Enter}Y{Enter}"));
+  EXPECT_EQ(fx_.Message(), "Journal batch 1 made with 2 reference(s), open: close and post it");
+  EXPECT_EQ(fx_.At(8, 52, 9), "applied");
+  EXPECT_EQ(fx_.At(9, 52, 9), "applied");
+  Table atn = Table::Open(s().dir, s().files.ATNFILE);
+  EXPECT_EQ(atn.RecCount(), 4u);
+  EXPECT_EQ(PresentedCount(s()), 0);
+}
+
 TEST_F(StatementImportScreenTest, RefusalsAreSaidOnTheMessageLine) {
   fx_.WriteFile("IMPORT/bad.sta", ":20:X\r\n:25:1234567\r\n:61:241340C1,00NTRF\r\n");
   EXPECT_FALSE(Run(STMTIMP, "{Enter}bad.sta{Enter}"));

@@ -9,9 +9,11 @@
 
 #include "banking/statement_account.h"
 #include "banking/statement_import.h"
+#include "banking/statement_journal.h"
 #include "banking/statement_memory.h"
 #include "banking_fixture.h"
 #include "ledger/reconciliation.h"
+#include "ledger/transaction_line.h"
 #include "platform/storage/transaction.h"
 #include "support/write_sweep.h"
 
@@ -154,6 +156,56 @@ TEST_F(StatementImportTest, ApplyingIsAllOrNothing) {
     const ApplyOutcome done = ApplyConfirmations(s(), r, {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
     return done.ok();
   });
+}
+
+std::vector<TransactionLine> OpenLines(Session& s) {
+  std::vector<TransactionLine> lines;
+  Table t = Table::Open(s.dir, s.files.ATNFILE);
+  for (t.GoTop(); !t.Eof(); t.Skip()) lines.push_back(TransactionLine::Read(t));
+  return lines;
+}
+
+TEST_F(StatementImportTest, AnUnmatchedLineBecomesAReferenceOfANewOpenJournal) {
+  const StatementReview r = Review();
+  ASSERT_TRUE(r.lines[4].match.proposals.empty());  // the fee
+  const int batch = NextBatchNumber(s());
+  const JournalOutcome done = JournalFromLines(s(), r, batch, {{4, "50001001"}});
+  ASSERT_TRUE(done.ok()) << done.error;
+  EXPECT_EQ(done.references, 1);
+  const std::vector<TransactionLine> lines = OpenLines(s());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].TRNBATCHID, batch);
+  EXPECT_EQ(lines[0].TRNREF, "BS0001");
+  EXPECT_EQ(lines[0].TRNACC, "10001001");
+  EXPECT_EQ(lines[0].TRNAMT.cents(), -425);
+  EXPECT_EQ(lines[1].TRNACC, "50001001");
+  EXPECT_EQ(lines[1].TRNAMT.cents(), 425);
+  EXPECT_EQ(lines[0].TRNNARR1.substr(0, 3), "FEE");
+  {
+    Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
+    ASSERT_TRUE(batches.Seek(static_cast<double>(batch)));
+    EXPECT_EQ(batches.Str("BATTYPE"), "J");
+    EXPECT_FALSE(batches.Bool("BATCLOSED"));
+    EXPECT_FALSE(batches.Bool("BATPOST"));
+  }
+  // Nothing is presented, and the line is not offered to a second batch.
+  EXPECT_EQ(Banks(s())[0].unpresented_cheques, -15000 - 9900 - 8999);
+  const StatementReview again = Review();
+  EXPECT_TRUE(again.lines[4].applied);
+  EXPECT_EQ(JournalFromLines(s(), r, batch + 1, {{4, "50001001"}}).error, "Line 5 applied already");
+}
+
+TEST_F(StatementImportTest, AJournalIsRefusedWholeForABadAccountOrABatchInUse) {
+  const StatementReview r = Review();
+  const int batch = NextBatchNumber(s());
+  EXPECT_EQ(JournalFromLines(s(), r, batch, {{4, "99999999"}}).error, "Line 5: Missing account");
+  EXPECT_EQ(JournalFromLines(s(), r, batch, {{4, "1000    "}}).error,
+            "Line 5: Invalid account number");
+  EXPECT_EQ(JournalFromLines(s(), r, batch, {}).error, "No line given an account");
+  ASSERT_TRUE(JournalFromLines(s(), r, batch, {{4, "50001001"}}).ok());
+  const StatementReview again = Review();
+  EXPECT_EQ(JournalFromLines(s(), again, batch, {{1, "50001001"}}).error, "Batch number in use");
+  EXPECT_EQ(OpenLines(s()).size(), 2u);
 }
 
 struct AccountCase {
