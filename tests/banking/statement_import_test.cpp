@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "banking/statement_account.h"
 #include "banking/statement_import.h"
@@ -14,6 +15,8 @@
 #include "banking_fixture.h"
 #include "ledger/reconciliation.h"
 #include "ledger/transaction_line.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/storage/power_cut.h"
 #include "platform/storage/transaction.h"
 #include "support/write_sweep.h"
 
@@ -206,6 +209,48 @@ TEST_F(StatementImportTest, AJournalIsRefusedWholeForABadAccountOrABatchInUse) {
   const StatementReview again = Review();
   EXPECT_EQ(JournalFromLines(s(), again, batch, {{1, "50001001"}}).error, "Batch number in use");
   EXPECT_EQ(OpenLines(s()).size(), 2u);
+}
+
+// Each bank's totals equal its items not presented, in `dir`.
+void ExpectTotalsAgreeWithItems(Session& s, const DataDir& dir) {
+  std::map<int64_t, Money> cheques, deposits;
+  for (const std::string* name : {&s.files.BRCFILE, &s.files.BRBFILE}) {
+    Table t = Table::Open(dir, *name);
+    AddUnpresented(t, cheques);
+  }
+  {
+    Table t = Table::Open(dir, s.files.BRDFILE);
+    AddUnpresented(t, deposits);
+  }
+  Table banks = Table::Open(dir, s.files.BNKFILE);
+  for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
+    EXPECT_EQ(banks.Cents("BNKUNPCHK"), cheques[banks.Int("BNKID")]);
+    EXPECT_EQ(banks.Cents("BNKUNPDEP"), deposits[banks.Int("BNKID")]);
+  }
+}
+
+TEST_F(StatementImportTest, APowerCutWhileApplyingLeavesTheLedgerBeforeOrAfter) {
+  const StatementReview r = Review();
+  (void)OpenAppliedLines(s().dir, AppliedLinesTableName(s().PROJID));
+  FlushAllTables();
+  const fs::path root = s().dir.root();
+  const FileImages before = ReadFileImages(root);
+  DiskOpLog::Start(root);
+  ASSERT_TRUE(ApplyConfirmations(s(), r, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}).ok());
+  FlushAllTables();
+  std::vector<DiskOp> ops = DiskOpLog::Stop();
+  const FileImages after = ReadFileImages(root);
+  ASSERT_TRUE(before != after);
+  const PowerCutStates states(before, std::move(ops));
+  const PowerCutTally tally =
+      RecoverSampledStates(states, before, after, [&](size_t i, const DataDir& recovered) {
+        SCOPED_TRACE(states.Describe(i));
+        ExpectTotalsAgreeWithItems(s(), recovered);
+        return !HasFailure();
+      });
+  EXPECT_EQ(tally.neither, std::vector<std::string>{});
+  EXPECT_GT(tally.as_before, 0u);
+  EXPECT_GT(tally.as_after, 0u);
 }
 
 struct AccountCase {
