@@ -1,15 +1,27 @@
-// Reading bank statements and matching them. Targets (Release): a
-// 10,000-line statement of each kind read < 100 ms; its lines matched with
-// a bank of 100,000 unpresented items < 0.5 s.
+// Reading bank statements, matching them and applying them. Targets
+// (Release): a 10,000-line statement of each kind read < 100 ms; its lines
+// matched with a bank of 100,000 unpresented items < 0.5 s; 5,000 confirmed
+// matches applied in one change < 1 s on the ledger of
+// kav-setup --demo --lines 1000000.
 //
 //   build/bench/statement_bench
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "banking/statement_file.h"
+#include "banking/statement_import.h"
 #include "banking/statement_matching.h"
+#include "banking/statement_memory.h"
+#include "bench_support.h"
+#include "ledger/reconciliation.h"
+#include "ledger_session.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
+#include "platform/values/strval.h"
 
 namespace kav {
 namespace {
@@ -168,6 +180,107 @@ void BM_Match10000LinesWith100000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_Match10000LinesWith100000Items)->Unit(benchmark::kMillisecond);
 
+namespace fs = std::filesystem;
+
+constexpr int kApplied = 5'000;
+
+const fs::path& LedgerDir() {
+  static const fs::path dir = bench::ScratchDir() / "ledger";
+  return dir;
+}
+
+std::unique_ptr<Session> NewSession() {
+  return bench::SessionOn(LedgerDir(), Date::FromYmd(2026, 12, 24));
+}
+
+// The demo ledger of a million lines, made once by kav-setup, with kApplied
+// more unpresented cheques of bank 1 (numbers 700000 on, 1.00 each, the
+// bank's total following).
+void MakeLedger() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  const fs::path setup =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kav-setup";
+  const std::string command =
+      setup.string() + " " + LedgerDir().string() + " --demo --lines 1000000 > /dev/null";
+  if (std::system(command.c_str()) != 0) std::abort();
+  auto s = NewSession();
+  Table banks = Table::Open(s->dir, s->files.BNKFILE);
+  Table cheques = Table::Open(s->dir, s->files.BRCFILE, {s->files.BRCFILE});
+  Transaction change(s->dir);
+  for (int n = 0; n < kApplied; ++n) {
+    cheques.AppendBlank();
+    cheques.SetInt("BRFBANK", 1);
+    cheques.SetStr("BRFREF", STR(700'000 + n, 6));
+    cheques.SetStr("BRFNARR", "Bench cheque");
+    cheques.SetDate("BRFDATE", Date::FromYmd(2026, 12, 20));
+    cheques.SetMoney("BRFAMT", Money::FromCents(-100));
+    cheques.SetBool("BRFPRESENT", false);
+  }
+  (void)banks.Locate([](const Table& b) { return b.Int("BNKID") == 1; });
+  banks.SetMoney("BNKUNPCHK", banks.Cents("BNKUNPCHK") - Money::FromCents(100 * kApplied));
+  change.Commit();
+}
+
+// A statement clearing the kApplied cheques, each a sure match.
+StatementFile BenchStatement() {
+  StatementFile file;
+  file.format = StatementFormat::kMt940;
+  Statement& st = file.statements.emplace_back();
+  st.account = "4471203";
+  st.bank_code = "0320150";
+  for (int n = 0; n < kApplied; ++n) {
+    StatementLine l;
+    l.date = Date::FromYmd(2026, 12, 22);
+    l.amount = Money::FromCents(-100);
+    l.cheque = std::to_string(700'000 + n);
+    l.bank_id = "B" + std::to_string(n);
+    st.lines.push_back(l);
+  }
+  return file;
+}
+
+// Puts the cheques back unpresented and forgets the applied lines, outside
+// the time measured.
+void Undo(Session& s) {
+  Table banks = Table::Open(s.dir, s.files.BNKFILE);
+  Table cheques = Table::Open(s.dir, s.files.BRCFILE, {s.files.BRCFILE});
+  Table applied = OpenAppliedLines(s.dir, AppliedLinesTableName(s.PROJID));
+  Transaction change(s.dir);
+  cheques.ReplaceFor(
+      [](const Table& t) {
+        return t.Int("BRFBANK") == 1 && t.Str("BRFNARR").rfind("Bench cheque", 0) == 0 &&
+               t.Bool("BRFPRESENT");
+      },
+      [&banks](Table& t) { MarkPresented(t, ItemTable::kCheques, banks, false); });
+  applied.Zap();
+  change.Commit();
+}
+
+void BM_Apply5000SureMatches(benchmark::State& state) {
+  MakeLedger();
+  auto s = NewSession();
+  const StatementFile file = BenchStatement();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Undo(*s);
+    ReviewRead read = ReviewStatement(*s, 1, "bench.sta", file);
+    const std::vector<Confirmation> sure = SureConfirmations(*read.review);
+    if (sure.size() != static_cast<size_t>(kApplied)) {
+      state.SkipWithError("the cheques are not all sure");
+      break;
+    }
+    state.ResumeTiming();
+    const ApplyOutcome done = ApplyConfirmations(*s, *read.review, sure);
+    if (!done.ok()) {
+      state.SkipWithError(done.error.c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_Apply5000SureMatches)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 }  // namespace kav
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kav::bench::RunAndCleanUp(argc, argv); }
