@@ -10,10 +10,10 @@
 #include "banking/banking_menu.h"
 #include "banking/statement_import.h"
 #include "ledger/file_set.h"
-#include "platform/values/cp437.h"
 #include "platform/storage/data_dir_lock.h"
-#include "platform/values/error.h"
 #include "platform/terminal/headless_console.h"
+#include "platform/values/cp437.h"
+#include "platform/values/error.h"
 #include "platform/values/text.h"
 #include "shell/session.h"
 #include "shell/system_table.h"
@@ -100,24 +100,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return cl;
 }
 
-std::string IsoDay(Date d) {
-  if (d.IsEmpty()) return "";
-  const std::string s = d.Dtos();
-  return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
-}
-
-const char* TableWord(ItemTable t) {
-  switch (t) {
-    case ItemTable::kCheques:
-      return "cheque";
-    case ItemTable::kDeposits:
-      return "deposit";
-    case ItemTable::kDirectDebits:
-      break;
-  }
-  return "direct debit";
-}
-
 std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 std::string Csv(std::string_view text) {
@@ -150,13 +132,13 @@ void PrintText(const StatementReview& r, std::ostream& out) {
     out << r.other_statements << " statement(s) of other accounts left out\n";
   }
   if (r.closing) {
-    out << "Closing balance " << ToString(*r.closing) << " on " << IsoDay(r.closing_date) << "\n";
+    out << "Closing balance " << ToString(*r.closing) << " on " << IsoDate(r.closing_date) << "\n";
   }
   out << "\nLine  Date            Amount  Cheque  Reference     Text\n";
   for (size_t i = 0; i < r.lines.size(); ++i) {
     const ReviewLine& l = r.lines[i];
     std::ostringstream row;
-    row << Padded(std::to_string(i + 1), 6) << Padded(IsoDay(l.line.date), 10);
+    row << Padded(std::to_string(i + 1), 6) << Padded(IsoDate(l.line.date), 10);
     const std::string amount = ToString(l.line.amount);
     row << std::string(amount.size() < 12 ? 12 - amount.size() : 0, ' ') << amount << "  "
         << Padded(l.line.cheque, 8) << Padded(Utf8(l.line.reference).substr(0, 12), 14)
@@ -172,8 +154,8 @@ void PrintText(const StatementReview& r, std::ostream& out) {
           << Utf8(p.reason) << ":";
       for (size_t item : p.items) {
         const UnpresentedItem& it = r.items[item];
-        out << " " << TableWord(it.table) << " " << Utf8(std::string(Trim(it.ref))) << " "
-            << IsoDay(it.date) << " " << ToString(it.amount);
+        out << " " << ItemTableWord(it.table) << " " << Utf8(std::string(Trim(it.ref))) << " "
+            << IsoDate(it.date) << " " << ToString(it.amount);
       }
       out << "\n";
     }
@@ -185,7 +167,7 @@ void PrintCsv(const StatementReview& r, std::ostream& out) {
          "item_ref,item_date,item_amount,item_narration\n";
   for (size_t i = 0; i < r.lines.size(); ++i) {
     const ReviewLine& l = r.lines[i];
-    const std::string head = std::to_string(i + 1) + "," + IsoDay(l.line.date) + "," +
+    const std::string head = std::to_string(i + 1) + "," + IsoDate(l.line.date) + "," +
                              ToString(l.line.amount) + "," + Csv(l.line.cheque) + "," +
                              Csv(Utf8(l.line.reference)) + "," + Csv(Utf8(l.line.bank_id)) + "," +
                              Csv(Utf8(l.line.text)) + ",";
@@ -198,8 +180,8 @@ void PrintCsv(const StatementReview& r, std::ostream& out) {
       for (size_t item : prop.items) {
         const UnpresentedItem& it = r.items[item];
         out << head << (prop.confidence == Confidence::kSure ? "sure" : "likely") << "," << p + 1
-            << "," << Csv(Utf8(prop.reason)) << "," << TableWord(it.table) << ","
-            << Csv(Utf8(std::string(Trim(it.ref)))) << "," << IsoDay(it.date) << ","
+            << "," << Csv(Utf8(prop.reason)) << "," << ItemTableWord(it.table) << ","
+            << Csv(Utf8(std::string(Trim(it.ref)))) << "," << IsoDate(it.date) << ","
             << ToString(it.amount) << "," << Csv(Utf8(it.narr)) << "\n";
       }
     }

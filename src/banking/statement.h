@@ -18,6 +18,10 @@ enum class StatementFormat { kOfx, kCamt053, kMt940, kCsv };
 // "OFX", "camt.053", "MT940" or "CSV".
 const char* StatementFormatName(StatementFormat format);
 
+// The day as YYYY-MM-DD, as reasons and listings give it; empty for the
+// empty date.
+std::string IsoDate(Date day);
+
 struct StatementLine {
   Date date;              // booking date (value date where no other is given)
   Money amount;           // in: positive, out: negative

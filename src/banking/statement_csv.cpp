@@ -78,7 +78,7 @@ std::optional<Date> CsvDate(std::string_view text, std::string_view format) {
       i += 4;
     } else if (part("YY")) {
       const int yy = digits(2, 2);
-      year = yy < 0 ? -1 : (yy < 80 ? 2000 + yy : 1900 + yy);
+      year = yy < 0 ? -1 : ExpandYear(yy);
       i += 2;
     } else if (part("MM")) {
       month = digits(separator_next ? 1 : 2, 2);

@@ -40,6 +40,12 @@ const char* StatementFormatName(StatementFormat format) {
   return "?";
 }
 
+std::string IsoDate(Date day) {
+  if (day.IsEmpty()) return {};
+  const std::string s = day.Dtos();
+  return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
+}
+
 StatementRead ReadStatementBytes(std::string_view bytes, std::string_view name,
                                  const CsvMapping* csv) {
   StatementRead read;

@@ -6,9 +6,9 @@
 #include "banking/statement_file.h"
 #include "banking/statement_memory.h"
 #include "ledger/reconciliation.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
-#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

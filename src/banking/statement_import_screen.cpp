@@ -41,18 +41,6 @@ std::string AmountText(Money m) {
   return std::string(Trim(shown));
 }
 
-const char* TableWord(ItemTable t) {
-  switch (t) {
-    case ItemTable::kCheques:
-      return "cheque";
-    case ItemTable::kDeposits:
-      return "deposit";
-    case ItemTable::kDirectDebits:
-      break;
-  }
-  return "direct debit";
-}
-
 }  // namespace
 
 std::vector<fs::path> ImportFolders(const Session& s) {
@@ -339,7 +327,7 @@ void StatementImport::ShowDetail() {
                        std::to_string(l.match.proposals.size()) + ": ";
     if (prop.items.size() == 1) {
       const UnpresentedItem& it = review_->items[prop.items[0]];
-      what += std::string(TableWord(it.table)) + " " + std::string(Trim(it.ref)) + " " +
+      what += std::string(ItemTableWord(it.table)) + " " + std::string(Trim(it.ref)) + " " +
               DTOC(it.date, s_.date_style) + " " + AmountText(it.amount.Abs()) + " " + it.narr;
     } else {
       Money sum;

@@ -36,11 +36,6 @@ std::string Amount(Money m) {
   return text;
 }
 
-std::string IsoDay(Date d) {
-  const std::string s = d.Dtos();
-  return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
-}
-
 std::string Cut(std::string reason) {
   if (reason.size() > 40) reason.resize(40);
   return reason;
@@ -188,7 +183,7 @@ class Matcher {
                     Cut("amount, deposited " + std::to_string(days) + " day" +
                         (days == 1 ? "" : "s") + " before")}});
       if (line.date < items_[i].date) {
-        c.back().proposal.reason = Cut("amount, deposit dated " + IsoDay(items_[i].date));
+        c.back().proposal.reason = Cut("amount, deposit dated " + IsoDate(items_[i].date));
       }
     }
   }
@@ -210,7 +205,7 @@ class Matcher {
       c.push_back({1,
                    {free, Confidence::kLikely,
                     Cut("sum of " + std::to_string(free.size()) + " deposits of " +
-                        IsoDay(items_[free.front()].date))}});
+                        IsoDate(items_[free.front()].date))}});
     }
   }
 
@@ -225,6 +220,18 @@ class Matcher {
 };
 
 }  // namespace
+
+const char* ItemTableWord(ItemTable table) {
+  switch (table) {
+    case ItemTable::kCheques:
+      return "cheque";
+    case ItemTable::kDeposits:
+      return "deposit";
+    case ItemTable::kDirectDebits:
+      break;
+  }
+  return "direct debit";
+}
 
 std::string ChequeKey(std::string_view text) {
   std::string digits;

@@ -62,6 +62,9 @@ std::vector<LineMatch> MatchStatement(const std::vector<StatementLine>& lines,
                                       const std::vector<UnpresentedItem>& items,
                                       const MatchRules& rules = {});
 
+// "cheque", "deposit" or "direct debit", the word for an item of `table`.
+const char* ItemTableWord(ItemTable table);
+
 // A cheque number as digits without leading zeros ("001043" gives "1043");
 // empty when `text` holds no digit other than zeros.
 std::string ChequeKey(std::string_view text);

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "ledger/file_set.h"
-#include "platform/values/hash64.h"
 #include "platform/storage/transaction.h"
+#include "platform/values/hash64.h"
 
 namespace kav {
 namespace {

@@ -60,13 +60,11 @@ std::vector<Field> Fields(std::string_view bytes) {
   return fields;
 }
 
-int Year(int yy) { return yy < 80 ? 2000 + yy : 1900 + yy; }
-
 Date Yymmdd(std::string_view text, int line) {
-  const std::optional<Date> d =
-      text.size() == 6 ? CheckedDate(Year(DigitsValue(text.substr(0, 2))),
-                                     DigitsValue(text.substr(2, 2)), DigitsValue(text.substr(4, 2)))
-                       : std::nullopt;
+  const int yy = text.size() == 6 ? DigitsValue(text.substr(0, 2)) : -1;
+  const std::optional<Date> d = yy < 0 ? std::nullopt
+                                       : CheckedDate(ExpandYear(yy), DigitsValue(text.substr(2, 2)),
+                                                     DigitsValue(text.substr(4, 2)));
   if (!d) RefuseStatement(line, "date " + std::string(text) + " is no date");
   return *d;
 }
