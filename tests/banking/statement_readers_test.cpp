@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 5: not well-formed XML: Premature end of data in tag BkToCstmrStmt"},
         RefusalCase{"Mt940Month13", ":20:X\n:25:1234567\n:61:241301C1,00NTRFNONREF\n", false,
                     "line 3: date 241301 is no date"},
+        RefusalCase{"Mt940YearNotDigits", ":20:X\n:25:1234567\n:61:2X0101C1,00NTRFNONREF\n",
+                    false, "line 3: date 2X0101 is no date"},
         RefusalCase{"Mt940AmountDoesNotParse", ":20:X\n:25:1234567\n:61:240101C1.00NTRFNONREF\n",
                     false, "line 3: :61: amount does not parse"},
         RefusalCase{"CsvMappedColumnMissing", "h\nh\n05.03.2024;R;;Text;1,00\n", true,
