@@ -217,7 +217,10 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   if (!read.ok()) Refuse(read.error);
   const StatementReview& r = *read.review;
   if (cl.apply_sure && !r.account_warning.empty() && !cl.accept_account) {
-    Refuse(r.account_warning + " (--accept-account)");
+    const std::string hint = " (--accept-account applies it)";
+    Refuse(r.account_warning.size() + hint.size() + kProgram.size() + 2 <= 79
+               ? r.account_warning + hint
+               : r.account_warning);
   }
   std::ostringstream listing;
   if (cl.csv) {

@@ -41,8 +41,7 @@ AccountCheck CheckStatementAccount(const Statement& st, int bank, std::string_vi
   // A CSV export seldom names its account: nothing then contradicts the bank.
   if (TrimmedEmpty(st.account)) return {true, {}};
   if (own.empty()) {
-    return {false,
-            "Bank " + number + " has no account number to compare with " + Shown(st.account)};
+    return {false, "Bank " + number + " has no account number to compare"};
   }
   // An account number of a few digits would end many a longer one by chance.
   const bool account =
@@ -52,10 +51,11 @@ AccountCheck CheckStatementAccount(const Statement& st, int bank, std::string_vi
                        theirs.find(sort) != std::string::npos;
   if (account && sorting) return {true, {}};
   if (account) {
-    return {false, "Statement names sorting code " + Shown(st.bank_code).substr(0, 12) +
-                       ", not bank " + number + "'s"};
+    return {false,
+            "Sorting code " + Shown(st.bank_code).substr(0, 12) + " is not bank " + number + "'s"};
   }
-  return {false, "Statement is for account " + Shown(st.account) + ", not bank " + number + "'s"};
+  // At most 59 columns, so that a program's name can stand before it.
+  return {false, "Account " + Shown(st.account) + " is not bank " + number + "'s"};
 }
 
 }  // namespace kav

@@ -145,7 +145,7 @@ TEST_F(StatementImportTest, AnItemChangedSinceTheReviewRefusesTheWhole) {
 
 TEST_F(StatementImportTest, AStatementOfAnotherAccountIsShownWithAWarning) {
   const StatementReview r = Review(2);
-  EXPECT_EQ(r.account_warning, "Statement is for account 1234567, not bank 2's");
+  EXPECT_EQ(r.account_warning, "Account 1234567 is not bank 2's");
   EXPECT_EQ(r.lines.size(), 5u);
 }
 

@@ -233,8 +233,7 @@ TEST_F(KavImportTest, AnotherAccountsStatementIsAppliedOnlyWhenAccepted) {
   const auto before = Snapshot(dir_);
   const Outcome o = RunCli(args);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err,
-            "kav-import: Statement is for account 4471203, not bank 2's (--accept-account)\n");
+  EXPECT_EQ(o.err, "kav-import: Account 4471203 is not bank 2's (--accept-account applies it)\n");
   EXPECT_EQ(Snapshot(dir_), before);
 }
 
