@@ -211,7 +211,9 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   if (!LogInWithPassword(s, std::move(*typed))) Refuse("Invalid password");
   const char access = MenuAccess(s, 'K', 'G', kBankingMenuAccessOffset);
   if (access == ' ') Refuse("No access allowed");
-  if (cl.apply_sure && access != 'W') Refuse("Action not allowed: applying needs write access");
+  // As the import screen: it marks items, so it needs the reconciliation's
+  // write access, listing included.
+  if (access != 'W') Refuse("Action not allowed");
 
   ReviewRead read = ReviewStatementFile(s, cl.bank, cl.file);
   if (!read.ok()) Refuse(read.error);

@@ -6,8 +6,8 @@
 // What it keeps to:
 //   - one program per ledger: the data directory's lock, as kav takes it;
 //   - the log-in of the screen (the password checked against the users'),
-//     and the access of bank reconciliation (banking letter G): read access
-//     lists, write access applies;
+//     and the access of the import screen: write access to bank
+//     reconciliation (banking letter G);
 //   - a statement naming another account than the bank's is applied only
 //     with --accept-account;
 //   - everything applied in one change, all or nothing;
