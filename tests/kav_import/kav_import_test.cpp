@@ -1,8 +1,8 @@
 // kav-import on a demo ledger: the statement listed with its matches, the
 // sure ones applied with --apply-sure and never twice, and its refusals (a
-// wrong password, a user without the right, a ledger in use, a file that
-// does not read, a statement of another account) one line and status 1
-// with nothing changed.
+// wrong password, a user without write access to the reconciliation, a
+// ledger in use, a file that does not read, a statement of another account)
+// one line and status 1 with nothing changed.
 #include "app/kav_import.h"
 
 #include <gtest/gtest.h>
@@ -208,10 +208,8 @@ TEST_F(KavImportTest, RefusalsAreOneLineAndChangeNothing) {
   const Refused cases[] = {
       {"WrongPassword", {}, "NOSUCH", "kav-import: Invalid password\n"},
       {"NoReconciliation", {}, "NOBANK", "kav-import: No access allowed\n"},
-      {"ReadOnlyCannotApply",
-       {"--apply-sure"},
-       "READER",
-       "kav-import: Action not allowed: applying needs write access\n"},
+      {"ReadOnlyCannotApply", {"--apply-sure"}, "READER", "kav-import: Action not allowed\n"},
+      {"ReadOnlyCannotList", {}, "READER", "kav-import: Action not allowed\n"},
       {"UnknownOption",
        {"--sure"},
        std::string(kManager),
@@ -223,7 +221,6 @@ TEST_F(KavImportTest, RefusalsAreOneLineAndChangeNothing) {
     EXPECT_EQ(o.err, c.err) << c.name;
     EXPECT_EQ(o.out, "") << c.name;
   }
-  EXPECT_EQ(RunCli(Args(), "READER").status, 0);
   EXPECT_EQ(Snapshot(dir_), before);
 }
 
