@@ -46,21 +46,34 @@ std::string IsoDate(Date day) {
   return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
 }
 
+StatementFormat StatementFormatOf(std::string_view bytes) {
+  if (LooksLikeOfx(bytes)) return StatementFormat::kOfx;
+  if (LooksLikeCamt053(bytes)) return StatementFormat::kCamt053;
+  if (LooksLikeMt940(bytes)) return StatementFormat::kMt940;
+  return StatementFormat::kCsv;
+}
+
 StatementRead ReadStatementBytes(std::string_view bytes, std::string_view name,
                                  const CsvMapping* csv) {
   StatementRead read;
   try {
     if (bytes.size() > kMaxStatementBytes) RefuseStatement(1, "larger than 64 MiB");
-    if (LooksLikeOfx(bytes)) {
-      read.file = ReadOfx(bytes);
-    } else if (LooksLikeCamt053(bytes)) {
-      read.file = ReadCamt053(bytes);
-    } else if (LooksLikeMt940(bytes)) {
-      read.file = ReadMt940(bytes);
-    } else if (csv != nullptr) {
-      read.file = ReadCsv(bytes, *csv);
-    } else {
-      RefuseStatement(1, "not OFX, camt.053 or MT940, and the bank has no CSV layout");
+    switch (StatementFormatOf(bytes)) {
+      case StatementFormat::kOfx:
+        read.file = ReadOfx(bytes);
+        break;
+      case StatementFormat::kCamt053:
+        read.file = ReadCamt053(bytes);
+        break;
+      case StatementFormat::kMt940:
+        read.file = ReadMt940(bytes);
+        break;
+      case StatementFormat::kCsv:
+        if (csv == nullptr) {
+          RefuseStatement(1, "not OFX, camt.053 or MT940, and the bank has no CSV layout");
+        }
+        read.file = ReadCsv(bytes, *csv);
+        break;
     }
   } catch (const StatementError& e) {
     read.file.reset();

@@ -21,6 +21,10 @@ struct [[nodiscard]] StatementRead {
   bool ok() const { return file.has_value(); }
 };
 
+// The kind of statement `bytes` (the start of a file is enough) hold by
+// their content: OFX, camt.053 or MT940, and CSV for anything else.
+StatementFormat StatementFormatOf(std::string_view bytes);
+
 // Reads `bytes`, the content of the file called `name`. `csv` is the bank's
 // CSV layout, or null when it has none (a CSV file is then refused). Never
 // throws for any bytes.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #include "banking/item_text.h"
 #include "banking/reconciliation_screen.h"
+#include "banking/statement_file.h"
 #include "banking/statement_journal.h"
 #include "banking/statement_memory.h"
 #include "ledger/account_code.h"
@@ -39,6 +41,17 @@ std::string Fit(std::string_view text, size_t width) {
 std::string AmountText(Money m) {
   const std::string shown = TRANSFORM(m, kAmountPicture);
   return std::string(Trim(shown));
+}
+
+// True when the file at `path` is not OFX, camt.053 or MT940 by its first
+// bytes, so that it is read as the bank's CSV export.
+bool IsCsvFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return !head.empty() && StatementFormatOf(head) == StatementFormat::kCsv;
 }
 
 }  // namespace
@@ -157,6 +170,16 @@ bool StatementImport::ChooseBankAndFile() {
     }
     if (!read.ok()) {
       ERRLST(s_, read.error);
+      // A CSV export the bank's layout does not read: the layout may be
+      // wrong, or the bank's export changed.
+      if (IsCsvFile(Resolve(typed)) &&
+          GETYN(s_, "Change the CSV layout of bank " + ZeroFilled(THEBANK, 2))) {
+        if (!AskCsvLayout()) return ChooseBankAndFile();
+        MENUT(s_, "IMPORT BANK STATEMENT - SELECT BANK AND FILE");
+        return ChooseBankAndFile();
+      }
+      ClearBoxRow(s_, 21);
+      ESCQUIT(s_);
       continue;
     }
     if (!read.review->account_warning.empty()) {

@@ -160,5 +160,24 @@ TEST_F(StatementImportScreenTest, ACsvExportIsReadAfterItsLayoutIsAsked) {
   EXPECT_TRUE(LoadCsvLayout(s().dir, CsvLayoutTableName(s().PROJID), 1).has_value());
 }
 
+TEST_F(StatementImportScreenTest, AWrongCsvLayoutCanBeChanged) {
+  fx_.WriteFile("IMPORT/march.csv", "Date;Text;Out;In\r\n04.03.2024;DEP17;;2.500,50\r\n");
+  CsvMapping wrong;
+  wrong.date_column = 2;
+  wrong.debit_column = 3;
+  wrong.credit_column = 4;
+  wrong.reference_column = 2;
+  SaveCsvLayout(s().dir, CsvLayoutTableName(s().PROJID), 1, wrong);
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}"));
+  EXPECT_EQ(fx_.Message(), "march.csv line 2: date \"DEP17\" is no date of DD.MM.YYYY");
+  EXPECT_NE(fx_.Row(21).find("Change the CSV layout of bank 01? (Y/N)"), std::string::npos);
+  // Y, then the date in column 1; the other fields as they were.
+  EXPECT_FALSE(Run(STMTIMP,
+                   "{Enter}1{Enter}Y{Enter}{Enter}{Enter}{Enter}1{Enter}{Enter}{Enter}"
+                   "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}1{Enter}"));
+  EXPECT_NE(fx_.Row(3).find("REVIEW"), std::string::npos) << fx_.Message();
+  EXPECT_EQ(LoadCsvLayout(s().dir, CsvLayoutTableName(s().PROJID), 1)->date_column, 1);
+}
+
 }  // namespace
 }  // namespace kav
