@@ -51,9 +51,13 @@ std::string CsvLayoutTableName(int PROJID) { return "STC" + LedgerSuffix(PROJID)
 std::vector<std::string> StatementLineKeys(const std::vector<StatementLine>& lines) {
   std::vector<std::string> keys;
   keys.reserve(lines.size());
+  // An id the bank gives more than one line of the file ("NONREF") tells
+  // them apart no better than none.
+  std::map<std::string, int> ids;
+  for (const StatementLine& l : lines) ++ids[l.bank_id];
   std::map<std::tuple<int32_t, int64_t, std::string>, int> seen;
   for (const StatementLine& l : lines) {
-    if (!l.bank_id.empty()) {
+    if (!l.bank_id.empty() && ids[l.bank_id] == 1) {
       // Stored as given while it fits, so that a key can be read back.
       keys.push_back(l.bank_id.size() < kKeyWidth
                          ? "I" + l.bank_id

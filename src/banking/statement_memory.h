@@ -25,10 +25,11 @@ namespace kav {
 std::string AppliedLinesTableName(int PROJID);
 std::string CsvLayoutTableName(int PROJID);
 
-// The key each line of `lines` is remembered by, in their order. Lines of
-// one date, amount and reference and no id of the bank's own are told apart
-// by their order in the file, so reading the same file again gives the
-// same keys.
+// The key each line of `lines` is remembered by, in their order: the bank's
+// own id of the line when no other line of the file has it, else a digest
+// of date, amount and reference. Lines alike in those are told apart by
+// their order in the file, so reading the same file again gives the same
+// keys.
 std::vector<std::string> StatementLineKeys(const std::vector<StatementLine>& lines);
 
 // The keys remembered for `bank`; none when the table does not exist yet.

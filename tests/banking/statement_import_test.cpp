@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "banking/statement_account.h"
 #include "banking/statement_import.h"
@@ -251,6 +252,27 @@ TEST_F(StatementImportTest, APowerCutWhileApplyingLeavesTheLedgerBeforeOrAfter) 
   EXPECT_EQ(tally.neither, std::vector<std::string>{});
   EXPECT_GT(tally.as_before, 0u);
   EXPECT_GT(tally.as_after, 0u);
+}
+
+TEST(StatementLineKeysTest, TellLinesApartAndAreTheSameOnEveryRead) {
+  auto line = [](int day, int64_t cents, std::string ref, std::string id) {
+    StatementLine l;
+    l.date = Date::FromYmd(2024, 3, day);
+    l.amount = Money::FromCents(cents);
+    l.reference = std::move(ref);
+    l.bank_id = std::move(id);
+    return l;
+  };
+  const std::vector<StatementLine> lines = {
+      line(1, -2000, "", ""),      line(1, -2000, "", ""),  // two alike, no id
+      line(1, -2000, "", "F1"),    line(2, -500, "", "NONREF"),
+      line(3, -700, "", "NONREF"), line(3, -700, "X", "")};
+  const std::vector<std::string> keys = StatementLineKeys(lines);
+  ASSERT_EQ(keys.size(), lines.size());
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), lines.size());
+  EXPECT_EQ(keys[2], "IF1");
+  EXPECT_EQ(keys[3].front(), 'D');  // an id on two lines is no id
+  EXPECT_EQ(StatementLineKeys(lines), keys);
 }
 
 struct AccountCase {
