@@ -15,6 +15,7 @@
 #include "platform/values/cp437.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
+#include "shell/access_window.h"
 #include "shell/session.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
@@ -209,6 +210,9 @@ int Run(const CommandLine& cl, KavImportIo& io) {
       ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
   if (!typed) Refuse(why);
   if (!LogInWithPassword(s, std::move(*typed))) Refuse("Invalid password");
+  // As the main menu does: a session date outside the open period leaves
+  // the ledger read-only, and the import with it.
+  ACCESSWIND(s);
   const char access = MenuAccess(s, 'K', 'G', kBankingMenuAccessOffset);
   if (access == ' ') Refuse("No access allowed");
   // As the import screen: it marks items, so it needs the reconciliation's

@@ -56,10 +56,11 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome RunCli(std::vector<std::string> args, const std::string& password = std::string(kManager)) {
+Outcome RunCli(std::vector<std::string> args, const std::string& password = std::string(kManager),
+               Date today = kToday) {
   std::istringstream in(password + "\n");
   std::ostringstream out, err;
-  KavImportIo io{in, out, err, std::make_unique<FixedClock>(kToday, "10:30:00"),
+  KavImportIo io{in, out, err, std::make_unique<FixedClock>(today, "10:30:00"),
                  [] { return std::optional<std::string>(); }};
   Outcome o;
   o.status = RunKavImport(args, io);
@@ -232,6 +233,13 @@ TEST_F(KavImportTest, AnotherAccountsStatementIsAppliedOnlyWhenAccepted) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "kav-import: Account 4471203 is not bank 2's (--accept-account applies it)\n");
   EXPECT_EQ(Snapshot(dir_), before);
+}
+
+TEST_F(KavImportTest, ASessionDateOutsideTheOpenPeriodIsReadOnly) {
+  // Two months on: the ledger is read-only, as kav makes it on that date.
+  const Outcome o = RunCli(Args(), std::string(kManager), kToday + 62);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "kav-import: Action not allowed\n");
 }
 
 TEST_F(KavImportTest, ALedgerInUseIsRefused) {
