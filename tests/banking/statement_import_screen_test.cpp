@@ -160,6 +160,24 @@ TEST_F(StatementImportScreenTest, ACsvExportIsReadAfterItsLayoutIsAsked) {
   EXPECT_TRUE(LoadCsvLayout(s().dir, CsvLayoutTableName(s().PROJID), 1).has_value());
 }
 
+TEST_F(StatementImportScreenTest, TheListScrollsAPageAtATime) {
+  std::string sta = ":20:S\r\n:25:1234567\r\n";
+  for (int i = 1; i <= 12; ++i) {
+    sta += ":61:240305C" + std::to_string(i) + ",00NTRFNONREF\r\n:86:LINE " + std::to_string(i) +
+           "\r\n";
+  }
+  fx_.WriteFile("IMPORT/march.sta", sta + "-\r\n");
+  // Eight rows show; Down past the eighth brings the ninth to the last row.
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"));
+  EXPECT_EQ(fx_.At(15, 1, 40), "> 05/03/24          9.00 D  LINE 9");
+  EXPECT_EQ(fx_.At(8, 1, 40), "  05/03/24          2.00 D  LINE 2");
+  EXPECT_NE(fx_.Row(21).find("Line 9 of 12"), std::string::npos);
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}{PgDn}{PgDn}"));
+  EXPECT_EQ(fx_.At(15, 1, 40), "> 05/03/24         12.00 D  LINE 12");
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}{End}{Home}"));
+  EXPECT_EQ(fx_.At(8, 1, 40), "> 05/03/24          1.00 D  LINE 1");
+}
+
 TEST_F(StatementImportScreenTest, AWrongCsvLayoutCanBeChanged) {
   fx_.WriteFile("IMPORT/march.csv", "Date;Text;Out;In\r\n04.03.2024;DEP17;;2.500,50\r\n");
   CsvMapping wrong;
