@@ -7,6 +7,7 @@
 #include "banking/reconciliation_screen.h"
 #include "banking/reconciliation_statements.h"
 #include "banking/registers.h"
+#include "banking/statement_import_screen.h"
 #include "shell/letter_menu.h"
 
 namespace kav {
@@ -100,6 +101,15 @@ const std::vector<ReportRow>& Rows() {
        .label = "Prepare Bank Reconciliation",
        .access = 30,
        .run = CHKCHNG,
+       .commands = {}},
+      // It marks items presented as the reconciliation does: governed by
+      // the reconciliation's position.
+      {.letter = 'I',
+       .row = 16,
+       .col = 6,
+       .label = "Import Bank Statement",
+       .access = 30,
+       .run = STMTIMP,
        .commands = {}},
   };
   return rows;

@@ -1,8 +1,9 @@
 // The banking menu (main menu K): the bank list, cheque books, the cheque and
-// deposit registers and bank reconciliation, one row each
-// (shell/report_row.h) with the access position that governs it (24 for A
-// to 31 for H); the rows that print a report name it for kav-report with
-// the options that fill its form.
+// deposit registers, bank reconciliation and the import of bank statements,
+// one row each (shell/report_row.h) with the access position that governs
+// it (24 for A to 31 for H; I, which marks items presented as the
+// reconciliation does, the reconciliation's 30); the rows that print a
+// report name it for kav-report with the options that fill its form.
 #pragma once
 
 #include <span>
