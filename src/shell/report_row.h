@@ -3,11 +3,10 @@
 // column, checks its access position and runs its screen; kav-report lists
 // the row's commands, checks the same access position and runs a command
 // from its options. A row with no command (the bank list, the cheque books,
-// the reconciliation screen) is a menu letter only.
+// the reconciliation screen, the statement import) is a menu letter only.
 #pragma once
 
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
