@@ -1,9 +1,11 @@
 // Chart records put straight into a ledger's chart (or its budget chart), for
-// the tests of every layer, and the small chart most of them start from:
-// two headings, each with one sub-heading of two accounts. A test adds the
-// records it needs beside it. Header-only.
+// the tests of every layer, and the two charts they start from: the small
+// chart of two headings, each with one sub-heading of two accounts, and a
+// trading chart in balance for end of period. A test adds the records it
+// needs beside them. Header-only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,32 @@ inline std::vector<ChartEntry> SmallChart() {
       {"50001001", "Film stock"},
       {"50001002", "Catering"},
   };
+}
+
+// A small trading ledger in balance: a loan bought equipment, sales of
+// 500.00 came in, costs of 100.00 went out, other income of 20.00 came in.
+// Headings and sub-headings carry type E and the roll-up beneath them; each
+// record's description is its code.
+inline std::vector<ChartEntry> TradingChart() {
+  struct Row {
+    const char* code;
+    const char* type;
+    int64_t cents;
+  };
+  std::vector<ChartEntry> chart;
+  for (const Row& r :
+       {Row{"BANK00  ", "E", 42000}, Row{"BANK01  ", "E", 42000}, Row{"BANK0101", "A", 42000},
+        Row{"EQUP00  ", "E", 100000}, Row{"EQUP0001", "A", 100000}, Row{"LOAN00  ", "E", -100000},
+        Row{"LOAN01  ", "E", -100000}, Row{"LOAN0101", "L", -100000}, Row{"SALE00  ", "E", -50000},
+        Row{"SALE01  ", "E", -50000}, Row{"SALE0101", "R", -50000}, Row{"SALE0102", "R", 0},
+        Row{"COST00  ", "E", 10000}, Row{"COST01  ", "E", 10000}, Row{"COST0101", "E", 10000},
+        Row{"INTR00  ", "E", -2000}, Row{"INTR0001", "O", -2000}}) {
+    chart.push_back({.code = r.code,
+                     .description = r.code,
+                     .type = r.type,
+                     .balance = Money::FromCents(r.cents)});
+  }
+  return chart;
 }
 
 }  // namespace kav
