@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/account_code.h"
 #include "ledger/books.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/money.h"
@@ -57,6 +58,17 @@ inline std::vector<ChartEntry> SmallChart() {
       {"50001001", "Film stock"},
       {"50001002", "Catering"},
   };
+}
+
+// Gives the small chart's records their types, as a test of figures by type
+// needs them: headings and sub-headings E, as the heading screen gives them,
+// the accounts of heading 1000 A (assets) and those of 5000 E (expenses).
+inline void TypeSmallChart(const Books& books) {
+  Table chart = Table::Open(books.dir, books.files.ACCFILE, {books.files.ACCFILE});
+  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
+    const std::string code = chart.Str("ACCNUMBER");
+    chart.SetStr("ACCTYPE", IFSHED(code) ? "E" : code.substr(0, 1) == "1" ? "A" : "E");
+  }
 }
 
 // A small trading ledger in balance: a loan bought equipment, sales of

@@ -31,6 +31,7 @@
 #include "platform/storage/dbf_table.h"
 #include "support/bank_records.h"
 #include "support/books_fixture.h"
+#include "support/chart.h"
 #include "support/ledger_records.h"
 
 namespace kav {
@@ -45,13 +46,9 @@ class LedgerInvariants {
   // Lays the chart, banks and books down through `records`, the helpers on
   // `books`.
   LedgerInvariants(Books& books, LedgerRecords& records) : books_(books), r_(records) {
-    // The small chart, typed, and a few more families: a loan
-    // directly under its heading (sub-heading 00), revenue, overheads.
-    Table chart = r_.Open(books_.files.ACCFILE, true);
-    for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-      const std::string code = chart.Str("ACCNUMBER");
-      chart.SetStr("ACCTYPE", IFSHED(code) ? "E" : code.substr(0, 1) == "1" ? "A" : "E");
-    }
+    // The small chart, typed, and a few more families: a loan directly under
+    // its heading (sub-heading 00), revenue, overheads.
+    TypeSmallChart(books_);
     r_.Account("200000  ", "E");
     r_.Account("20000001", "L");
     r_.Account("400000  ", "E");
