@@ -77,6 +77,7 @@ class LedgerRecords {
   // The records of `books`, whose data directory is `root`.
   LedgerRecords(Books& books, std::filesystem::path root) : books_(books), root_(std::move(root)) {}
 
+  // A batch record dated 10/01/26, SYSUNPOST left alone (Batch counts it).
   void AddBatch(int id, const std::string& type, bool closed = false, bool posted = false) {
     Table batches = Table::Open(books_.dir, books_.files.BATFILE, {books_.files.BATFILE});
     batches.AppendBlank();
@@ -87,6 +88,8 @@ class LedgerRecords {
     batches.SetBool("BATPOST", posted);
   }
 
+  // A line appended to `table` (ATNFILE, TRNFILE or a work table), dated
+  // 10/01/26 when the row gives no date.
   void AddLine(const std::string& table, int batch, const std::string& type, const std::string& ref,
                const std::string& acc, Money amount) {
     LineRow l;
@@ -123,6 +126,7 @@ class LedgerRecords {
     keys.SetInt("BKYBANKID", 0);
   }
 
+  // The lines of `table` in record order; the open lines; the history.
   std::vector<LineRow> Lines(const std::string& table) {
     std::vector<LineRow> rows;
     Table t = Table::Open(books_.dir, table);
@@ -145,6 +149,7 @@ class LedgerRecords {
   std::vector<LineRow> Open() { return Lines(books_.files.ATNFILE); }
   std::vector<LineRow> History() { return Lines(books_.files.TRNFILE); }
 
+  // BATFILE in record order.
   std::vector<BatchRow> Batches() {
     std::vector<BatchRow> rows;
     Table t = Table::Open(books_.dir, books_.files.BATFILE);
@@ -189,6 +194,7 @@ class LedgerRecords {
     return relative.rfind("TEMPTRN", 0) == 0 || relative.rfind("PRINTOUT", 0) == 0;
   }
 
+  // Table `name`, with its own index kept in step when `indexed`.
   Table Open(const std::string& name, bool indexed = false) {
     if (indexed) return Table::Open(books_.dir, name, {name});
     return Table::Open(books_.dir, name);
@@ -212,6 +218,7 @@ class LedgerRecords {
   // A line of a closed batch, in the history.
   void Line(const LineRow& line) { AddLine(books_.files.TRNFILE, line); }
 
+  // A bank on ledger account `account`, with its unpresented totals.
   void Bank(int id, std::string_view description, std::string_view account,
             Money unpresented_cheques = {}, Money unpresented_deposits = {}) {
     Table banks = Open(books_.files.BNKFILE);
@@ -247,6 +254,7 @@ class LedgerRecords {
     }
   }
 
+  // Adds `n` to SYSUNPOST of the ledger's system record.
   void AddUnposted(int n) {
     Table system = Open(books_.files.SYSFILE);
     LocateSystemRecord(system, books_.PROJID);
@@ -255,6 +263,7 @@ class LedgerRecords {
 
   // ---- Readers ---------------------------------------------------------------
 
+  // ACCBAL of chart record `code`; a failure of the test when there is none.
   Money Balance(std::string_view code) {
     Table chart = Open(books_.files.ACCFILE, true);
     if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) {
@@ -274,6 +283,7 @@ class LedgerRecords {
     return {banks.Cents("BNKUNPCHK"), banks.Cents("BNKUNPDEP")};
   }
 
+  // The visible records of `table`.
   int Count(const std::string& table) {
     Table t = Open(table);
     int n = 0;
@@ -281,6 +291,7 @@ class LedgerRecords {
     return n;
   }
 
+  // Whether batch `id` is marked posted.
   bool Posted(int id) {
     Table batches = Open(books_.files.BATFILE, true);
     return batches.Seek(static_cast<double>(id)) && batches.Bool("BATPOST");
