@@ -1,3 +1,4 @@
+# shellcheck shell=bash source-path=SCRIPTDIR
 # The start of every end-to-end script, its one line after its header:
 #   source "$(dirname "$0")/e2e_preamble.sh" [ledger | toolkit] "$@"
 # The script is run as `NAME_test.sh BUILD_DIR SOURCE_DIR` (ctest does so). The preamble
@@ -19,6 +20,7 @@ if [ $# -ne 2 ] || [ ! -d "$1" ] || [ ! -d "$2" ]; then
   echo "usage: $(basename "$0") BUILD_DIR SOURCE_DIR" >&2
   exit 2
 fi
+# shellcheck source=tmux_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.sh"
 
 case "$e2e_start" in
