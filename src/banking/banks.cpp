@@ -1,6 +1,7 @@
 #include "banking/banks.h"
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/money.h"
@@ -20,7 +21,7 @@ constexpr std::string_view kDigits7 = "9999999";
 
 // The chart record whose code is exactly `code`, made current.
 bool SeekAccount(Table& chart, const std::string& code) {
-  return chart.Seek(code) && chart.Str("ACCNUMBER") == code;
+  return chart.Seek(code) && ChartRecord::Read(chart).ACCNUMBER == code;
 }
 
 // The fields with no bank shown, as the screen starts.
@@ -170,7 +171,7 @@ bool BankList::VBNKACC(std::string_view account) {
     ERRLST(s_, "Missing " + s_.TASKID + " account");
     return false;
   }
-  const std::string type = chart_.Str("ACCTYPE");
+  const std::string type = ChartRecord::Read(chart_).ACCTYPE;
   if (type != "A" && type != "L") {
     ERRLST(s_, "Account must be an asset or liablility account");
     return false;

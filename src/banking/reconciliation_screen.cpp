@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "banking/item_text.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
@@ -154,8 +155,8 @@ bool BankReconciliation::ChooseBank() {
   UNDEPOSIT = banks_.Cents("BNKUNPDEP");
   UNCH_QUE = banks_.Cents("BNKUNPCHK");
   const std::string account = banks_.Str("BNKACCINT");
-  const bool found = chart_.Seek(account) && chart_.Str("ACCNUMBER") == account;
-  BANKBAL = found ? chart_.Cents("ACCBAL") : Money();
+  const bool found = chart_.Seek(account) && ChartRecord::Read(chart_).ACCNUMBER == account;
+  BANKBAL = found ? ChartRecord::Read(chart_).ACCBAL : Money();
   SUBMODE = "U";
   SetUpView();
 

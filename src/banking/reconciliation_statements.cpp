@@ -8,6 +8,7 @@
 #include "banking/item_view.h"
 #include "banking/letter_answer.h"
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/form_binding.h"
 #include "platform/terminal/keys.h"
@@ -43,9 +44,12 @@ BankFigures Figures(const Table& banks, Table& chart) {
   b.UC = banks.Cents("BNKUNPCHK");
   b.UD = banks.Cents("BNKUNPDEP");
   const std::string code = banks.Str("BNKACCINT");
-  if (chart.Seek(code) && chart.Str("ACCNUMBER") == code) {
-    b.account = EXPACC(code) + "  " + chart.Str("ACCDESCRIP");
-    b.ACCBAL = chart.Cents("ACCBAL");
+  if (chart.Seek(code)) {
+    const ChartRecord account = ChartRecord::Read(chart);
+    if (account.ACCNUMBER == code) {
+      b.account = EXPACC(code) + "  " + account.ACCDESCRIP;
+      b.ACCBAL = account.ACCBAL;
+    }
   }
   return b;
 }

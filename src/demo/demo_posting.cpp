@@ -5,6 +5,7 @@
 
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/cheque_book.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/line_posting.h"
@@ -194,10 +195,10 @@ void BulkSink::AppendItem(ItemTable items, const TransactionLine& line) {
 void BulkSink::WriteBalances() {
   Table chart = Table::Open(s_.dir, s_.files.ACCFILE, {s_.files.ACCFILE});
   for (const auto& [code, amount] : moved_) {
-    if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) {
-      throw DemoError(s_.files.ACCFILE, "no record " + code);
-    }
-    chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + amount);
+    ChartRecord account = chart.Seek(code) ? ChartRecord::Read(chart) : ChartRecord();
+    if (account.ACCNUMBER != code) throw DemoError(s_.files.ACCFILE, "no record " + code);
+    account.ACCBAL += amount;
+    account.WriteTo(chart);
   }
   moved_.clear();
   Table banks = Table::Open(s_.dir, s_.files.BNKFILE);

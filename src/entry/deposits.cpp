@@ -5,6 +5,7 @@
 #include "entry/entry_grid.h"
 #include "entry/reference_scope.h"
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
 #include "platform/terminal/keys.h"
@@ -74,7 +75,7 @@ bool BankDefined(BatchScreen& b, Table& banks) {
   // used it then); a bank line on it would be posted to nothing while its
   // other side is posted.
   Table& chart = b.t.chart;
-  if (!chart.Seek(b.BANKACC) || chart.Str("ACCNUMBER") != b.BANKACC) {
+  if (!chart.Seek(b.BANKACC) || ChartRecord::Read(chart).ACCNUMBER != b.BANKACC) {
     ERRLST(b.s, "Bank account " + EXPACC(b.BANKACC) + " is not in the chart");
     return false;
   }

@@ -1,0 +1,95 @@
+// The typed records of the shared tables: what WriteTo stores, Read gives
+// back (text padded and cut to its field as the table layer stores it), and
+// a number too wide for its field is refused with the record left as it was.
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ledger/chart_record.h"
+#include "ledger/layouts.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+Money Cents(int64_t cents) { return Money::FromCents(cents); }
+
+// One record written over a sound one: `read` is what Read then gives, or
+// nullopt when WriteTo must refuse and leave the sound record as it was.
+template <typename Record>
+struct Case {
+  const char* name;
+  Record written;
+  std::optional<Record> read;
+};
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kav_records_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Each case on a table of `layout` holding `sound` (appended), then again
+  // on a record appended with the case's values.
+  template <typename Record>
+  void Check(std::string_view layout, const Record& sound, const std::vector<Case<Record>>& cases) {
+    const DataDir dir(root_);
+    for (const Case<Record>& c : cases) {
+      SCOPED_TRACE(c.name);
+      Table t = Table::Create(dir, "RECORDS", LayoutOf(layout).fields);
+      sound.AppendTo(t);
+      ASSERT_EQ(Record::Read(t), sound);
+      if (c.read) {
+        c.written.WriteTo(t);
+        EXPECT_EQ(Record::Read(t), *c.read);
+        c.written.AppendTo(t);
+        EXPECT_EQ(t.RecNo(), 2u);
+        EXPECT_EQ(Record::Read(t), *c.read);
+      } else {
+        EXPECT_THROW(c.written.WriteTo(t), KavError);
+        EXPECT_EQ(Record::Read(t), sound);
+      }
+    }
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RecordsTest, ChartRecord) {
+  const ChartRecord sound{"10001000",   Padded("Cash at bank", 25), "A", "1", "10001000",
+                          Cents(123456)};
+  const std::string long_text = "A description longer than its field";
+  Check<ChartRecord>(
+      "ACCTMPLT", sound,
+      {
+          {"every field",
+           {"2000", "Sales", "R", "3", "2000", Cents(-99)},
+           ChartRecord{"2000    ", Padded("Sales", 25), "R", "3", "2000    ", Cents(-99)}},
+          {"empty values", {}, ChartRecord{"        ", Padded("", 25), " ", " ", "        ", {}}},
+          {"text cut to its field",
+           {"123456789", long_text, "AB", "12", "123456789", {}},
+           ChartRecord{"12345678", long_text.substr(0, 25), "A", "1", "12345678", {}}},
+          {"widest balance",
+           {"1", "", "A", "1", "1", Cents(99999999999999)},
+           ChartRecord{"1       ", Padded("", 25), "A", "1", "1       ", Cents(99999999999999)}},
+          {"balance too wide", {"1", "", "A", "1", "1", Cents(100000000000000)}, std::nullopt},
+          {"negative balance too wide",
+           {"1", "", "A", "1", "1", Cents(-10000000000000)},
+           std::nullopt},
+      });
+}
+
+}  // namespace
+}  // namespace kav
