@@ -336,8 +336,8 @@ Table Table::Create(const DataDir& dir, std::string_view name, const Layout& fie
   RaiseDeferredError();
   Layout checked = fields;
   const std::string base = BaseName(name);
-  const CheckResult valid = ValidateLayout(checked);
-  if (!valid.ok()) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.why());
+  const Refusal valid = ValidateLayout(checked);
+  if (valid) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.message);
   fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
   auto impl = std::make_unique<Impl>(dir);
   impl->name = base;
@@ -863,29 +863,29 @@ namespace {
 
 // One value of an import line into its field; refused with why it cannot be
 // stored.
-CheckResult ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
+Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
   switch (f.type) {
     case FieldType::kChar:
       WriteCharField(dest, f.width, v.text);
-      return CheckResult::Accepted();
+      return Refusal();
     case FieldType::kNumeric: {
       std::optional<Decimal> d = ParseDecimal(v.text);
-      if (!d) return CheckResult::Refused("\"" + v.text + "\" is not a number for field " + f.name);
-      if (v.text.empty()) return CheckResult::Accepted();  // left blank, which reads as zero
+      if (!d) return Refusal("\"" + v.text + "\" is not a number for field " + f.name);
+      if (v.text.empty()) return Refusal();  // left blank, which reads as zero
       if (!WriteNumericField(dest, f, *d)) {
-        return CheckResult::Refused(v.text + " does not fit field " + f.name);
+        return Refusal(v.text + " does not fit field " + f.name);
       }
-      return CheckResult::Accepted();
+      return Refusal();
     }
     case FieldType::kDate: {
-      if (v.text.empty()) return CheckResult::Accepted();
+      if (v.text.empty()) return Refusal();
       Date d = Date::FromDtos(v.text);
       if (v.text.size() != 8 || d.IsEmpty()) {
-        return CheckResult::Refused("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
+        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
                                     f.name);
       }
       WriteDateField(dest, d);
-      return CheckResult::Accepted();
+      return Refusal();
     }
     case FieldType::kLogical: {
       std::string t = UpperAscii(v.text);
@@ -894,13 +894,13 @@ CheckResult ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) 
       } else if (t.empty() || t == "F" || t == ".F." || t == "N") {
         *dest = 'F';
       } else {
-        return CheckResult::Refused("\"" + v.text + "\" is not a logical value for field " +
+        return Refusal("\"" + v.text + "\" is not a logical value for field " +
                                     f.name);
       }
-      return CheckResult::Accepted();
+      return Refusal();
     }
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 }  // namespace
@@ -947,18 +947,18 @@ ImportReport Table::AppendFromText(const fs::path& file) {
         problem(n, "line holds NUL bytes");
         continue;
       }
-      CheckResult parsed = ParseDelimitedLine(line, &values);
-      if (!parsed.ok()) {
-        problem(n, parsed.why());
+      Refusal parsed = ParseDelimitedLine(line, &values);
+      if (parsed) {
+        problem(n, parsed.message);
         continue;
       }
       std::string record(length, ' ');
-      for (size_t i = 0; i < layout.size() && i < values.size() && parsed.ok(); ++i) {
+      for (size_t i = 0; i < layout.size() && i < values.size() && !parsed; ++i) {
         parsed = ImportValue(layout.field(static_cast<int>(i)), values[i],
                              record.data() + layout.offset(static_cast<int>(i)));
       }
-      if (!parsed.ok()) {
-        problem(n, parsed.why());
+      if (parsed) {
+        problem(n, parsed.message);
         continue;
       }
       batch += record;
@@ -1058,8 +1058,8 @@ std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name
   StoredFile f = StoredFile::Open(path);
   std::string bytes = f.ReadAll(TableImage::kMaxFileSize);
   DbfStructure s;
-  const CheckResult read = ReadDbfStructure(bytes, &s);
-  if (!read.ok()) throw KavError(ErrorKind::kDatabase, file, read.why());
+  const Refusal read = ReadDbfStructure(bytes, &s);
+  if (read) throw KavError(ErrorKind::kDatabase, file, read.message);
   if (s.problems.empty()) return {};
   const size_t length = s.layout.record_length();
   // Every record the file holds, to the end or to an end mark where a record
