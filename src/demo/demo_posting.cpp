@@ -5,6 +5,7 @@
 
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/cheque_book.h"
 #include "ledger/ledger_tables.h"
@@ -159,14 +160,13 @@ void BulkSink::Batch(const DemoBatch& b) {
   if (b.state != DemoState::kPosted) {
     throw DemoError(s_.files.BATFILE, "batch " + std::to_string(b.BATID) + " is not posted");
   }
-  Table& batches = *batches_;
-  batches.AppendBlank();
-  batches.SetInt("BATID", b.BATID);
-  batches.SetDate("BATDATE", b.BATDATE);
-  batches.SetStr("BATTYPE", b.BATTYPE);
-  batches.SetBool("BATPOST", true);
-  batches.SetBool("BATCLOSED", true);
-  batches.SetDate("BATDATEPST", b.BATDATEPST);
+  BatchRecord{.BATID = b.BATID,
+              .BATTYPE = b.BATTYPE,
+              .BATDATE = b.BATDATE,
+              .BATDATEPST = b.BATDATEPST,
+              .BATPOST = true,
+              .BATCLOSED = true}
+      .AppendTo(*batches_);
   const bool cheque = b.BATTYPE == "C";
   for (const DemoReference& r : b.refs) {
     if (cheque) MarkCheque(b.bank, r.cheque);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/periods.h"
 #include "ledger/reconciliation.h"
@@ -62,7 +63,7 @@ Refusal NotClosable(const Books& books, int CURPERIOD, PeriodTables& t) {
     return Refusal("End-of-period processing has been done already");
   }
   if (sys.SYSLPDATE >= period_end) return Refusal("Cannot Close until date is in next period");
-  if (t.batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); })) {
+  if (t.batches.Locate([](const Table& b) { return !BatchRecord::Read(b).BATPOST; })) {
     return Refusal("Cannot Continue as there are unposted batches");
   }
   return {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/batch_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Positions `batches` on batch BATCHID; false at Eof when there is none.
 bool SeekBatch(Table& batches, int BATCHID) {
-  return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
+  return batches.Seek(static_cast<double>(BATCHID)) && BatchRecord::Read(batches).BATID == BATCHID;
 }
 
 // A line's effects straight into the tables, as the batch is posted.
@@ -70,8 +71,9 @@ std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
 
 Refusal NotPostable(Table& batches, int BATCHID) {
   if (!SeekBatch(batches, BATCHID)) return Refusal("Invalid batch number");
-  if (batches.Bool("BATPOST")) return Refusal("Batch has already been posted");
-  if (!batches.Bool("BATCLOSED")) return Refusal("Batch has not been closed");
+  const BatchRecord batch = BatchRecord::Read(batches);
+  if (batch.BATPOST) return Refusal("Batch has already been posted");
+  if (!batch.BATCLOSED) return Refusal("Batch has not been closed");
   return {};
 }
 
@@ -92,8 +94,10 @@ PostOutcome PostBatch(const Books& books, PostingTables& t, int BATCHID, Date BA
     throw KavError(ErrorKind::kDatabase, books.files.BATFILE,
                    "batch " + std::to_string(BATCHID) + " does not exist");
   }
-  t.batches.SetBool("BATPOST", true);
-  t.batches.SetDate("BATDATEPST", BATDATEPST);
+  BatchRecord posted = BatchRecord::Read(t.batches);
+  posted.BATPOST = true;
+  posted.BATDATEPST = BATDATEPST;
+  posted.WriteTo(t.batches);
   if (!LocateSystemRecord(t.system, books.PROJID)) {
     throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
   }

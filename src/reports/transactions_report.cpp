@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
@@ -70,7 +71,8 @@ Table SelectLines(Session& s, const ReportParams& p) {
   {
     Table batches = Table::Open(s.dir, s.files.BATFILE);
     for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-      if (!batches.Bool("BATPOST")) unposted.insert(batches.Int("BATID"));
+      const BatchRecord batch = BatchRecord::Read(batches);
+      if (!batch.BATPOST) unposted.insert(batch.BATID);
     }
   }
   std::unordered_map<std::string, std::string> level_of;

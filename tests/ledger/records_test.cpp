@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/layouts.h"
 #include "platform/storage/data_dir.h"
@@ -88,6 +89,23 @@ TEST_F(RecordsTest, ChartRecord) {
           {"negative balance too wide",
            {"1", "", "A", "1", "1", Cents(-10000000000000)},
            std::nullopt},
+      });
+}
+
+TEST_F(RecordsTest, BatchRecord) {
+  const Date day = Date::FromYmd(2026, 7, 31);
+  const BatchRecord sound{12, "J", day, Date(), false, true};
+  Check<BatchRecord>(
+      "BATTMPLT", sound,
+      {
+          {"posted",
+           {9999, "D", day, day + 3, true, true},
+           BatchRecord{9999, "D", day, day + 3, true, true}},
+          {"empty values", BatchRecord{}, BatchRecord{0, " ", Date(), Date(), false, false}},
+          {"type cut to its field",
+           {1, "JD", day, Date(), false, false},
+           BatchRecord{1, "J", day, Date(), false, false}},
+          {"number too wide", BatchRecord{10000, "J", day, Date(), true, true}, std::nullopt},
       });
 }
 
