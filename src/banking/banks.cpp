@@ -1,11 +1,12 @@
 #include "banking/banks.h"
 
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "ledger/chart_record.h"
-#include "platform/values/error.h"
-#include "platform/terminal/keys.h"
-#include "platform/values/money.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/error.h"
+#include "platform/values/money.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
@@ -112,7 +113,7 @@ void BankList::Browse(int direction) {
     if (banks_.Bof()) banks_.GoTop();
   }
   if (!banks_.Eof()) {
-    BANKNUMBER = static_cast<int>(banks_.Int("BNKID"));
+    BANKNUMBER = BankRecord::Read(banks_).BNKID;
     Load();
   }
 }
@@ -130,16 +131,15 @@ void BankList::Show() {
 
 // The current bank record's fields, but its number, into the variables.
 void BankList::Load() {
-  BANKDESCRI = banks_.Str("BNKDESCRIP");
-  BANKACCEXT = banks_.Str("BNKACCEXT");
-  BANKSORT = banks_.Str("BNKSORT");
-  BANKACCINT = banks_.Str("BNKACCINT");
+  const BankRecord bank = BankRecord::Read(banks_);
+  BANKDESCRI = bank.BNKDESCRIP;
+  BANKACCEXT = bank.BNKACCEXT;
+  BANKSORT = bank.BNKSORT;
+  BANKACCINT = bank.BNKACCINT;
   ACCNUM = EXPACC(BANKACCINT);
 }
 
-bool BankList::FindBank(int number) {
-  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
-}
+bool BankList::FindBank(int number) { return LocateBank(banks_, number); }
 
 bool BankList::VBNKNUM(int number) {
   if (number <= 0) return false;
@@ -181,24 +181,25 @@ bool BankList::VBNKACC(std::string_view account) {
 
 void BankList::AddBank() {
   Transaction change(s_.dir);
-  banks_.AppendBlank();
-  banks_.SetInt("BNKID", BANKNUMBER);
-  banks_.SetMoney("BNKUNPCHK", Money());
-  banks_.SetMoney("BNKUNPDEP", Money());
-  banks_.SetStr("BNKSORT", BANKSORT);
-  banks_.SetStr("BNKACCEXT", BANKACCEXT);
-  banks_.SetStr("BNKACCINT", BANKACCINT);
-  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  BankRecord bank;
+  bank.BNKID = BANKNUMBER;
+  bank.BNKDESCRIP = BANKDESCRI;
+  bank.BNKACCINT = BANKACCINT;
+  bank.BNKACCEXT = BANKACCEXT;
+  bank.BNKSORT = BANKSORT;
+  bank.AppendTo(banks_);
   change.Commit();
 }
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
   Transaction change(s_.dir);
-  banks_.SetStr("BNKSORT", BANKSORT);
-  banks_.SetStr("BNKACCEXT", BANKACCEXT);
-  banks_.SetStr("BNKACCINT", BANKACCINT);
-  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  BankRecord bank = BankRecord::Read(banks_);
+  bank.BNKDESCRIP = BANKDESCRI;
+  bank.BNKACCINT = BANKACCINT;
+  bank.BNKACCEXT = BANKACCEXT;
+  bank.BNKSORT = BANKSORT;
+  bank.WriteTo(banks_);
   change.Commit();
 }
 

@@ -4,16 +4,17 @@
 #include <string_view>
 
 #include "banking/item_text.h"
+#include "ledger/bank_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
-#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 #include "platform/terminal/keys.h"
+#include "platform/values/error.h"
 #include "platform/values/picture.h"
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
-#include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -48,7 +49,7 @@ BankReconciliation::BankReconciliation(Session& s)
       debits_(Table::Open(s.dir, s.files.BRBFILE, {s.files.BRBFILE})),
       chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {
   banks_.GoTop();
-  THEBANK = static_cast<int>(banks_.Int("BNKID"));
+  THEBANK = BankRecord::Read(banks_).BNKID;
   MODESTR = RightAligned(s.CHK_ID, 7) + " :";
 }
 
@@ -148,13 +149,13 @@ bool BankReconciliation::ChooseBank() {
     const int key = form.Read();
     ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) return false;
-    const int bank = THEBANK;
-    if (banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) break;
+    if (LocateBank(banks_, THEBANK)) break;
     ERRLST(s_, "Bank does not exist");
   }
-  UNDEPOSIT = banks_.Cents("BNKUNPDEP");
-  UNCH_QUE = banks_.Cents("BNKUNPCHK");
-  const std::string account = banks_.Str("BNKACCINT");
+  const BankRecord chosen = BankRecord::Read(banks_);
+  UNDEPOSIT = chosen.BNKUNPDEP;
+  UNCH_QUE = chosen.BNKUNPCHK;
+  const std::string& account = chosen.BNKACCINT;
   const bool found = chart_.Seek(account) && ChartRecord::Read(chart_).ACCNUMBER == account;
   BANKBAL = found ? ChartRecord::Read(chart_).ACCBAL : Money();
   SUBMODE = "U";
@@ -182,7 +183,7 @@ void BankReconciliation::DrawWorkingScreen() {
   SetColour(s_, s_.INFO);
   Say(s_, 17, 57, ModeText());
   Say(s_, 10, 42, ZeroFilled(THEBANK, 2));
-  Say(s_, 10, 45, banks_.Str("BNKDESCRIP"));
+  Say(s_, 10, 45, BankRecord::Read(banks_).BNKDESCRIP);
   SetColour(s_, s_.NORMAL);
   ShowBalances();
 }

@@ -8,6 +8,7 @@
 #include "banking/item_view.h"
 #include "banking/letter_answer.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "ledger/chart_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/form_binding.h"
@@ -39,11 +40,12 @@ struct BankFigures {
 
 BankFigures Figures(const Table& banks, Table& chart) {
   BankFigures b;
-  b.bank = static_cast<int>(banks.Int("BNKID"));
-  b.description = banks.Str("BNKDESCRIP");
-  b.UC = banks.Cents("BNKUNPCHK");
-  b.UD = banks.Cents("BNKUNPDEP");
-  const std::string code = banks.Str("BNKACCINT");
+  const BankRecord bank = BankRecord::Read(banks);
+  b.bank = bank.BNKID;
+  b.description = bank.BNKDESCRIP;
+  b.UC = bank.BNKUNPCHK;
+  b.UD = bank.BNKUNPDEP;
+  const std::string& code = bank.BNKACCINT;
   if (chart.Seek(code)) {
     const ChartRecord account = ChartRecord::Read(chart);
     if (account.ACCNUMBER == code) {
@@ -264,10 +266,10 @@ void PrintStatements(Session& s, const StatementParams& p, const StatementQuesti
     if (p.detail) items.emplace(s);
     Table banks = Table::Open(s.dir, s.files.BNKFILE);
     banks.SetFilter([SBANK = p.SBANK, FBANK = p.FBANK](const Table& t) {
-      const int64_t bank = t.Int("BNKID");
+      const int64_t bank = BankRecord::Read(t).BNKID;
       return bank != 0 && bank >= SBANK && bank <= FBANK;
     });
-    banks.IndexOn("bnkid", WorkFileName(s, "TEMP"));
+    banks.IndexOn(BankRecord::kNumberKey, WorkFileName(s, "TEMP"));
     ClearRow(s, 9, 20, 69);
     ClearRow(s, 12, 20, 69);
 

@@ -5,6 +5,7 @@
 
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/cheque_book.h"
@@ -203,12 +204,10 @@ void BulkSink::WriteBalances() {
   moved_.clear();
   Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
   for (const auto& [id, totals] : banks_) {
-    const int bank = id;
-    if (!banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) continue;
-    for (const auto& [items, amount] : totals) {
-      const std::string_view total = UnpresentedTotalField(items);
-      banks.SetMoney(total, banks.Cents(total) + amount);
-    }
+    if (!LocateBank(banks, id)) continue;
+    BankRecord bank = BankRecord::Read(banks);
+    for (const auto& [items, amount] : totals) bank.*UnpresentedTotal(items) += amount;
+    bank.WriteTo(banks);
   }
   banks_.clear();
 }

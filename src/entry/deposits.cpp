@@ -5,6 +5,7 @@
 #include "entry/entry_grid.h"
 #include "entry/reference_scope.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
@@ -19,9 +20,7 @@ namespace {
 
 constexpr std::string_view kHeaderAmount = "99999999.99";
 
-bool FindBank(Table& banks, int number) {
-  return banks.Locate([number](const Table& b) { return b.Int("BNKID") == number; });
-}
+bool FindBank(Table& banks, int number) { return LocateBank(banks, number); }
 
 }  // namespace
 
@@ -48,8 +47,9 @@ bool VBANKID(BatchScreen& b, Table& banks, int XBNKID) {
     ERRLST(b.s, "Bank not defined");
     return false;
   }
-  b.BANKACC = Padded(banks.Str("BNKACCINT"), 8);
-  b.BANKDESCRI = Padded(EXPACC(b.BANKACC) + " " + banks.Str("BNKDESCRIP"), 36);
+  const BankRecord bank = BankRecord::Read(banks);
+  b.BANKACC = Padded(bank.BNKACCINT, 8);
+  b.BANKDESCRI = Padded(EXPACC(b.BANKACC) + " " + bank.BNKDESCRIP, 36);
   SetColour(b.s, b.s.INFO);
   Say(b.s, 14, 30, b.BANKDESCRI);
   SetColour(b.s, b.s.NORMAL);

@@ -4,8 +4,8 @@
 
 namespace kav {
 
-std::string_view UnpresentedTotalField(ItemTable table) {
-  return table == ItemTable::kDeposits ? "BNKUNPDEP" : "BNKUNPCHK";
+Money BankRecord::*UnpresentedTotal(ItemTable table) {
+  return table == ItemTable::kDeposits ? &BankRecord::BNKUNPDEP : &BankRecord::BNKUNPCHK;
 }
 
 std::optional<BankEffect> BankEffectOf(const TransactionLine& line) {

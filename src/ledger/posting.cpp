@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/bank_record.h"
 #include "ledger/batch_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/line_posting.h"
@@ -30,9 +31,10 @@ class TablePosting : public PostingTarget {
     return true;
   }
   void MoveBankTotal(int bank, ItemTable items, Money amount) override {
-    if (!t_.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) return;
-    const std::string_view total = UnpresentedTotalField(items);
-    t_.banks.SetMoney(total, t_.banks.Cents(total) + amount);
+    if (!LocateBank(t_.banks, bank)) return;
+    BankRecord moved = BankRecord::Read(t_.banks);
+    moved.*UnpresentedTotal(items) += amount;
+    moved.WriteTo(t_.banks);
   }
   void AppendItem(ItemTable items, const TransactionLine& line) override {
     AppendReconciliationItem(items == ItemTable::kCheques ? t_.cheques : t_.deposits, line);

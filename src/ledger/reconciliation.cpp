@@ -1,14 +1,17 @@
 #include "ledger/reconciliation.h"
+#include "ledger/bank_record.h"
 
 namespace kav {
 namespace {
 
 // Adds `change` to the total of kind `table` of each bank named in `changes`.
 void MoveTotals(Table& banks, ItemTable table, const std::map<int64_t, Money>& changes) {
-  const std::string_view total = UnpresentedTotalField(table);
   for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
-    const auto change = changes.find(banks.Int("BNKID"));
-    if (change != changes.end()) banks.SetMoney(total, banks.Cents(total) + change->second);
+    BankRecord bank = BankRecord::Read(banks);
+    const auto change = changes.find(bank.BNKID);
+    if (change == changes.end()) continue;
+    bank.*UnpresentedTotal(table) += change->second;
+    bank.WriteTo(banks);
   }
 }
 
@@ -19,9 +22,11 @@ bool MarkPresented(Table& items, ItemTable table, Table& banks, bool presented) 
   const Money amount = items.Cents("BRFAMT");
   const int64_t bank = items.Int("BRFBANK");
   items.SetBool("BRFPRESENT", presented);
-  if (banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-    const std::string_view total = UnpresentedTotalField(table);
-    banks.SetMoney(total, presented ? banks.Cents(total) - amount : banks.Cents(total) + amount);
+  if (LocateBank(banks, static_cast<int>(bank))) {
+    BankRecord moved = BankRecord::Read(banks);
+    Money& total = moved.*UnpresentedTotal(table);
+    total = presented ? total - amount : total + amount;
+    moved.WriteTo(banks);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ledger/bank_record.h"
 #include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/layouts.h"
@@ -106,6 +107,29 @@ TEST_F(RecordsTest, BatchRecord) {
            {1, "JD", day, Date(), false, false},
            BatchRecord{1, "J", day, Date(), false, false}},
           {"number too wide", BatchRecord{10000, "J", day, Date(), true, true}, std::nullopt},
+      });
+}
+
+TEST_F(RecordsTest, BankRecord) {
+  const BankRecord sound{
+      1, Padded("Cheque account", 25), "10001000", "1234567", "062-000 ", Cents(5000), Cents(-250)};
+  Check<BankRecord>(
+      "BNKTMPLT", sound,
+      {
+          {"every field",
+           {99, "Savings", "1010", "76543", "012-345", Cents(-1), Cents(1)},
+           BankRecord{99, Padded("Savings", 25), "1010    ", "76543  ", "012-345 ", Cents(-1),
+                      Cents(1)}},
+          {"text cut to its field",
+           {2, "", "123456789", "12345678", "123456789", {}, {}},
+           BankRecord{2, Padded("", 25), "12345678", "1234567", "12345678", {}, {}}},
+          {"widest totals",
+           {3, "", "", "", "", Cents(9999999999999), Cents(-999999999999)},
+           BankRecord{3, Padded("", 25), Padded("", 8), Padded("", 7), Padded("", 8),
+                      Cents(9999999999999), Cents(-999999999999)}},
+          {"number too wide", {100, "", "", "", "", {}, {}}, std::nullopt},
+          {"cheque total too wide", {1, "", "", "", "", Cents(10000000000000), {}}, std::nullopt},
+          {"deposit total too wide", {1, "", "", "", "", {}, Cents(-1000000000000)}, std::nullopt},
       });
 }
 
