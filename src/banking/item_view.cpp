@@ -1,5 +1,6 @@
 #include "banking/item_view.h"
 
+#include "ledger/reconciliation_item.h"
 #include "platform/values/strval.h"
 
 namespace kav {
@@ -10,7 +11,9 @@ bool ItemView::Select(int bank, ItemsShown shown) {
   return First();
 }
 
-bool ItemView::OfBank() const { return !items_->Eof() && items_->Int("BRFBANK") == bank_; }
+bool ItemView::OfBank() const {
+  return !items_->Eof() && ReconciliationItem::Read(*items_).BRFBANK == bank_;
+}
 
 bool ItemView::InView() const {
   if (!current_) return false;
@@ -18,9 +21,9 @@ bool ItemView::InView() const {
     case ItemsShown::kAll:
       return true;
     case ItemsShown::kPresented:
-      return items_->Bool("BRFPRESENT");
+      return ReconciliationItem::Read(*items_).BRFPRESENT;
     case ItemsShown::kUnpresented:
-      return !items_->Bool("BRFPRESENT");
+      return !ReconciliationItem::Read(*items_).BRFPRESENT;
   }
   return false;
 }

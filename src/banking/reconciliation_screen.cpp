@@ -9,6 +9,7 @@
 #include "ledger/formatting.h"
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/storage/transaction.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/error.h"
@@ -221,21 +222,22 @@ void BankReconciliation::BlankItemRow() {
 }
 
 void BankReconciliation::ShowItem() {
-  Table& t = View().items();
-  const std::string ref = t.Str("BRFREF");
+  const ReconciliationItem item = ReconciliationItem::Read(View().items());
+  const std::string& ref = item.BRFREF;
   BlankItemRow();
   SetColour(s_, s_.INFO);
   Say(s_, 8, 20, MODE == "C" ? ZeroFilled(static_cast<int64_t>(VAL(ref)), 6) : ref);
-  Say(s_, 8, 28, t.Str("BRFNARR"));
-  SayPic(s_, 8, 55, t.Cents("BRFAMT"), kAmountPicture);
-  Say(s_, 8, 70, DTOC(t.DateOf("BRFDATE"), s_.date_style));
+  Say(s_, 8, 28, item.BRFNARR);
+  SayPic(s_, 8, 55, item.BRFAMT, kAmountPicture);
+  Say(s_, 8, 70, DTOC(item.BRFDATE, s_.date_style));
   SetColour(s_, s_.NORMAL);
   ShowStatus();
 }
 
 void BankReconciliation::ShowStatus() {
   SetColour(s_, s_.INFO);
-  Say(s_, 10, 19, View().items().Bool("BRFPRESENT") ? "Cleared    " : "Unpresented");
+  const bool cleared = ReconciliationItem::Read(View().items()).BRFPRESENT;
+  Say(s_, 10, 19, cleared ? "Cleared    " : "Unpresented");
   SetColour(s_, s_.NORMAL);
 }
 
@@ -272,8 +274,9 @@ void BankReconciliation::Status() {
     return;
   }
   Table& items = view.items();
-  const bool presented = !items.Bool("BRFPRESENT");
-  const Money amount = items.Cents("BRFAMT");
+  const ReconciliationItem before = ReconciliationItem::Read(items);
+  const bool presented = !before.BRFPRESENT;
+  const Money amount = before.BRFAMT;
   const uint32_t item = items.RecNo();
   try {
     Transaction change(s_.dir);
@@ -341,7 +344,7 @@ void BankReconciliation::GETMODE() {
 }
 
 bool BankReconciliation::TakesFound(const std::string& noun) {
-  const bool presented = View().items().Bool("BRFPRESENT");
+  const bool presented = ReconciliationItem::Read(View().items()).BRFPRESENT;
   if (presented && SUBMODE == "U") {
     ERRLST(s_, noun + " has been presented");
     return false;
@@ -385,7 +388,8 @@ void BankReconciliation::ShowCurrent() {
 
 void BankReconciliation::CHKSEL() {
   ItemView& view = View();
-  int number = view.current() ? static_cast<int>(VAL(view.items().Str("BRFREF"))) : 0;
+  int number =
+      view.current() ? static_cast<int>(VAL(ReconciliationItem::Read(view.items()).BRFREF)) : 0;
   for (;;) {
     ESCQUIT(s_);
     Form form = NewForm(s_);
@@ -405,7 +409,8 @@ void BankReconciliation::CHKSEL() {
 
 void BankReconciliation::DEPSEL() {
   ItemView& view = View();
-  std::string ref = view.current() ? view.items().Str("BRFREF") : std::string(6, ' ');
+  std::string ref =
+      view.current() ? ReconciliationItem::Read(view.items()).BRFREF : std::string(6, ' ');
   for (;;) {
     ESCQUIT(s_);
     Form form = NewForm(s_);
@@ -422,7 +427,8 @@ void BankReconciliation::DEPSEL() {
 
 void BankReconciliation::DBSEL() {
   ItemView& view = View();
-  std::string narration = view.current() ? view.items().Str("BRFNARR") : std::string(25, ' ');
+  std::string narration =
+      view.current() ? ReconciliationItem::Read(view.items()).BRFNARR : std::string(25, ' ');
   Form form = NewForm(s_);
   form.Get(8, 28, narration, "");
   const int key = form.Read();
@@ -437,7 +443,8 @@ void BankReconciliation::DBSEL() {
     if (GETYN(s_, "Is this the required Direct Debit")) break;
     // Several debits may share a narration: No offers the next of them.
     const uint32_t at = view.items().RecNo();
-    if (view.StepOn() && DirectDebitSeek(THEBANK, view.items().Str("BRFNARR")) != wanted) {
+    if (view.StepOn() &&
+        DirectDebitSeek(THEBANK, ReconciliationItem::Read(view.items()).BRFNARR) != wanted) {
       view.items().Goto(at);
     }
   }

@@ -10,6 +10,7 @@
 #include "ledger/account_code.h"
 #include "ledger/bank_record.h"
 #include "ledger/chart_record.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/form_binding.h"
 #include "platform/terminal/keys.h"
@@ -184,17 +185,17 @@ Money StatementPages::Items(Table& items, int bank, std::string_view row) {
   ItemView view(items);
   for (bool more = view.Select(bank, ItemsShown::kUnpresented); more; more = view.Next()) {
     Step();
-    const Money amount = items.Cents("BRFAMT");
+    const ReconciliationItem item = ReconciliationItem::Read(items);
+    const Money amount = item.BRFAMT;
     total += amount;
     if (WantsRows(s_)) {
-      RowOut(s_, {std::string(row), std::to_string(bank), "", RowDate(items.DateOf("BRFDATE")),
-                  RowText(PrintedReference(items.Str("BRFREF"))), RowText(items.Str("BRFNARR")),
-                  RowAmount(amount)});
+      RowOut(s_,
+             {std::string(row), std::to_string(bank), "", RowDate(item.BRFDATE),
+              RowText(PrintedReference(item.BRFREF)), RowText(item.BRFNARR), RowAmount(amount)});
     }
     Say(s_, pages_.LINE, 0,
-        DTOC(items.DateOf("BRFDATE"), s_.date_style) + " " + s_.PGRN +
-            PrintedReference(items.Str("BRFREF")) + "  " + s_.PBLK + items.Str("BRFNARR") +
-            std::string(8, ' ') + s_.PBLU + Amount(amount) + s_.PBLK);
+        DTOC(item.BRFDATE, s_.date_style) + " " + s_.PGRN + PrintedReference(item.BRFREF) + "  " +
+            s_.PBLK + item.BRFNARR + std::string(8, ' ') + s_.PBLU + Amount(amount) + s_.PBLK);
     ++pages_.LINE;
   }
   return total;

@@ -1,5 +1,7 @@
 #include "ledger/reconciliation.h"
+
 #include "ledger/bank_record.h"
+#include "ledger/reconciliation_item.h"
 
 namespace kav {
 namespace {
@@ -18,14 +20,14 @@ void MoveTotals(Table& banks, ItemTable table, const std::map<int64_t, Money>& c
 }  // namespace
 
 bool MarkPresented(Table& items, ItemTable table, Table& banks, bool presented) {
-  if (items.Bool("BRFPRESENT") == presented) return false;
-  const Money amount = items.Cents("BRFAMT");
-  const int64_t bank = items.Int("BRFBANK");
-  items.SetBool("BRFPRESENT", presented);
-  if (LocateBank(banks, static_cast<int>(bank))) {
+  ReconciliationItem item = ReconciliationItem::Read(items);
+  if (item.BRFPRESENT == presented) return false;
+  item.BRFPRESENT = presented;
+  item.WriteTo(items);
+  if (LocateBank(banks, item.BRFBANK)) {
     BankRecord moved = BankRecord::Read(banks);
     Money& total = moved.*UnpresentedTotal(table);
-    total = presented ? total - amount : total + amount;
+    total = presented ? total - item.BRFAMT : total + item.BRFAMT;
     moved.WriteTo(banks);
   }
   return true;
@@ -34,17 +36,23 @@ bool MarkPresented(Table& items, ItemTable table, Table& banks, bool presented) 
 void PresentItemsUpTo(Table& items, ItemTable table, Table& banks, Date up_to) {
   std::map<int64_t, Money> taken;
   items.ReplaceFor(
-      [up_to](const Table& t) { return !t.Bool("BRFPRESENT") && t.DateOf("BRFDATE") <= up_to; },
+      [up_to](const Table& t) {
+        const ReconciliationItem item = ReconciliationItem::Read(t);
+        return !item.BRFPRESENT && item.BRFDATE <= up_to;
+      },
       [&taken](Table& t) {
-        t.SetBool("BRFPRESENT", true);
-        taken[t.Int("BRFBANK")] -= t.Cents("BRFAMT");
+        ReconciliationItem item = ReconciliationItem::Read(t);
+        item.BRFPRESENT = true;
+        item.WriteTo(t);
+        taken[item.BRFBANK] -= item.BRFAMT;
       });
   MoveTotals(banks, table, taken);
 }
 
 void AddUnpresented(Table& items, std::map<int64_t, Money>& sums) {
   for (items.GoTop(); !items.Eof(); items.Skip()) {
-    if (!items.Bool("BRFPRESENT")) sums[items.Int("BRFBANK")] += items.Cents("BRFAMT");
+    const ReconciliationItem item = ReconciliationItem::Read(items);
+    if (!item.BRFPRESENT) sums[item.BRFBANK] += item.BRFAMT;
   }
 }
 

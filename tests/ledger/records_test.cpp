@@ -14,6 +14,7 @@
 #include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/layouts.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/storage/data_dir.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
@@ -130,6 +131,23 @@ TEST_F(RecordsTest, BankRecord) {
           {"number too wide", {100, "", "", "", "", {}, {}}, std::nullopt},
           {"cheque total too wide", {1, "", "", "", "", Cents(10000000000000), {}}, std::nullopt},
           {"deposit total too wide", {1, "", "", "", "", {}, Cents(-1000000000000)}, std::nullopt},
+      });
+}
+
+TEST_F(RecordsTest, ReconciliationItem) {
+  const Date day = Date::FromYmd(2026, 2, 28);
+  const ReconciliationItem sound{1, "000123", Padded("Rent", 25), day, Cents(-50000), false};
+  Check<ReconciliationItem>(
+      "BRFTMPLT", sound,
+      {
+          {"presented",
+           {2, "DD", "Power", day + 1, Cents(9999999999), true},
+           ReconciliationItem{2, "DD    ", Padded("Power", 25), day + 1, Cents(9999999999), true}},
+          {"text cut to its field",
+           {3, "1234567", std::string(30, 'x'), day, {}, false},
+           ReconciliationItem{3, "123456", std::string(25, 'x'), day, {}, false}},
+          {"amount too wide", {1, "", "", day, Cents(10000000000), false}, std::nullopt},
+          {"bank too wide", {100, "", "", day, {}, false}, std::nullopt},
       });
 }
 
