@@ -28,6 +28,17 @@ constexpr size_t kMaxImportLine = 65536;
 constexpr size_t kMaxReportedLines = 1000;
 constexpr uint32_t kImportBatch = 1024;
 
+// The table or index `name` of `dir`, refused when it is not a file of the
+// directory (file_store.h): every file of the ledger that a table writes is
+// one its journal sees. An absolute name is none of the ledger's: a work file
+// the program keeps in a folder of its own (an index of a report's order).
+fs::path LedgerFile(const DataDir& dir, std::string_view name, std::string_view ext) {
+  const std::string_view named = Trim(name);
+  const fs::path path = dir.Resolve(name, ext);
+  if (!named.empty() && (named[0] == '/' || named[0] == '\\')) return CanonicalPath(path);
+  return FileOfDataDir(path, dir.root());
+}
+
 std::string BaseName(std::string_view name) {
   std::string n = UpperAscii(name);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DBF") == 0) n.resize(n.size() - 4);
@@ -338,7 +349,7 @@ Table Table::Create(const DataDir& dir, std::string_view name, const Layout& fie
   const std::string base = BaseName(name);
   const Refusal valid = ValidateLayout(checked);
   if (valid) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.message);
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   auto impl = std::make_unique<Impl>(dir);
   impl->name = base;
   impl->image = TableImage::Create(path, RecordLayout(std::move(checked)), "", 0);
@@ -351,7 +362,7 @@ Table Table::CreateFrom(const DataDir& dir, std::string_view name, Table& source
                         bool with_records) {
   RaiseDeferredError();
   source.impl_->CheckOpen();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   if (path == source.impl_->image->cached_path()) {
     throw KavError(ErrorKind::kDatabase, source.impl_->file(), "cannot be created from itself");
   }
@@ -388,17 +399,17 @@ DamageWatch::~DamageWatch() { current_damage_watch = outer_; }
 Table Table::Open(const DataDir& dir, std::string_view name,
                   const std::vector<std::string>& index_files) {
   RaiseDeferredError();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   auto impl = std::make_unique<Impl>(dir);
   impl->name = BaseName(name);
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
-    fs::path ipath = CanonicalPath(dir.Resolve(index, ".IDX"));
+    fs::path ipath = LedgerFile(dir, index, ".IDX");
     impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   if (const std::string_view key = dir.KnownIndexKey(impl->name); !key.empty()) {
-    fs::path own = CanonicalPath(dir.Resolve(impl->name, ".IDX"));
+    fs::path own = LedgerFile(dir, impl->name, ".IDX");
     const bool listed = std::any_of(impl->indexes.begin(), impl->indexes.end(),
                                     [&own](const auto& ix) { return ix->cached_path() == own; });
     if (!listed) {
@@ -752,7 +763,7 @@ void Table::Zap() {
 
 void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   Impl& m = *impl_;
-  fs::path path = CanonicalPath(m.dir.Resolve(file, ".IDX"));
+  fs::path path = LedgerFile(m.dir, file, ".IDX");
   std::shared_ptr<IndexImage> ix = IndexImage::Build(path, m.image, key_expr);
   size_t at = 0;
   for (; at < m.indexes.size(); ++at) {
@@ -778,7 +789,7 @@ void Table::SetOrder(int n) {
 
 int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
   Impl& m = *impl_;
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   if (path == m.image->cached_path()) {
     throw KavError(ErrorKind::kDatabase, m.file(), "cannot be copied onto itself");
   }
@@ -1053,7 +1064,7 @@ std::vector<std::string> Table::CheckRecords() const {
 
 std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name) {
   RaiseDeferredError();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   const std::string file = path.filename().string();
   StoredFile f = StoredFile::Open(path);
   std::string bytes = f.ReadAll(TableImage::kMaxFileSize);
