@@ -94,20 +94,30 @@ TEST_F(RecordsTest, ChartRecord) {
       });
 }
 
+// Built field by field: GCC 12 warns falsely on brace lists of this record.
+BatchRecord Batch(int id, const char* type, Date day, Date posted_on, bool posted, bool closed) {
+  BatchRecord b;
+  b.BATID = id;
+  b.BATTYPE = type;
+  b.BATDATE = day;
+  b.BATDATEPST = posted_on;
+  b.BATPOST = posted;
+  b.BATCLOSED = closed;
+  return b;
+}
+
 TEST_F(RecordsTest, BatchRecord) {
   const Date day = Date::FromYmd(2026, 7, 31);
-  const BatchRecord sound{12, "J", day, Date(), false, true};
+  const BatchRecord sound = Batch(12, "J", day, Date(), false, true);
   Check<BatchRecord>(
       "BATTMPLT", sound,
       {
-          {"posted",
-           {9999, "D", day, day + 3, true, true},
-           BatchRecord{9999, "D", day, day + 3, true, true}},
-          {"empty values", BatchRecord{}, BatchRecord{0, " ", Date(), Date(), false, false}},
-          {"type cut to its field",
-           {1, "JD", day, Date(), false, false},
-           BatchRecord{1, "J", day, Date(), false, false}},
-          {"number too wide", BatchRecord{10000, "J", day, Date(), true, true}, std::nullopt},
+          {"posted", Batch(9999, "D", day, day + 3, true, true),
+           Batch(9999, "D", day, day + 3, true, true)},
+          {"empty values", BatchRecord(), Batch(0, " ", Date(), Date(), false, false)},
+          {"type cut to its field", Batch(1, "JD", day, Date(), false, false),
+           Batch(1, "J", day, Date(), false, false)},
+          {"number too wide", Batch(10000, "J", day, Date(), true, true), std::nullopt},
       });
 }
 
