@@ -5,6 +5,7 @@
 
 #include "ledger/account_code.h"
 #include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/periods.h"
 #include "ledger/reconciliation.h"
@@ -141,12 +142,13 @@ ClosedPeriod ClosePeriod(const Books& books, int CURPERIOD, const PeriodProgress
     balances.SetMoney("ABLV", value);
   };
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    const std::string code = chart.Str("ACCNUMBER");
+    const ChartRecord account = ChartRecord::Read(chart);
+    const std::string& code = account.ACCNUMBER;
     if (show) show(EXPACC(code));
-    const Money balance = chart.Cents("ACCBAL");
+    const Money balance = account.ACCBAL;
     if (balance.IsZero()) continue;
     append(code, balance);
-    if (CountsInProfit(code, chart.Str("ACCTYPE"))) closed.PANDL += balance;
+    if (CountsInProfit(code, account.ACCTYPE)) closed.PANDL += balance;
   }
   append(kProfitAndLossCode, closed.PANDL);
 

@@ -5,6 +5,7 @@
 
 #include "ledger/bank_record.h"
 #include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
@@ -24,10 +25,15 @@ class TablePosting : public PostingTarget {
   explicit TablePosting(PostingTables& t) : t_(t) {}
 
   bool MoveChart(const std::string& code, Money amount) override {
-    if (!t_.chart.Seek(code) || t_.chart.Str("ACCNUMBER") != code) return false;
-    const Money balance = t_.chart.Cents("ACCBAL") + amount;
-    if (!t_.chart.Fits("ACCBAL", balance)) throw BalanceOverflow(t_.chart.name() + ".DBF", code);
-    t_.chart.SetMoney("ACCBAL", balance);
+    // The key and the balance alone: posting touches nothing else of the
+    // record, once for every line.
+    Table& chart = t_.chart;
+    if (!chart.Seek(code) || chart.Str(ChartRecord::kNumberField) != code) return false;
+    const Money balance = chart.Cents(ChartRecord::kBalanceField) + amount;
+    if (!chart.Fits(ChartRecord::kBalanceField, balance)) {
+      throw BalanceOverflow(chart.name() + ".DBF", code);
+    }
+    chart.SetMoney(ChartRecord::kBalanceField, balance);
     return true;
   }
   void MoveBankTotal(int bank, ItemTable items, Money amount) override {
