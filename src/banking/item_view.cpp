@@ -11,8 +11,10 @@ bool ItemView::Select(int bank, ItemsShown shown) {
   return First();
 }
 
+// The walk passes over every item of a bank and reads only what it tests:
+// the bank and whether presented.
 bool ItemView::OfBank() const {
-  return !items_->Eof() && ReconciliationItem::Read(*items_).BRFBANK == bank_;
+  return !items_->Eof() && items_->Int(ReconciliationItem::kBankField) == bank_;
 }
 
 bool ItemView::InView() const {
@@ -21,9 +23,9 @@ bool ItemView::InView() const {
     case ItemsShown::kAll:
       return true;
     case ItemsShown::kPresented:
-      return ReconciliationItem::Read(*items_).BRFPRESENT;
+      return items_->Bool(ReconciliationItem::kPresentedField);
     case ItemsShown::kUnpresented:
-      return !ReconciliationItem::Read(*items_).BRFPRESENT;
+      return !items_->Bool(ReconciliationItem::kPresentedField);
   }
   return false;
 }

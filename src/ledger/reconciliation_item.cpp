@@ -8,31 +8,33 @@ namespace {
 // Writes the fields of `r` that differ from `held`, every field without it:
 // a field a change leaves alone keeps its bytes (a blank number stays blank).
 void Store(const ReconciliationItem& r, Table& items, const ReconciliationItem* held) {
-  RequireFits(items, "BRFBANK", r.BRFBANK);
+  RequireFits(items, ReconciliationItem::kBankField, r.BRFBANK);
   RequireFits(items, ReconciliationItem::kAmountField, r.BRFAMT);
   const auto changed = [&](auto ReconciliationItem::*field) {
     return !held || r.*field != held->*field;
   };
-  if (changed(&ReconciliationItem::BRFBANK)) items.SetInt("BRFBANK", r.BRFBANK);
+  if (changed(&ReconciliationItem::BRFBANK))
+    items.SetInt(ReconciliationItem::kBankField, r.BRFBANK);
   if (changed(&ReconciliationItem::BRFREF)) items.SetStr("BRFREF", r.BRFREF);
   if (changed(&ReconciliationItem::BRFNARR)) items.SetStr("BRFNARR", r.BRFNARR);
   if (changed(&ReconciliationItem::BRFDATE)) items.SetDate("BRFDATE", r.BRFDATE);
   if (changed(&ReconciliationItem::BRFAMT)) {
     items.SetMoney(ReconciliationItem::kAmountField, r.BRFAMT);
   }
-  if (changed(&ReconciliationItem::BRFPRESENT)) items.SetBool("BRFPRESENT", r.BRFPRESENT);
+  if (changed(&ReconciliationItem::BRFPRESENT))
+    items.SetBool(ReconciliationItem::kPresentedField, r.BRFPRESENT);
 }
 
 }  // namespace
 
 ReconciliationItem ReconciliationItem::Read(const Table& items) {
   ReconciliationItem r;
-  r.BRFBANK = static_cast<int>(items.Int("BRFBANK"));
+  r.BRFBANK = static_cast<int>(items.Int(kBankField));
   r.BRFREF = items.Str("BRFREF");
   r.BRFNARR = items.Str("BRFNARR");
   r.BRFDATE = items.DateOf("BRFDATE");
   r.BRFAMT = items.Cents(kAmountField);
-  r.BRFPRESENT = items.Bool("BRFPRESENT");
+  r.BRFPRESENT = items.Bool(kPresentedField);
   return r;
 }
 
