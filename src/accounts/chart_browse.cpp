@@ -17,7 +17,7 @@ void ToEof(Table& chart) {
 }  // namespace
 
 std::string ChartCode(const Table& chart) {
-  return Padded(chart.Str(ChartRecord::kNumberField), kCodeWidth);
+  return Padded(ChartRecord::NumberOf(chart), kCodeWidth);
 }
 
 bool SeekCode(Table& chart, std::string_view code) {

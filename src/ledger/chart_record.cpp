@@ -31,6 +31,8 @@ ChartRecord ChartRecord::Read(const Table& chart) {
   return r;
 }
 
+std::string ChartRecord::NumberOf(const Table& chart) { return chart.Str(kNumberField); }
+
 void ChartRecord::WriteTo(Table& chart) const {
   const ChartRecord held = Read(chart);
   Store(*this, chart, &held);

@@ -35,6 +35,9 @@ struct ChartRecord {
   // The fields of the current record of `chart` (empty values at Eof).
   // Throws KavError when the balance does not read as a number.
   static ChartRecord Read(const Table& chart);
+  // The account number alone, for the test a filter or a walk makes on
+  // every record it passes, where reading each whole would cost.
+  static std::string NumberOf(const Table& chart);
   // Replaces the fields of the current record of `chart` with these values,
   // writing only those that differ (a field left alone keeps its bytes);
   // text longer than its field is cut, a number too wide for its field is

@@ -37,8 +37,8 @@ void PresentItemsUpTo(Table& items, ItemTable table, Table& banks, Date up_to) {
   std::map<int64_t, Money> taken;
   items.ReplaceFor(
       [up_to](const Table& t) {
-        const ReconciliationItem item = ReconciliationItem::Read(t);
-        return !item.BRFPRESENT && item.BRFDATE <= up_to;
+        return !t.Bool(ReconciliationItem::kPresentedField) &&
+               t.DateOf(ReconciliationItem::kDateField) <= up_to;
       },
       [&taken](Table& t) {
         ReconciliationItem item = ReconciliationItem::Read(t);
@@ -51,8 +51,10 @@ void PresentItemsUpTo(Table& items, ItemTable table, Table& banks, Date up_to) {
 
 void AddUnpresented(Table& items, std::map<int64_t, Money>& sums) {
   for (items.GoTop(); !items.Eof(); items.Skip()) {
-    const ReconciliationItem item = ReconciliationItem::Read(items);
-    if (!item.BRFPRESENT) sums[item.BRFBANK] += item.BRFAMT;
+    // Every item passes here: the three fields the sum takes alone.
+    if (items.Bool(ReconciliationItem::kPresentedField)) continue;
+    sums[items.Int(ReconciliationItem::kBankField)] +=
+        items.Cents(ReconciliationItem::kAmountField);
   }
 }
 

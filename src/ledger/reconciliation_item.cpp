@@ -17,7 +17,8 @@ void Store(const ReconciliationItem& r, Table& items, const ReconciliationItem* 
     items.SetInt(ReconciliationItem::kBankField, r.BRFBANK);
   if (changed(&ReconciliationItem::BRFREF)) items.SetStr("BRFREF", r.BRFREF);
   if (changed(&ReconciliationItem::BRFNARR)) items.SetStr("BRFNARR", r.BRFNARR);
-  if (changed(&ReconciliationItem::BRFDATE)) items.SetDate("BRFDATE", r.BRFDATE);
+  if (changed(&ReconciliationItem::BRFDATE))
+    items.SetDate(ReconciliationItem::kDateField, r.BRFDATE);
   if (changed(&ReconciliationItem::BRFAMT)) {
     items.SetMoney(ReconciliationItem::kAmountField, r.BRFAMT);
   }
@@ -32,7 +33,7 @@ ReconciliationItem ReconciliationItem::Read(const Table& items) {
   r.BRFBANK = static_cast<int>(items.Int(kBankField));
   r.BRFREF = items.Str("BRFREF");
   r.BRFNARR = items.Str("BRFNARR");
-  r.BRFDATE = items.DateOf("BRFDATE");
+  r.BRFDATE = items.DateOf(kDateField);
   r.BRFAMT = items.Cents(kAmountField);
   r.BRFPRESENT = items.Bool(kPresentedField);
   return r;

@@ -22,9 +22,10 @@ struct ReconciliationItem {
 
   // The amount, which totals are summed over.
   static constexpr std::string_view kAmountField = "BRFAMT";
-  // The bank and whether presented, which a walk over a bank's items tests
-  // on every item it passes.
+  // The bank, the date and whether presented, which a walk over the items
+  // tests on every item it passes, where reading each whole would cost.
   static constexpr std::string_view kBankField = "BRFBANK";
+  static constexpr std::string_view kDateField = "BRFDATE";
   static constexpr std::string_view kPresentedField = "BRFPRESENT";
 
   bool operator==(const ReconciliationItem&) const = default;

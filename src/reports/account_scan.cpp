@@ -52,7 +52,7 @@ std::vector<ScanAccount> SelectAccounts(Session& s, const ScanParams& p) {
     chart.SetFilter(WILD(COMACC(p.MATCH), ChartRecord::kNumberField).Predicate());
     chart.CopyTo(s.work_dir, kWorkTable,
                  [from = ACCHED(p.SNUM), to = ACCHED(p.FNUM)](const Table& t) {
-                   const std::string code = ChartRecord::Read(t).ACCNUMBER;
+                   const std::string code = ChartRecord::NumberOf(t);
                    const std::string heading = ACCHED(code);
                    return !IFSHED(code) && heading >= from && heading <= to;
                  });

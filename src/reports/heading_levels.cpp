@@ -43,7 +43,7 @@ RecordPredicate HeadingSelection(const Session& s, const ReportParams& p) {
   const std::string start = RangeStart(s, p);
   return [start, finish = RangeFinish(s, p), heading = HEDCOD(start),
           direct = s.accfmt.ACCSUBMIN](const Table& t) {
-    const std::string code = ChartRecord::Read(t).ACCNUMBER;
+    const std::string code = ChartRecord::NumberOf(t);
     const bool in_range = code >= start && code <= finish;
     if (IFSHED(code)) return in_range || code == heading;
     return in_range && ACCSUB(code) == direct;

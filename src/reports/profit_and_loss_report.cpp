@@ -249,7 +249,7 @@ void SelectAccounts(Session& s, const ReportParams& p) {
   {
     Table chart = Table::Open(s.dir, s.files.ACCFILE);
     chart.SetFilter([start = p.CODESTART, finish = p.CODEFINISH](const Table& t) {
-      const std::string code = ChartRecord::Read(t).ACCNUMBER;
+      const std::string code = ChartRecord::NumberOf(t);
       return code >= start && code <= finish && !IFSHED(code);
     });
     chart.IndexOn(ChartRecord::kTypeNumberKey, WorkFileName(s, "TEMP"));

@@ -30,7 +30,7 @@ RecordPredicate SummarySelection(const Session& s, const ReportParams& p) {
   const AccountFormat& f = s.accfmt;
   return [start = p.CODESTART + f.ACCSUBMIN + f.ACCACCBNK,
           finish = p.CODEFINISH + f.ACCSUBMAX + f.ACCACCMAX](const Table& t) {
-    const std::string code = ChartRecord::Read(t).ACCNUMBER;
+    const std::string code = ChartRecord::NumberOf(t);
     return code >= start && code <= finish && IFHED(code);
   };
 }
