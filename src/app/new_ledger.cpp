@@ -285,8 +285,10 @@ void NewLedger::Import() {
     for (acc.GoTop(); !acc.Eof(); acc.Skip()) {
       ChartRecord account = ChartRecord::Read(acc);
       account.ACCBUDACC = account.ACCNUMBER;
-      account.ACCBAL = Money();
       account.WriteTo(acc);
+      // Stored even where it reads as zero already: a balance the import
+      // left blank becomes 0.00, as every balance of a new chart is.
+      acc.SetMoney(ChartRecord::kBalanceField, Money());
     }
     acc.IndexOn(ChartRecord::kNumberKey, s.files.ACCFILE);
   }
