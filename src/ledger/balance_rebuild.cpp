@@ -22,7 +22,9 @@ namespace {
 // How often, in lines, the screen is told the account being worked on.
 constexpr int kProgressEvery = 4096;
 
-struct ChartRecord {
+// A chart record as the rebuild needs it: where it is, its code and type.
+// Read without the balance, which may be the damage the rebuild mends.
+struct ChartEntry {
   uint32_t recno = 0;
   std::string code;
   std::string type;
@@ -38,14 +40,14 @@ struct PeriodRow {
 // The chart in account order, and where each code is: the first record in
 // that order, which is the one a seek finds.
 struct Chart {
-  std::vector<ChartRecord> records;
+  std::vector<ChartEntry> records;
   std::unordered_map<std::string, int> at;
 };
 
 Chart LoadChart(Table& chart) {
   Chart c;
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    ChartRecord r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
+    ChartEntry r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
     c.at.emplace(r.code, static_cast<int>(c.records.size()));
     c.records.push_back(std::move(r));
   }
@@ -176,7 +178,7 @@ class Rebuild {
       Money PANDL;
       for (size_t i = 0; i < n; ++i) {
         if (balance_[i].IsZero()) continue;
-        const ChartRecord& r = chart_.records[i];
+        const ChartEntry& r = chart_.records[i];
         rows.push_back({r.code, p, balance_[i]});
         if (CountsInProfit(r.code, r.type)) PANDL += balance_[i];
       }
