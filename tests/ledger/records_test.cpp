@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/storage/data_dir.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
+#include "support/damaged_files.h"
 
 namespace kav {
 namespace {
@@ -159,6 +162,56 @@ TEST_F(RecordsTest, ReconciliationItem) {
           {"amount too wide", {1, "", "", day, Cents(10000000000), false}, std::nullopt},
           {"bank too wide", {100, "", "", day, {}, false}, std::nullopt},
       });
+}
+
+// The bytes of field `field` of record `recno` of table `name` as stored.
+std::string FieldBytes(const fs::path& dir, std::string_view name, uint32_t recno,
+                       std::string_view field) {
+  std::ifstream in(dir / (std::string(name) + ".DBF"), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  auto le = [&bytes](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+  };
+  const uint32_t header = le(8);
+  const uint32_t record = le(10);
+  uint32_t offset = 1;
+  for (size_t at = 32; at + 32 <= header && bytes[at] != '\x0D'; at += 32) {
+    const uint32_t width = static_cast<uint8_t>(bytes[at + 16]);
+    if (std::string(bytes.c_str() + at) == field) {
+      return bytes.substr(header + (recno - 1) * record + offset, width);
+    }
+    offset += width;
+  }
+  return "no field";
+}
+
+// A change writes only the fields it changes: a number left blank by
+// another program and a date it left invalid keep their bytes, where
+// writing every field back would store 0.00 and a blank date over them.
+TEST_F(RecordsTest, AChangeLeavesTheOtherFieldsBytesAlone) {
+  const DataDir dir(root_);
+  {
+    Table chart = Table::Create(dir, "CHART", LayoutOf("ACCTMPLT").fields);
+    chart.AppendBlank();
+    ChartRecord account = ChartRecord::Read(chart);
+    account.ACCDESCRIP = "Cash";
+    account.WriteTo(chart);
+    Table batches = Table::Create(dir, "BATCHES", LayoutOf("BATTMPLT").fields);
+    BatchRecord{}.AppendTo(batches);
+  }
+  SetFieldBytes(root_, "BATCHES", 1, "BATDATEPST", "20231345");
+  {
+    Table batches = Table::Open(dir, "BATCHES");
+    BatchRecord batch = BatchRecord::Read(batches);
+    EXPECT_TRUE(batch.BATDATEPST.IsEmpty());
+    batch.BATCLOSED = true;
+    batch.WriteTo(batches);
+  }
+  EXPECT_EQ(FieldBytes(root_, "CHART", 1, "ACCDESCRIP"), Padded("Cash", 25));
+  EXPECT_EQ(FieldBytes(root_, "CHART", 1, "ACCBAL"), std::string(15, ' '));
+  EXPECT_EQ(FieldBytes(root_, "BATCHES", 1, "BATCLOSED"), "T");
+  EXPECT_EQ(FieldBytes(root_, "BATCHES", 1, "BATDATEPST"), "20231345");
 }
 
 }  // namespace
