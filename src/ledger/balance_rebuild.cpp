@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/layout_upgrade.h"
 #include "ledger/layouts.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/money.h"
 #include "platform/values/strval.h"
-#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {
@@ -47,7 +49,7 @@ struct Chart {
 Chart LoadChart(Table& chart) {
   Chart c;
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    ChartEntry r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
+    ChartEntry r{chart.RecNo(), ChartRecord::NumberOf(chart), chart.Str("ACCTYPE")};
     c.at.emplace(r.code, static_cast<int>(c.records.size()));
     c.records.push_back(std::move(r));
   }
@@ -58,7 +60,8 @@ Chart LoadChart(Table& chart) {
 std::unordered_map<int64_t, bool> LoadBatches(Table& batches) {
   std::unordered_map<int64_t, bool> posted;
   for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-    posted.emplace(batches.Int("BATID"), batches.Bool("BATPOST"));
+    const BatchRecord batch = BatchRecord::Read(batches);
+    posted.emplace(batch.BATID, batch.BATPOST);
   }
   return posted;
 }
@@ -86,7 +89,7 @@ std::string LineName(uint32_t recno, int64_t batch, Date date, DateStyle style) 
 // ACCBAL as stored; a value that cannot be read is never equal to one worked out.
 bool SameBalance(const Table& chart, Money value) {
   try {
-    return chart.Cents("ACCBAL") == value;
+    return chart.Cents(ChartRecord::kBalanceField) == value;
   } catch (const KavError&) {
     return false;
   }
@@ -194,7 +197,7 @@ class Rebuild {
       chart.Goto(chart_.records[i].recno);
       if (SameBalance(chart, balance_[i])) continue;
       if (progress_.account) progress_.account(chart_.records[i].code);
-      chart.SetMoney("ACCBAL", balance_[i]);
+      chart.SetMoney(ChartRecord::kBalanceField, balance_[i]);
       changed = true;
     }
     return changed;
