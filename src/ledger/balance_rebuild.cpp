@@ -13,10 +13,10 @@
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/money.h"
 #include "platform/values/strval.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {

@@ -1,9 +1,9 @@
 #include "ledger/batch_totals.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 #include "ledger/batch_record.h"
+#include <algorithm>
+
+#include <unordered_map>
 
 namespace kav {
 

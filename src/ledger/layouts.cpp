@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "ledger/chart_record.h"
-#include "platform/storage/record_layout.h"
 #include "platform/values/error.h"
+#include "platform/storage/record_layout.h"
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
 

@@ -7,8 +7,8 @@
 #include "ledger/batch_record.h"
 #include "ledger/batch_totals.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {
