@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "app/report_commands.h"
+#include "app/report_sheets.h"
+#include "app/xlsx_report.h"
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
@@ -37,7 +39,7 @@ namespace {
 
 constexpr std::string_view kProgram = "kav-report";
 
-enum class Format { kText, kPrn, kCsv };
+enum class Format { kText, kPrn, kCsv, kXlsx, kPdf, kHtml };
 
 struct CommandLine {
   std::string dir;
@@ -104,8 +106,14 @@ CommandLine Parse(const std::vector<std::string>& args) {
         cl.format = Format::kPrn;
       } else if (*value == "csv") {
         cl.format = Format::kCsv;
+      } else if (*value == "xlsx") {
+        cl.format = Format::kXlsx;
+      } else if (*value == "pdf") {
+        cl.format = Format::kPdf;
+      } else if (*value == "html") {
+        cl.format = Format::kHtml;
       } else {
-        Refuse("--format takes text, prn or csv");
+        Refuse("--format takes text, prn, csv, xlsx, pdf or html");
       }
     } else if (name == "out") {
       cl.out = *value;
@@ -248,6 +256,12 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     s.rows = &*rows;
     s.printer.set_discard(true);
   }
+  // A sheet or table per print job: the jobs are printed, for their titles.
+  std::optional<JobRows> job_rows;
+  if (cl.format == Format::kXlsx || cl.format == Format::kHtml) {
+    job_rows.emplace(s.printer, s.work_dir.root());
+    s.rows = &*job_rows;
+  }
   if (NOPRINTER(s)) Refuse("cannot write the printout in " + s.printer.spool_dir().string());
   const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
@@ -257,6 +271,16 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
     return {csv};
+  }
+  if (job_rows) {
+    const std::vector<JobSheet> sheets = job_rows->Sheets(s.printer.spool_dir());
+    if (sheets.empty()) Refuse(cl.report + " printed nothing");
+    const fs::path made = s.work_dir.root() / (cl.format == Format::kXlsx ? "REPORT.XLSX" : "REPORT.HTM");
+    if (cl.format == Format::kXlsx) {
+      WriteXlsxWorkbook(made, s.work_dir.root(), cl.report, job_rows->columns(), sheets,
+                        s.date_style);
+    }
+    return {made};
   }
   return JobsOf(s, cl.format);
 }
@@ -355,6 +379,9 @@ std::string KavReportHelp() {
        "Options of every report:\n"
        "  --format text|prn|csv  the printout's readable copy (default), the\n"
        "                         printer's bytes, or one CSV row per printed line\n"
+       "  --format xlsx          a workbook: a sheet per printout, a row per line\n"
+       "  --format pdf           the printed pages as PDF\n"
+       "  --format html          one web page: the report as a table\n"
        "  --out FILE             write to FILE instead of standard output\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
