@@ -1,5 +1,7 @@
 #include "app/kav_report.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <istream>
@@ -7,24 +9,27 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/pdf_of.h"
+#include "app/reader_login.h"
 #include "app/report_commands.h"
 #include "app/report_sheets.h"
-#include "app/xlsx_report.h"
 #include "app/startup.h"
+#include "app/xlsx_report.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/storage/reader_lock.h"
-#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/printout_folder.h"
+#include "shell/printout_pdf_settings.h"
 #include "shell/report_arguments.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
@@ -49,6 +54,8 @@ struct CommandLine {
   std::string date;
   bool password_stdin = false;
   bool help = false;
+  std::optional<Paper> paper;  // --paper; the ledger's by its date style without
+  std::string pdf_of;          // --pdf-of: a job of a spool folder
   ReportOptions options;
 };
 
@@ -117,6 +124,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
       }
     } else if (name == "out") {
       cl.out = *value;
+    } else if (name == "paper") {
+      Paper paper;
+      if (!ParsePaper(*value, paper)) Refuse("--paper takes a4 or letter");
+      cl.paper = paper;
+    } else if (name == "pdf-of") {
+      cl.pdf_of = *value;
     } else if (name == "date") {
       cl.date = *value;
     } else {
@@ -124,6 +137,13 @@ CommandLine Parse(const std::vector<std::string>& args) {
     }
   }
   if (cl.help) return cl;
+  if (!cl.pdf_of.empty()) {
+    if (positional.size() > 1) Refuse("usage: kav-report --pdf-of JOB [DIR] [--out FILE]");
+    if (!positional.empty()) cl.dir = positional[0];
+    if (!report_options.empty()) Refuse("--pdf-of takes no option --" + report_options[0].first);
+    return cl;
+  }
+  if (cl.paper && cl.format != Format::kPdf) Refuse("--paper is for --format pdf only");
   if (positional.size() != 2) Refuse("usage: kav-report DIR REPORT [options] (--help lists them)");
   cl.dir = positional[0];
   cl.report = positional[1];
@@ -275,11 +295,19 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
   if (job_rows) {
     const std::vector<JobSheet> sheets = job_rows->Sheets(s.printer.spool_dir());
     if (sheets.empty()) Refuse(cl.report + " printed nothing");
-    const fs::path made = s.work_dir.root() / (cl.format == Format::kXlsx ? "REPORT.XLSX" : "REPORT.HTM");
+    const fs::path made =
+        s.work_dir.root() / (cl.format == Format::kXlsx ? "REPORT.XLSX" : "REPORT.HTM");
     if (cl.format == Format::kXlsx) {
       WriteXlsxWorkbook(made, s.work_dir.root(), cl.report, job_rows->columns(), sheets,
                         s.date_style);
     }
+    return {made};
+  }
+  if (cl.format == Format::kPdf) {
+    const std::vector<fs::path> jobs = JobsOf(s, Format::kPrn);
+    if (jobs.empty()) Refuse(cl.report + " printed nothing");
+    const fs::path made = s.work_dir.root() / "REPORT.PDF";
+    WritePrintoutPdf(jobs, PrinterCodesOf(s), cl.paper.value_or(PaperOf(s)), made);
     return {made};
   }
   return JobsOf(s, cl.format);
@@ -347,6 +375,33 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   return 0;
 }
 
+// --pdf-of: the PDF is made in a work folder of its own, then delivered as
+// a report is.
+int RunPdfOf(const CommandLine& cl, KavReportIo& io) {
+  std::error_code ec;
+  fs::path work = io.work_dir;
+  if (work.empty()) {
+    std::string pattern = (fs::temp_directory_path(ec) / "kav-report-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) Refuse("cannot make a private work folder");
+    work = pattern;
+  }
+  struct Cleanup {
+    fs::path folder;
+    bool own;
+    ~Cleanup() {
+      std::error_code ec;
+      if (own)
+        fs::remove_all(folder, ec);
+      else
+        fs::remove(folder / "PRINTOUT.PDF", ec);
+    }
+  } cleanup{work, io.work_dir.empty()};
+  const fs::path made = work / "PRINTOUT.PDF";
+  MakePdfOf(cl.pdf_of, cl.dir, cl.paper, std::move(io.clock), made);
+  Deliver({made}, cl, io);
+  return 0;
+}
+
 }  // namespace
 
 int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
@@ -356,8 +411,11 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
       io.out << KavReportHelp();
       return 0;
     }
+    if (!cl.pdf_of.empty()) return RunPdfOf(cl, io);
     return Run(cl, io);
   } catch (const Failure& r) {
+    io.err << kProgram << ": " << r.line << "\n";
+  } catch (const CommandRefusal& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
     io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
@@ -372,6 +430,7 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
 std::string KavReportHelp() {
   std::ostringstream h;
   h << "usage: kav-report DIR REPORT [options]\n"
+       "       kav-report --pdf-of PRINTOUT/KAVnnnnn [DIR] [--out FILE] [--paper P]\n"
        "\n"
        "Prints one report of the ledger in DIR, as the menu prints it, without\n"
        "changing anything in DIR. The password is asked on the terminal.\n"
@@ -382,7 +441,12 @@ std::string KavReportHelp() {
        "  --format xlsx          a workbook: a sheet per printout, a row per line\n"
        "  --format pdf           the printed pages as PDF\n"
        "  --format html          one web page: the report as a table\n"
+       "  --paper a4|letter      the paper of a PDF (default A4 for DD/MM/YY dates,\n"
+       "                         US Letter for MM/DD/YY)\n"
        "  --out FILE             write to FILE instead of standard output\n"
+       "  --pdf-of JOB           the PDF of a printout of a spool folder, such as\n"
+       "                         DIR/PRINTOUT/KAV00012, with the printer codes of\n"
+       "                         its ledger (DIR, or the one that holds the folder)\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
        "  --password-stdin       read the password from the first line of standard input\n"

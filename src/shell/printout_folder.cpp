@@ -51,6 +51,16 @@ bool ChoosePrintoutFolder(Session& s) {
   return s.printer.Ready();
 }
 
+std::string ShownPath(const fs::path& path) {
+  std::string shown = path.string();
+  const char* home = getenv("HOME");
+  if (home != nullptr && *home != '\0') {
+    const std::string prefix = fs::path(home).string() + "/";
+    if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
+  }
+  return shown;
+}
+
 std::string PrintoutNotice(const Session& s) {
   const fs::path& job = s.printer.last_job();
   if (job.empty()) return {};
@@ -58,12 +68,7 @@ std::string PrintoutNotice(const Session& s) {
   if (job.parent_path() == DataDirSpool(s)) {
     shown = "PRINTOUT\\" + job.stem().string();
   } else {
-    shown = fs::path(job).replace_extension(".TXT").string();
-    const char* home = getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-      const std::string prefix = fs::path(home).string() + "/";
-      if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
-    }
+    shown = ShownPath(fs::path(job).replace_extension(".TXT"));
   }
   const CheckResult& delivery = s.printer.last_delivery();
   std::string notice = delivery.ok() ? "Printed to " + shown

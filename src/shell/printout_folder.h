@@ -24,6 +24,9 @@ std::filesystem::path PrintoutsFolder(const Session& s);
 // written. ISPRINTER's test; a running job keeps its folder.
 bool ChoosePrintoutFolder(Session& s);
 
+// `path` as the message line shows it: the home folder written "~".
+std::string ShownPath(const std::filesystem::path& path);
+
 // The message-line text naming the last job: "Printed to PRINTOUT\KAV00012 -
 // F8 to view" in the data directory, "Printed to " and the path of its
 // readable copy (the home folder written "~") in the user's folder, the F8

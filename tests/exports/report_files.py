@@ -120,7 +120,107 @@ def check_xlsx(build, ledger, password, report, tmp, label):
                 check(cell.data_type == "s" and v == value, f"{where}: {v!r} is not text {value!r}")
 
 
-CHECKS = {"xlsx": check_xlsx}
+def printed_pages(text):
+    """The pages of a readable copy: split at form feeds (one at the very
+    end starts none), each a list of lines without their ends and trailing
+    blanks, and without the blank lines at its foot."""
+    pages = text.replace("\r\n", "\n").split("\f")
+    if pages and pages[-1] == "":
+        pages.pop()
+    out = []
+    for page in pages:
+        lines = [l.rstrip() for l in page.split("\n")]
+        while lines and lines[-1] == "":
+            lines.pop()
+        out.append(lines)
+    return out
+
+
+WORD = re.compile(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">'
+                  r'([^<]*)</word>')
+
+
+def pdf_words(pdf):
+    """The words of every page of `pdf` with their boxes (pdftotext -bbox)."""
+    bbox = subprocess.run(["pdftotext", "-bbox", str(pdf), "-"], capture_output=True, text=True,
+                          check=True).stdout
+    return [[(float(x0), float(y0), float(x1), w) for x0, y0, x1, w in WORD.findall(page)]
+            for page in bbox.split("<page ")[1:]]
+
+
+def pdf_page_text(pdf, page, words, margin):
+    """Page `page` (from 1) as pdftotext lays it out on the grid of the page's
+    own character pitch (-fixed), which its words' boxes give, less the left
+    margin: its lines that are not blank, and the rows they stand on counted
+    from the first, by their height on the page."""
+    if not words:
+        return [], []
+    x0, _, x1, longest = max(words, key=lambda w: len(w[3]))
+    pitch = (x1 - x0) / len(longest)
+    indent = round(margin / pitch)
+    text = subprocess.run(["pdftotext", "-layout", "-fixed", f"{pitch:.4f}", "-f", str(page),
+                           "-l", str(page), str(pdf), "-"],
+                          capture_output=True, text=True, check=True).stdout
+    lines = [l[indent:].rstrip() if l[:indent].strip() == "" else l.rstrip()
+             for l in text.replace("\f", "").split("\n")]
+    heights = []
+    for y in sorted(y for _, y, _, _ in words):
+        if not heights or y - heights[-1] > 0.5:
+            heights.append(y)
+    gaps = [b - a for a, b in zip(heights, heights[1:])]
+    line_pitch = min(gaps) if gaps else 1
+    rows = [round((y - heights[0]) / line_pitch) for y in heights]
+    return [l for l in lines if l], rows
+
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1)), info
+
+
+def compare_pages(what, pdf, text):
+    """Every page of `pdf` holds the lines of the printed page, each as
+    printed, on the rows the printout has them (pdftotext's own text gives a
+    run of blank lines fewer lines than it has, so the rows are counted from
+    the words' heights)."""
+    want = printed_pages(text)
+    count, info = pdf_pages(pdf)
+    check(count == len(want), f"{what}: {count} PDF pages, {len(want)} printed")
+    words = pdf_words(pdf)
+    margin = min((w[0] for page in words for w in page), default=0)
+    # The time of day moves on between two runs.
+    clock = re.compile(r"\d\d:\d\d:\d\d")
+    for n, lines in enumerate(want[:count], 1):
+        got, rows = pdf_page_text(pdf, n, words[n - 1], margin)
+        got = [clock.sub("hh:mm:ss", l) for l in got]
+        printed = [clock.sub("hh:mm:ss", l) for l in lines if l]
+        if got != printed:
+            diff = next((i for i, (a, b) in enumerate(zip(got, printed)) if a != b),
+                        min(len(got), len(printed)))
+            check(False, f"{what} page {n} line {diff + 1}: {(got[diff:diff + 1] or [''])[0]!r}"
+                  f" is not {(printed[diff:diff + 1] or [''])[0]!r}")
+        at = [i for i, l in enumerate(lines) if l]
+        at = [i - at[0] for i in at]
+        if rows != at:
+            diff = next((i for i, (a, b) in enumerate(zip(rows, at)) if a != b), 0)
+            check(False, f"{what} page {n}: line {diff + 1} on row {rows[diff:diff + 3]}, "
+                  f"printed on {at[diff:diff + 3]}")
+    return info
+
+
+def check_pdf(build, ledger, password, report, tmp, label):
+    path = Path(tmp) / (report + ".pdf")
+    run(build, ledger, password, report, "pdf", path)
+    text = text_of(build, ledger, password, report)
+    info = compare_pages(f"{label} {report} pdf", path, text)
+    wide = max((len(l) for page in printed_pages(text) for l in page), default=0) > 96
+    landscape = re.search(r"Page size:\s+([0-9.]+) x ([0-9.]+)", info)
+    w, h = float(landscape.group(1)), float(landscape.group(2))
+    check((w > h) == wide, f"{label} {report} pdf: page {w} x {h} for lines of {wide and '>96'}")
+    check(round(min(w, h)) == 595, f"{label} {report} pdf: A4 for a day-month ledger, not {w} x {h}")
+
+
+CHECKS = {"xlsx": check_xlsx, "pdf": check_pdf}
 
 
 def patch(table, old, new):
@@ -144,6 +244,46 @@ def check_refusals(build, ledger, password, tmp):
         check(len(r.stderr.decode().splitlines()) == 1, f"{fmt} to no folder: {r.stderr}")
 
 
+def check_pdf_of(build, ledger, password, tmp):
+    """--pdf-of a job of a ledger's spool folder, and on US Letter."""
+    spool = ledger / "PRINTOUT"
+    spool.mkdir(exist_ok=True)
+    prn = run(build, ledger, password, "transactions", "prn").stdout
+    text = text_of(build, ledger, password, "transactions")
+    (spool / "KAV00042.PRN").write_bytes(prn)
+    (spool / "KAV00042.TXT").write_text(text)
+    out = Path(tmp) / "job.pdf"
+    for paper, short in (([], 595), (["--paper", "letter"], 612)):
+        r = subprocess.run([str(build / "kav-report"), "--pdf-of", str(spool / "KAV00042"),
+                            "--out", str(out), *paper], capture_output=True)
+        check(r.returncode == 0, f"--pdf-of {paper}: {r.stderr}")
+        info = compare_pages(f"--pdf-of {paper}", out, text)
+        size = re.search(r"Page size:\s+([0-9.]+) x ([0-9.]+)", info)
+        check(round(min(float(size.group(1)), float(size.group(2)))) == short,
+              f"--pdf-of {paper}: page {size.group(0)}")
+    r = subprocess.run([str(build / "kav-report"), "--pdf-of", str(spool / "KAV09999"),
+                        "--out", str(out)], capture_output=True)
+    check(r.returncode == 1 and len(r.stderr.decode().splitlines()) == 1,
+          f"--pdf-of a job that is not there: {r.stderr}")
+    shutil.rmtree(spool)
+
+
+def check_printer_codes(build, ledger, password, tmp):
+    """With the Epson printer chosen, the codes are acted on (bold) and left
+    out of the text."""
+    epson = Path(tmp) / "epson"
+    shutil.copytree(ledger, epson)
+    patch(epson / "ENVIRON.DBF", b"T  0 66", b"T  1 66")
+    for report in ("trial-balance", "transactions"):
+        check_pdf(build, epson, password, report, tmp, "epson")
+        fonts = subprocess.run(["pdffonts", str(Path(tmp) / (report + ".pdf"))],
+                               capture_output=True, text=True).stdout
+        check("Courier-Bold" in fonts and "Courier " in fonts,
+              f"epson {report} pdf: the heading's bold: {fonts}")
+    prn = run(build, epson, password, "transactions", "prn").stdout
+    check(b"\x0f" in prn and b"\x1bE" in prn, "epson: the printout holds its codes")
+
+
 def main():
     build = Path(sys.argv[1])
     formats = sys.argv[2:] or list(CHECKS)
@@ -163,6 +303,9 @@ def main():
                 CHECKS[fmt](build, ledger, password, report, tmp, "demo")
             for report in ("trial-balance", "transactions", "chart"):
                 CHECKS[fmt](build, odd, password, report, tmp, "odd texts")
+        if "pdf" in formats:
+            check_pdf_of(build, ledger, password, tmp)
+            check_printer_codes(build, ledger, password, tmp)
         check_refusals(build, ledger, password, tmp)
     for fault in faults[:40]:
         print(fault)
