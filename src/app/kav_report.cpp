@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/html_report.h"
 #include "app/pdf_of.h"
 #include "app/reader_login.h"
 #include "app/report_commands.h"
@@ -300,6 +301,8 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     if (cl.format == Format::kXlsx) {
       WriteXlsxWorkbook(made, s.work_dir.root(), cl.report, job_rows->columns(), sheets,
                         s.date_style);
+    } else {
+      WriteHtmlPage(made, cl.report, job_rows->columns(), sheets, s.date_style);
     }
     return {made};
   }

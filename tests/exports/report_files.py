@@ -75,6 +75,11 @@ def check_xlsx(build, ledger, password, report, tmp, label):
     run(build, ledger, password, report, "xlsx", path)
     book = openpyxl.load_workbook(path)
     first_titles = text_of(build, ledger, password, report).split("\f")[0].splitlines()[:5]
+    jobs = 1
+    if report.startswith("reconciliation"):
+        jobs = len({r[columns.index("bank")] for r in rows})
+    check(len(book.worksheets) == jobs, f"{label} {report} xlsx: {len(book.worksheets)} sheets "
+          f"for {jobs} printouts")
     got = []
     for sheet in book.worksheets:
         what = f"{label} {report} xlsx sheet {sheet.title}"
@@ -220,7 +225,58 @@ def check_pdf(build, ledger, password, report, tmp, label):
     check(round(min(w, h)) == 595, f"{label} {report} pdf: A4 for a day-month ledger, not {w} x {h}")
 
 
-CHECKS = {"xlsx": check_xlsx, "pdf": check_pdf}
+def check_html(build, ledger, password, report, tmp, label):
+    from bs4 import BeautifulSoup
+    columns, rows = csv_of(build, ledger, password, report)
+    page = run(build, ledger, password, report, "html").stdout.decode("utf-8")
+    text = text_of(build, ledger, password, report)
+    what = f"{label} {report} html"
+    soup = BeautifulSoup(page, "html.parser")
+    check(soup.find_all(["link", "script", "img", "iframe", "object"]) == [] and
+          "url(" not in page and "@import" not in page, f"{what}: refers to another file")
+    style = soup.find("style").get_text()
+    check(re.search(r"td\.amount[^{]*\{[^}]*text-align:\s*right", style) is not None,
+          f"{what}: amounts not right-aligned")
+    check("@media print" in style and "table-header-group" in style, f"{what}: no print styles")
+    tables = soup.find_all("table")
+    # The statements print a job per bank; every other report one.
+    jobs = 1
+    if report.startswith("reconciliation"):
+        jobs = len({r[columns.index("bank")] for r in rows})
+    check(len(tables) == jobs, f"{what}: {len(tables)} tables for {jobs} printouts")
+    clock = re.compile(r"\d\d:\d\d:\d\d")
+    first = [clock.sub("T", l.strip()) for l in text.split("\f")[0].splitlines()[:5] if l.strip()]
+    got = []
+    for n, table in enumerate(tables):
+        heads = table.find("thead").find_all("tr")
+        titles = [clock.sub("T", tr.get_text()) for tr in heads if "columns" not in tr["class"]]
+        if n == 0:
+            check(titles == first, f"{what}: title rows {titles} are not {first}")
+        check([th.get_text() for th in heads[-1].find_all("th")] == columns,
+              f"{what}: column heads")
+        for tr in table.find("tbody").find_all("tr"):
+            got.append(tr.find_all("td"))
+    check(len(got) == len(rows), f"{what}: {len(got)} rows, the CSV {len(rows)}")
+    for n, (cells, row) in enumerate(zip(got, rows), 1):
+        for name, cell, value in zip(columns, cells, row):
+            where = f"{what} row {n} {name}"
+            shown = cell.get_text()
+            check(len(cell.contents) <= 1 and all(isinstance(c, str) for c in cell.contents),
+                  f"{where}: markup inside {cell}")
+            if is_amount(name):
+                check("amount" in cell.get("class", []), f"{where}: not an amount cell")
+                check((shown == "" and value == "") or
+                      (re.fullmatch(r"-?\d{1,3}(,\d{3})*\.\d\d", shown) and
+                       Decimal(shown.replace(",", "")) == Decimal(value)),
+                      f"{where}: {shown!r} is not {value}")
+            elif name in DATES and value:
+                y, m, d = value.split("-")
+                check(shown == f"{d}/{m}/{y[2:]}", f"{where}: {shown!r} is not {value}")
+            else:
+                check(shown == value, f"{where}: {shown!r} is not {value!r}")
+
+
+CHECKS = {"xlsx": check_xlsx, "pdf": check_pdf, "html": check_html}
 
 
 def patch(table, old, new):
