@@ -125,9 +125,19 @@ void Deliver(const fs::path& made, const CommandLine& cl, KavExportIo& io) {
     return;
   }
   const fs::path out = cl.out;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(out, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A device or a pipe is written where it is, never replaced.
+    if (fs::is_directory(status) || fs::is_symlink(status)) RefuseCommand("cannot write " + cl.out);
+    std::ofstream to(out, std::ios::binary);
+    to << in.rdbuf();
+    to.close();
+    if (!to) RefuseCommand("cannot write " + cl.out);
+    return;
+  }
   fs::path temporary = out;
   temporary += ".kav-export-tmp";
-  std::error_code ec;
   {
     std::ofstream to(temporary, std::ios::binary | std::ios::trunc);
     if (!to) RefuseCommand("cannot write " + cl.out);
