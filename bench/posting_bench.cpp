@@ -191,7 +191,7 @@ void EndOfPeriod(benchmark::State& state) {
   s->CURPERIOD = s->cal.MAXPERIODS;
   s->TASKDATE = DTOC(PEREND(s->cal, s->CURPERIOD), s->date_style);
   for (auto _ : state) {
-    if (ClosePeriod(*s).refusal) state.SkipWithError("period not closed");
+    if (ClosePeriod(*s, s->CURPERIOD).refusal) state.SkipWithError("period not closed");
   }
 }
 

@@ -85,6 +85,10 @@ struct BankReconciliation {
   // Moves the view to the item of `key` ("<noun> not found" when there is
   // none) if TakesFound allows it; otherwise the view stays where it stood.
   bool GoToFound(const std::string& key, const std::string& noun);
+  // A search refused the reference typed: it stands alone on the item row,
+  // with no narration, amount, date or status of another item beside it,
+  // while the search asks again.
+  void ShowRefused(const std::string& ref);
   // The current item, or a blank item row when the view stands on none.
   void ShowCurrent();
 

@@ -11,6 +11,7 @@
 #include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/help.h"
+#include "shell/message_line.h"
 #include "shell/printout_folder.h"
 #include "shell/printout_pdf_settings.h"
 #include "shell/screen_rows.h"
@@ -24,7 +25,6 @@ constexpr int kWidth = Screen::kCols;
 constexpr int kSideStep = 40;  // half a screen: a 132-column page in two steps
 constexpr int kFindWidth = 40;
 constexpr std::string_view kFindLabel = "Find: ";
-constexpr size_t kMessageWidth = 79;  // the message line, its last column left free
 
 struct Match {
   size_t line;
@@ -112,13 +112,12 @@ class PrintoutViewer {
     if (folder.empty()) folder = job_.file.parent_path();
     const fs::path pdf = folder / (job_.name + ".PDF");
     try {
-      std::error_code ec;
-      fs::create_directories(folder, ec);
+      MakePrivateFolder(folder);
       const fs::path prn = fs::path(job_.file).replace_extension(".PRN");
       WritePrintoutPdf({prn}, PrinterCodesOf(s_), PaperOf(s_), pdf);
       message_ = FittedNotice("Saved as ", ShownPath(pdf));
     } catch (const KavError& e) {
-      message_ = FittedNotice("Cannot save the PDF: ", e.what());
+      message_ = FailureLine("Cannot save the PDF: ", e);
     }
   }
 

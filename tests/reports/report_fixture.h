@@ -54,6 +54,18 @@ inline std::vector<std::string> PaperRows(const std::string& text) {
   return rows;
 }
 
+// The paper rows cut into pages, each ending at its form feed (the last
+// page without one when the job does not end with it).
+inline std::vector<std::vector<std::string>> PaperPages(const std::vector<std::string>& rows) {
+  std::vector<std::vector<std::string>> pages(1);
+  for (const std::string& row : rows) {
+    pages.back().push_back(row);
+    if (row.ends_with("[form feed]")) pages.emplace_back();
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
 class ReportFixture : public LedgerFixture {
  public:
   ReportFixture() : ReportFixture(LedgerOptions{}) {}

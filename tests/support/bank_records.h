@@ -80,7 +80,7 @@ inline std::vector<BankRow> Banks(Session& s) {
   return rows;
 }
 
-inline std::vector<BookRow> Books(Session& s) {
+inline std::vector<BookRow> ChequeBookRows(Session& s) {
   std::vector<BookRow> rows;
   Table t = Table::Open(s.dir, s.files.CHKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {

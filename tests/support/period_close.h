@@ -3,7 +3,7 @@
 // after the open period while ClosePeriod runs, then put back.
 #pragma once
 
-#include "entry/end_of_period.h"
+#include "ledger/period_close.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
@@ -22,7 +22,7 @@ inline ClosedPeriod CloseOpenPeriod(Session& s) {
   const int CURPERIOD = s.CURPERIOD;
   s.TASKDATE = DTOC(after, s.date_style);
   s.CURPERIOD = WHATPER(s.cal, after);
-  ClosedPeriod closed = ClosePeriod(s);
+  ClosedPeriod closed = ClosePeriod(s, s.CURPERIOD);
   s.TASKDATE = TASKDATE;
   s.CURPERIOD = CURPERIOD;
   return closed;

@@ -1,9 +1,10 @@
-#include "ledger/balance_width.h"
+#include "ledger/layout_upgrade.h"
 
 #include "ledger/layouts.h"
+#include "ledger/ledger_tables.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
 #include "platform/storage/transaction.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {
@@ -57,30 +58,39 @@ bool IsNarrowerThanDelivered(const DataDir& dir, std::string_view table, std::st
   return t.fields()[static_cast<size_t>(at)].width < wide.width;
 }
 
-std::vector<std::string> WidenBalanceFields(const DataDir& dir, const FileNames& files) {
-  struct Target {
-    std::string table;
-    std::string_view field;
-    std::string_view template_name;
-    std::string_view key;
-  };
-  auto key_of = [](std::string_view code) { return FindLedgerTable(code)->index_key; };
-  const Target targets[] = {
-      {files.ACCFILE, "ACCBAL", "ACCTMPLT", key_of("ACC")},
-      {files.BUDFILE, "ACCBAL", "ACCTMPLT", key_of("BUD")},
-      {files.ABLFILE, "ABLV", "ABLTMPLT", key_of("ABL")},
-      {"ACCTMPLT", "ACCBAL", "ACCTMPLT", ""},
-      {"ABLTMPLT", "ABLV", "ABLTMPLT", ""},
-  };
-  std::vector<std::string> widened;
+// One change of a delivered layout that older ledgers must follow: `field`
+// of the ledger table `code` (and of its template) as the delivered template
+// has it. A new change is a new row here.
+struct LayoutChange {
+  std::string_view code;   // the ledger table, "ACC"
+  std::string_view field;  // widened to the delivered width
+};
+constexpr LayoutChange kLayoutChanges[] = {
+    {"ACC", "ACCBAL"},
+    {"BUD", "ACCBAL"},
+    {"ABL", "ABLV"},
+};
+
+std::vector<std::string> BringLayoutsUpToDate(const DataDir& dir, const FileNames& files) {
+  std::vector<std::string> rewritten;
   Transaction change(dir);
-  for (const Target& t : targets) {
-    if (!IsNarrowerThanDelivered(dir, t.table, t.field, t.template_name)) continue;
-    Widen(dir, t.table, t.field, DeliveredField(t.template_name, t.field), t.key);
-    widened.push_back(t.table);
+  // The ledger's tables first, then the templates new tables are made from
+  // (ACCTMPLT serves both ACC and BUD, and is rewritten once).
+  for (const LayoutChange& c : kLayoutChanges) {
+    const LedgerTable* table = FindLedgerTable(c.code);
+    const std::string& name = files.ByCode(c.code);
+    if (!IsNarrowerThanDelivered(dir, name, c.field, table->template_name)) continue;
+    Widen(dir, name, c.field, DeliveredField(table->template_name, c.field), table->index_key);
+    rewritten.push_back(name);
+  }
+  for (const LayoutChange& c : kLayoutChanges) {
+    const std::string template_name(FindLedgerTable(c.code)->template_name);
+    if (!IsNarrowerThanDelivered(dir, template_name, c.field, template_name)) continue;
+    Widen(dir, template_name, c.field, DeliveredField(template_name, c.field), "");
+    rewritten.push_back(template_name);
   }
   change.Commit();
-  return widened;
+  return rewritten;
 }
 
 }  // namespace kav

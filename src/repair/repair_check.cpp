@@ -1,17 +1,18 @@
-#include "app/repair_check.h"
+#include "repair/repair_check.h"
 
 #include <string>
 #include <vector>
 
-#include "entry/batch_register.h"
 #include "ledger/account_code.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/error.h"
 #include "platform/values/strval.h"
+#include "repair/repair_damage.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
@@ -42,6 +43,7 @@ void PrintBatch(Session& s, Table& history, const BatchTotal& batch, int page) {
 
 void DOCTRNCK(Session& s, std::string_view name) {
   MENUT(s, std::string(name) + " - TRANSACTION REPORT");
+  if (RefusedForDamage(s, {s.files.BATFILE, s.files.TRNFILE})) return;
   s.screen.Say(20, 1, "This will produce a report listing transactions that don't add to zero");
   if (!GETYN(s, "Continue")) {
     ClearBoxRow(s, 10);
