@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kav_export.h"
 #include "app/report_commands.h"
 #include "app/startup.h"
 #include "demo/demo_ledger.h"
@@ -292,6 +293,44 @@ std::string AccessWith(std::initializer_list<int> positions) {
   std::string access(31, ' ');
   for (int p : positions) access[static_cast<size_t>(p - 1)] = 'R';
   return access;
+}
+
+// kav-export needs what the detail transactions report needs: the main
+// menu's D (position 4) and the reports menu's G (position 19).
+TEST_F(KavReportTest, KavExportNeedsTheAccessOfTheDetailTransactionsReport) {
+  const fs::path copy = CopyOfLedger("kav-export-users");
+  SetUser(copy, 1, "DETAIL", AccessWith({4, 19}));
+  SetUser(copy, 2, "TRIAL", AccessWith({4, 21}));
+  SetUser(copy, 3, "NOMENU", AccessWith({19}));
+  struct Case {
+    std::string password;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{{"DETAIL", true},
+                                         {"TRIAL", false},
+                                         {"NOMENU", false},
+                                         {std::string(kManager), true}}) {
+    SCOPED_TRACE(c.password);
+    std::istringstream in(c.password + "\n");
+    std::ostringstream out, err;
+    KavExportIo io{in,
+                   out,
+                   err,
+                   std::make_unique<FixedClock>(kToday, std::string(kTime)),
+                   [] { return std::optional<std::string>(); },
+                   {}};
+    const int status =
+        RunKavExport({copy.string(), "--format", "journal-csv", "--password-stdin"}, io);
+    if (c.allowed) {
+      EXPECT_EQ(status, 0) << err.str();
+      EXPECT_EQ(out.str().rfind("date,batch,kind,reference,account,", 0), 0u);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "kav-export: No access allowed\n");
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+  fs::remove_all(copy);
 }
 
 TEST_F(KavReportTest, AUserNeedsTheMenuLetterAndTheReportLetter) {
