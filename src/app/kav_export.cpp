@@ -157,18 +157,24 @@ void Deliver(const fs::path& made, const CommandLine& cl, KavExportIo& io) {
 
 int Run(const CommandLine& cl, KavExportIo& io) {
   const ReportCommand& access = *FindReportCommand(kAccessOf);
-  CheckReadableLedgerDir(cl.dir);
+  CheckLedgerDir(cl.dir);
   const WriteProtection protect(cl.dir);
   if (!cl.out.empty() && IsWriteProtected(cl.out)) {
     RefuseCommand("--out " + cl.out + " lies in the data directory, which kav-export never writes");
   }
   // Asked before the lock, so that no change of kav waits for the typing.
   std::string typed = ReadLogInPassword(cl.password_stdin, io.in, io.ask_password);
-  ReaderLock lock = ReaderLock::Shared(cl.dir);
 
+  // Shared with other readers and waited for by every change kav applies,
+  // from the first table read until the journal is made.
+  ReaderLock lock = ReaderLock::Shared(cl.dir);
+  // No change is under way while the lock is held: a journal now is one a
+  // program left when it died. It is looked for before the session opens
+  // the directory, which would roll it back.
+  RefuseChangeLeftHalfMade(cl.dir);
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
-  LogInReader(s, std::move(typed));
+  LogInReader(s, CheckLogInPassword(s, std::move(typed)));
   CheckReportAccess(s, access);
   CheckReportTablesSound(s, access);
   const JournalRange range = RangeOf(s, cl);

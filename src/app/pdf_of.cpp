@@ -51,6 +51,8 @@ void MakePdfOf(const std::string& job, const std::string& dir, std::optional<Pap
     if (!fs::is_directory(ledger, ec)) RefuseCommand("data directory not found: " + ledger);
     const WriteProtection protect(ledger);
     const ReaderLock lock = ReaderLock::Shared(ledger);
+    // Opening the directory would roll back a change left half-made.
+    RefuseChangeLeftHalfMade(ledger);
     Session s(ledger, std::make_unique<HeadlessConsole>(), std::move(clock));
     UsePrivateWorkDir(s);
     SETVER(s);

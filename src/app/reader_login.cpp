@@ -19,9 +19,13 @@ namespace fs = std::filesystem;
 
 void RefuseCommand(std::string line) { throw CommandRefusal{std::move(line)}; }
 
-void CheckReadableLedgerDir(const std::string& dir) {
+void CheckLedgerDir(const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) RefuseCommand("data directory not found: " + dir);
+}
+
+void RefuseChangeLeftHalfMade(const std::string& dir) {
+  std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
     if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) {
       RefuseCommand(dir + " holds a change left half-made: start kav on it once");
@@ -82,15 +86,20 @@ void OpenReaderSession(Session& s, const std::string& dir, const fs::path& work_
   if (!HasSystemRecord(s)) RefuseCommand("Missing Ledger files");
 }
 
-void LogInReader(Session& s, std::string typed) {
-  Table system = OPENSYS(s);
+PasswordCheck CheckLogInPassword(Session& s, std::string typed) {
   PasswordCheck who;
   {
+    Table system = OPENSYS(s);
     Table pas = OpenPasswordTable(s);
     who = CheckPassword(system, pas, typed);
   }
   WipePassword(typed);
   if (who.REQ_ACT == ' ') RefuseCommand("Invalid password");
+  return who;
+}
+
+void LogInReader(Session& s, const PasswordCheck& who) {
+  Table system = OPENSYS(s);
   s.PWORD = who.slot;
   LoadLedger(s, system);
   s.ACCESS = AccessOf(s, who);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/report_commands.h"
+#include "shell/passwords.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -22,9 +23,14 @@ struct CommandRefusal {
 };
 [[noreturn]] void RefuseCommand(std::string line);
 
-// Refuses a `dir` that is no directory, or that holds a rollback journal (a
-// change left half-made, which only kav may roll back).
-void CheckReadableLedgerDir(const std::string& dir);
+// Refuses a `dir` that is no directory.
+void CheckLedgerDir(const std::string& dir);
+
+// Refuses a `dir` that holds a rollback journal: under the readers' lock no
+// change is under way, so it is one a program left when it died, and only
+// kav may roll it back. To be asked before a session opens `dir`: opening a
+// data directory rolls its journal back.
+void RefuseChangeLeftHalfMade(const std::string& dir);
 
 // The password as the log-in takes it (characters 33 to 126, capitals, at
 // most eight, padded): from the first line of `in` when `from_stdin`, else
@@ -41,10 +47,12 @@ std::string ReadLogInPassword(bool from_stdin, std::istream& in,
 void OpenReaderSession(Session& s, const std::string& dir, const std::filesystem::path& work_dir,
                        const std::string& date);
 
-// The log-in without its screen: `typed` checked against the manager's and
-// the users' hashes ("Invalid password" refused), then ACCESS, TITLE and
-// the calendar loaded. `typed` is wiped.
-void LogInReader(Session& s, std::string typed);
+// The password checked as the log-in checks it, against the manager's and
+// the users' hashes ("Invalid password" refused). `typed` is wiped.
+PasswordCheck CheckLogInPassword(Session& s, std::string typed);
+
+// The rest of the log-in: ACCESS, TITLE and the calendar loaded.
+void LogInReader(Session& s, const PasswordCheck& who);
 
 // Refuses "No access allowed" unless the access string allows both the
 // main-menu letter of `c` and its letter in its own menu.

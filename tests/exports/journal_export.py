@@ -190,6 +190,11 @@ def check_refusals(build, ledger, password, tmp):
     check(r.returncode == 1 and kept.read_text() == "the accountant's file\n",
           "a refused run keeps the --out file that was there")
     refused(["--format", "xlsx"], "an unknown format")
+    # A change left half-made is kav's to roll back: refused, nothing written.
+    journal = ledger / "KAVTRANS.JNL"
+    journal.write_bytes(b"")
+    refused(["--format", "ledger", "--out", str(out)], "a change left half-made", out)
+    journal.unlink()
     refused(["--format", "ledger", "--start", "31/31/26"], "a bad date")
     r = subprocess.run([str(build / "kav-export"), str(ledger), "--password-stdin", "--format",
                         "ledger"], input=b"WRONGPW\n", capture_output=True)
