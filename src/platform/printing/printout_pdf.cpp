@@ -116,7 +116,6 @@ class PageReader {
             [&](const Control& c) { return bytes.compare(i, c.bytes.size(), c.bytes) == 0; });
         if (control != controls_.end()) {
           Act(control->action);
-          page_has_bytes_ = true;
           i += control->bytes.size();
           continue;
         }
@@ -162,7 +161,10 @@ class PageReader {
   }
 
   void Put(char c) {
-    if (c != '\f') page_has_bytes_ = true;
+    // A page starts, as in the readable copy, with a byte the copy keeps:
+    // not a control string, nor a carriage return still waiting to be
+    // read as a line end.
+    if (c != '\f' && c != '\r') page_has_bytes_ = true;
     if (pending_cr_) {
       pending_cr_ = false;
       if (c == '\n') {
@@ -205,7 +207,7 @@ class PageReader {
   Page page_;
   size_t col_ = 0;
   bool pending_cr_ = false;
-  bool page_has_bytes_ = true;  // the first byte of the job starts page 1
+  bool page_has_bytes_ = false;  // a page has been started since the last form feed
   bool compressed_ = false;
   Style style_;
 };
