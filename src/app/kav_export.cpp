@@ -1,11 +1,14 @@
 #include "app/kav_export.h"
 
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
+#include "app/kav_report_output.h"
+#include "app/private_run.h"
 #include "app/reader_login.h"
 #include "app/report_commands.h"
 #include "platform/storage/file_store.h"
@@ -26,6 +29,10 @@ namespace {
 constexpr std::string_view kProgram = "kav-export";
 // Whose access the journal needs: it shows what that report shows.
 constexpr std::string_view kAccessOf = "transactions";
+
+// The standard output was closed before the journal was all written: the
+// run ends without a word, as other command-line tools do.
+struct ClosedOutput {};
 
 struct CommandLine {
   std::string dir;
@@ -112,46 +119,29 @@ JournalRange RangeOf(const Session& s, const CommandLine& cl) {
   return r;
 }
 
-// The journal from the work file to the output: --out is written beside
-// itself under a temporary name and renamed over, so it is the whole
-// journal or untouched.
+// The journal from the work file to the output: standard output, or --out
+// as kav-report writes it (app/kav_report_output.h).
 void Deliver(const fs::path& made, const CommandLine& cl, KavExportIo& io) {
+  if (!cl.out.empty()) {
+    if (std::string failed = WriteOutput(cl.out, cl.dir, {made}, kProgram); !failed.empty()) {
+      RefuseCommand(std::move(failed));
+    }
+    return;
+  }
   std::ifstream in(made, std::ios::binary);
   if (!in) RefuseCommand("cannot read the work file " + made.string());
-  if (cl.out.empty()) {
-    io.out << in.rdbuf();
-    io.out.flush();
-    if (!io.out) RefuseCommand("cannot write the journal to standard output");
-    return;
+  // A piece at a time, each write checked: a stream inserted whole reports
+  // no failure once part of it was written.
+  std::string buffer(64 * 1024, '\0');
+  while (io.out && in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())),
+         in.gcount() > 0 && io.out) {
+    io.out.write(buffer.data(), in.gcount());
   }
-  const fs::path out = cl.out;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(out, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    // A device or a pipe is written where it is, never replaced.
-    if (fs::is_directory(status) || fs::is_symlink(status)) RefuseCommand("cannot write " + cl.out);
-    std::ofstream to(out, std::ios::binary);
-    to << in.rdbuf();
-    to.close();
-    if (!to) RefuseCommand("cannot write " + cl.out);
-    return;
-  }
-  fs::path temporary = out;
-  temporary += ".kav-export-tmp";
-  {
-    std::ofstream to(temporary, std::ios::binary | std::ios::trunc);
-    if (!to) RefuseCommand("cannot write " + cl.out);
-    to << in.rdbuf();
-    to.close();
-    if (!to) {
-      fs::remove(temporary, ec);
-      RefuseCommand("cannot write " + cl.out);
-    }
-  }
-  fs::rename(temporary, out, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    RefuseCommand("cannot write " + cl.out);
+  io.out.flush();
+  if (!io.out) {
+    // A reader that closed the pipe early (`| head`) took what it wanted.
+    if (errno == EPIPE) throw ClosedOutput{};
+    RefuseCommand("cannot write the journal to standard output");
   }
 }
 
@@ -159,8 +149,10 @@ int Run(const CommandLine& cl, KavExportIo& io) {
   const ReportCommand& access = *FindReportCommand(kAccessOf);
   CheckLedgerDir(cl.dir);
   const WriteProtection protect(cl.dir);
-  if (!cl.out.empty() && IsWriteProtected(cl.out)) {
-    RefuseCommand("--out " + cl.out + " lies in the data directory, which kav-export never writes");
+  if (!cl.out.empty()) {
+    if (std::string refused = OutputRefusal(cl.out, cl.dir, kProgram); !refused.empty()) {
+      RefuseCommand(std::move(refused));
+    }
   }
   // Asked before the lock, so that no change of kav waits for the typing.
   std::string typed = ReadLogInPassword(cl.password_stdin, io.in, io.ask_password);
@@ -204,6 +196,8 @@ int RunKavExport(const std::vector<std::string>& args, KavExportIo& io) {
       return 0;
     }
     return Run(cl, io);
+  } catch (const ClosedOutput&) {
+    return kClosedOutputStatus;
   } catch (const CommandRefusal& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {

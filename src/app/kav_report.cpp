@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "app/html_report.h"
 #include "app/pdf_of.h"
 #include "app/reader_login.h"
+#include "app/kav_report_output.h"
 #include "app/report_commands.h"
 #include "app/report_sheets.h"
 #include "app/startup.h"
@@ -64,6 +66,10 @@ struct CommandLine {
 struct Failure {
   std::string line;
 };
+
+// The standard output was closed before the report was all written: the run
+// ends without a word, as other command-line tools do.
+struct ClosedOutput {};
 
 [[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
 
@@ -198,17 +204,25 @@ std::string ReadPassword(const CommandLine& cl, KavReportIo& io) {
   return typed;
 }
 
-// The log-in, without its screen: the password checked against the
-// manager's and the users' hashes, ACCESS, TITLE and the calendar loaded.
-void LogIn(Session& s, std::string typed) {
-  Table system = OPENSYS(s);
+// The password checked as the log-in checks it, against the manager's and
+// the users' hashes: before any lock is taken, so that a run waiting at its
+// prompt or given a wrong password holds nothing up.
+PasswordCheck CheckLogIn(Session& s, std::string typed) {
   PasswordCheck who;
   {
+    Table system = OPENSYS(s);
     Table pas = OpenPasswordTable(s);
     who = CheckPassword(system, pas, typed);
   }
   WipePassword(typed);
   if (who.REQ_ACT == ' ') Refuse("Invalid password");
+  return who;
+}
+
+// The rest of the log-in, under the readers' lock: ACCESS, TITLE and the
+// calendar as the change last applied left them.
+void LogIn(Session& s, const PasswordCheck& who) {
+  Table system = OPENSYS(s);
   s.PWORD = who.slot;
   LoadLedger(s, system);
   s.ACCESS = AccessOf(s, who);
@@ -242,10 +256,17 @@ void CheckTablesSound(Session& s, const ReportCommand& c) {
   }
 }
 
+// A piece at a time, each write checked: a file inserted whole (`to <<
+// in.rdbuf()`) reports no failure once part of it was written, so a closed
+// pipe or a full disk would pass for a report delivered.
 void CopyFile(const fs::path& from, std::ostream& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) Refuse("cannot read the printout " + from.filename().string());
-  to << in.rdbuf();
+  std::string buffer(64 * 1024, '\0');
+  while (to && in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())),
+         in.gcount() > 0 && to) {
+    to.write(buffer.data(), in.gcount());
+  }
 }
 
 // The print jobs of the run in the order they were made: the spool folder is
@@ -320,17 +341,15 @@ void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavRe
   if (cl.out.empty()) {
     for (const fs::path& file : produced) CopyFile(file, io.out);
     io.out.flush();
-    if (!io.out) Refuse("cannot write the report to standard output");
+    if (!io.out) {
+      // A reader that closed the pipe early (`| head`) took what it wanted.
+      if (errno == EPIPE) throw ClosedOutput{};
+      Refuse("cannot write the report to standard output");
+    }
     return;
   }
-  std::ofstream out(cl.out, std::ios::binary | std::ios::trunc);
-  if (!out) Refuse("cannot write " + cl.out);
-  for (const fs::path& file : produced) CopyFile(file, out);
-  out.close();
-  if (!out) {
-    std::error_code ec;
-    fs::remove(cl.out, ec);
-    Refuse("cannot write " + cl.out);
+  if (std::string failed = WriteOutput(cl.out, cl.dir, produced); !failed.empty()) {
+    Refuse(std::move(failed));
   }
 }
 
@@ -338,18 +357,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   const ReportCommand& c = *FindReportCommand(cl.report);
   std::error_code ec;
   if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
-  if (HasJournal(cl.dir)) {
-    Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-  }
   const WriteProtection protect(cl.dir);
-  if (!cl.out.empty() && IsWriteProtected(cl.out)) {
-    Refuse("--out " + cl.out + " lies in the data directory, which kav-report never writes");
+  if (!cl.out.empty()) {
+    if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
-  // Shared with other readers, and waited for by every change kav applies,
-  // from the first table read until the report is made: it never reads a
-  // change half-applied. Released before the output is delivered.
-  ReaderLock lock = ReaderLock::Shared(cl.dir);
-
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   if (io.work_dir.empty()) {
     UsePrivateWorkDir(s);
@@ -368,12 +379,26 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  // Asked before anything is locked: the prompt can wait as long as it likes.
+  const PasswordCheck who = CheckLogIn(s, ReadPassword(cl, io));
 
-  LogIn(s, ReadPassword(cl, io));
-  CheckAccess(s, c);
-  CheckTablesSound(s, c);
-  const std::vector<fs::path> produced = Produce(s, c, cl);
-  lock.Release();
+  std::vector<fs::path> produced;
+  {
+    // Shared with other readers, and waited for by every change kav applies:
+    // taken once the change being applied, if any, is whole, and held while
+    // the ledger and the report's tables are read and the report is made,
+    // never while this run waits for anything or delivers the report.
+    const ReaderLock lock = ReaderLock::Shared(cl.dir);
+    // No change can be under way while the lock is held: a journal now is
+    // one a program left when it died.
+    if (HasJournal(cl.dir)) {
+      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
+    }
+    LogIn(s, who);
+    CheckAccess(s, c);
+    CheckTablesSound(s, c);
+    produced = Produce(s, c, cl);
+  }
   Deliver(produced, cl, io);
   return 0;
 }
@@ -400,9 +425,30 @@ int RunPdfOf(const CommandLine& cl, KavReportIo& io) {
     }
   } cleanup{work, io.work_dir.empty()};
   const fs::path made = work / "PRINTOUT.PDF";
-  MakePdfOf(cl.pdf_of, cl.dir, cl.paper, std::move(io.clock), made);
-  Deliver({made}, cl, io);
+  CommandLine delivered = cl;
+  delivered.dir = MakePdfOf(cl.pdf_of, cl.dir, cl.paper, std::move(io.clock), made).string();
+  Deliver({made}, delivered, io);
   return 0;
+}
+
+// `words` as lines indented by six that end before column 80.
+void WrapWords(std::ostream& h, const std::vector<std::string>& words) {
+  constexpr size_t kIndent = 6, kWidth = 79;
+  size_t column = 0;
+  for (const std::string& word : words) {
+    if (column > 0 && column + 1 + word.size() > kWidth) {
+      h << "\n";
+      column = 0;
+    }
+    if (column == 0) {
+      h << std::string(kIndent, ' ') << word;
+      column = kIndent + word.size();
+    } else {
+      h << ' ' << word;
+      column += 1 + word.size();
+    }
+  }
+  if (column > 0) h << "\n";
 }
 
 }  // namespace
@@ -416,6 +462,8 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
     }
     if (!cl.pdf_of.empty()) return RunPdfOf(cl, io);
     return Run(cl, io);
+  } catch (const ClosedOutput&) {
+    return kClosedOutputStatus;
   } catch (const Failure& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const CommandRefusal& r) {
@@ -446,22 +494,36 @@ std::string KavReportHelp() {
        "  --format html          one web page: the report as a table\n"
        "  --paper a4|letter      the paper of a PDF (default A4 for DD/MM/YY dates,\n"
        "                         US Letter for MM/DD/YY)\n"
-       "  --out FILE             write to FILE instead of standard output\n"
+       "  --out FILE             write to FILE instead of standard output: never a\n"
+       "                         link or a file of DIR; a file there is replaced\n"
+       "                         only by a whole report\n"
        "  --pdf-of JOB           the PDF of a printout of a spool folder, such as\n"
        "                         DIR/PRINTOUT/KAV00012, with the printer codes of\n"
        "                         its ledger (DIR, or the one that holds the folder)\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
-       "  --password-stdin       read the password from the first line of standard input\n"
+       "  --password-stdin       the password is the first line of standard input\n"
        "  --help                 this text\n"
        "\n"
-       "Codes are given as typed on the screen (1000-10-01), dates as --date; a\n"
-       "range given backwards is turned round. Reports and their options:\n";
+       "A code or reference is typed over the value its field offers, as on the\n"
+       "screen: each character given replaces one of the offered value and the\n"
+       "rest stays, so a short code keeps the rest of the offered one (--to 4 on\n"
+       "the offered ZZZZ-99-99 is 4ZZZ-99-99, --from 4 on 0000-00-00 is\n"
+       "4000-00-00). Dates are given as --date; a range given backwards is turned\n"
+       "round. Reports and their options:\n";
   for (const ReportCommand& c : ReportCommands()) {
-    h << "\n  " << c.name << "\n      " << c.what << "\n     ";
-    for (std::string_view option : c.options) h << " --" << option;
-    if (c.paged) h << " --paged";
-    h << "\n";
+    h << "\n  " << c.name << "\n";
+    std::vector<std::string> words;
+    for (std::string_view what = c.what; !what.empty();) {
+      const size_t blank = what.find(' ');
+      words.emplace_back(what.substr(0, blank));
+      what = blank == std::string_view::npos ? std::string_view() : what.substr(blank + 1);
+    }
+    WrapWords(h, words);
+    words.clear();
+    for (std::string_view option : c.options) words.push_back("--" + std::string(option));
+    if (c.paged) words.emplace_back("--paged");
+    WrapWords(h, words);
   }
   return h.str();
 }

@@ -40,7 +40,7 @@ std::string LedgerOf(const fs::path& prn) {
 
 }  // namespace
 
-void MakePdfOf(const std::string& job, const std::string& dir, std::optional<Paper> paper,
+fs::path MakePdfOf(const std::string& job, const std::string& dir, std::optional<Paper> paper,
                std::unique_ptr<Clock> clock, const fs::path& pdf) {
   const fs::path prn = JobFile(job);
   const std::string ledger = dir.empty() ? LedgerOf(prn) : dir;
@@ -62,6 +62,7 @@ void MakePdfOf(const std::string& job, const std::string& dir, std::optional<Pap
     chosen = PaperOf(s);
   }
   WritePrintoutPdf({prn}, codes, paper.value_or(chosen), pdf);
+  return ledger.empty() ? fs::absolute(prn).parent_path() : fs::path(ledger);
 }
 
 }  // namespace kav

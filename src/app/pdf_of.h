@@ -18,10 +18,11 @@ namespace kav {
 
 // Writes the PDF of `job` ("PRINTOUT/KAV00012", with or without ".PRN" or
 // ".TXT") to `pdf`, on `paper` or, without it, the paper of the ledger's date
-// style. Throws CommandRefusal (app/reader_login.h) with the line to print
-// when the job or `dir` is not there, KavError when a file cannot be read or
-// written.
-void MakePdfOf(const std::string& job, const std::string& dir, std::optional<Paper> paper,
+// style. Returns the folder the PDF must not be delivered into: the ledger's
+// data directory, or the job's own folder when it is of no known ledger.
+// Throws CommandRefusal (app/reader_login.h) with the line to print when the
+// job or `dir` is not there, KavError when a file cannot be read or written.
+std::filesystem::path MakePdfOf(const std::string& job, const std::string& dir, std::optional<Paper> paper,
                std::unique_ptr<Clock> clock, const std::filesystem::path& pdf);
 
 }  // namespace kav

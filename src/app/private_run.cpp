@@ -38,10 +38,11 @@ int RunWithPrivateFolder(std::string_view program,
   const pid_t child = fork();
   if (child < 0) {
     std::filesystem::remove_all(work, ec);
-    std::fprintf(stderr, "%s: cannot start\n", name.c_str());
+    std::fprintf(stderr, "%s: cannot start the report\n", name.c_str());
     return 1;
   }
   if (child == 0) {
+    signal(SIGPIPE, SIG_IGN);
     const int status = run(work);
     std::cout.flush();
     std::cerr.flush();
@@ -64,6 +65,7 @@ int RunWithPrivateFolder(std::string_view program,
   std::filesystem::remove_all(work, ec);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) {
+    if (WTERMSIG(status) == SIGPIPE) return kClosedOutputStatus;
     std::fprintf(stderr, "%s: stopped by signal %d\n", name.c_str(), WTERMSIG(status));
   }
   return 1;

@@ -202,6 +202,21 @@ def check_refusals(build, ledger, password, tmp):
           f"a wrong password: {r.stderr}")
 
 
+def check_closed_output(build, ledger, password):
+    """A reader that closes the pipe early ends the run quietly with 141, as
+    a tool stopped by SIGPIPE; the output is longer than a pipe holds."""
+    for cmd in ([build / "kav-export", ledger, "--format", "ledger"],
+                [build / "kav-report", ledger, "transactions"]):
+        p = subprocess.Popen([str(c) for c in cmd] + ["--password-stdin"], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        p.stdin.write((password + "\n").encode())
+        p.stdin.close()
+        p.stdout.read(10)
+        p.stdout.close()
+        err = p.stderr.read()
+        check(p.wait() == 141 and err == b"", f"{cmd[0].name} to a closed pipe: {p.returncode} {err}")
+
+
 def main():
     build = Path(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="kav-export-") as tmp:
@@ -212,6 +227,7 @@ def main():
         before = snapshot(ledger)
         check_ledger(build, ledger, password, "demo")
         check_refusals(build, ledger, password, tmp)
+        check_closed_output(build, ledger, password)
         check(snapshot(ledger) == before, "the data directory changed")
 
         # Texts each format treats specially, in the fields as typed.
