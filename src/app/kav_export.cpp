@@ -154,19 +154,17 @@ int Run(const CommandLine& cl, KavExportIo& io) {
       RefuseCommand(std::move(refused));
     }
   }
-  // Asked before the lock, so that no change of kav waits for the typing.
-  std::string typed = ReadLogInPassword(cl.password_stdin, io.in, io.ask_password);
+  Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
+  OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
+  // Asked before anything is locked: the prompt can wait as long as it likes.
+  const PasswordCheck who =
+      CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   // Shared with other readers and waited for by every change kav applies,
   // from the first table read until the journal is made.
   ReaderLock lock = ReaderLock::Shared(cl.dir);
-  // No change is under way while the lock is held: a journal now is one a
-  // program left when it died. It is looked for before the session opens
-  // the directory, which would roll it back.
   RefuseChangeLeftHalfMade(cl.dir);
-  Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
-  LogInReader(s, CheckLogInPassword(s, std::move(typed)));
+  LogInReader(s, who);
   CheckReportAccess(s, access);
   CheckReportTablesSound(s, access);
   const JournalRange range = RangeOf(s, cl);

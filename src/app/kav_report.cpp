@@ -164,98 +164,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return cl;
 }
 
-// A rollback journal in the directory means a change was left half-made;
-// kav rolls it back when it starts, which is a write this program never
-// makes.
-bool HasJournal(const fs::path& dir) {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) return true;
-  }
-  return false;
-}
-
-// The password as the log-in takes it: characters 33 to 126 only, letters
-// in capitals, at most eight (a ninth is ignored, as on the screen).
-std::string AsTypedAtLogIn(const std::string& given) {
-  std::string typed;
-  for (char c : given) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 33 || u > 126) continue;
-    if (typed.size() >= static_cast<size_t>(kPasswordLength)) break;
-    typed.push_back(UpperAscii(c));
-  }
-  return PadPassword(typed);
-}
-
-std::string ReadPassword(const CommandLine& cl, KavReportIo& io) {
-  std::string line;
-  if (cl.password_stdin) {
-    if (!std::getline(io.in, line)) Refuse("no password on standard input");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  } else {
-    std::optional<std::string> asked = io.ask_password ? io.ask_password() : std::nullopt;
-    if (!asked) Refuse("no terminal to ask the password on; give it with --password-stdin");
-    line = std::move(*asked);
-    WipePassword(*asked);
-  }
-  std::string typed = AsTypedAtLogIn(line);
-  WipePassword(line);
-  return typed;
-}
-
-// The password checked as the log-in checks it, against the manager's and
-// the users' hashes: before any lock is taken, so that a run waiting at its
-// prompt or given a wrong password holds nothing up.
-PasswordCheck CheckLogIn(Session& s, std::string typed) {
-  PasswordCheck who;
-  {
-    Table system = OPENSYS(s);
-    Table pas = OpenPasswordTable(s);
-    who = CheckPassword(system, pas, typed);
-  }
-  WipePassword(typed);
-  if (who.REQ_ACT == ' ') Refuse("Invalid password");
-  return who;
-}
-
-// The rest of the log-in, under the readers' lock: ACCESS, TITLE and the
-// calendar as the change last applied left them.
-void LogIn(Session& s, const PasswordCheck& who) {
-  Table system = OPENSYS(s);
-  s.PWORD = who.slot;
-  LoadLedger(s, system);
-  s.ACCESS = AccessOf(s, who);
-}
-
-// The checks of the menus on the way: the main-menu letter, then the
-// report's letter in its menu, each through GETACTION as the menus make it.
-void CheckAccess(Session& s, const ReportCommand& c) {
-  auto allowed = [&s](char letter, int offset) {
-    std::string OPT(1, letter);
-    std::string ACTION;
-    GETACTION(s, OPT, ACTION, offset);
-    return OPT != " " && (ACTION == "R" || ACTION == "W");
-  };
-  const int menu_position = MenuAccessPosition(c);
-  const int report_position = ReportAccessPosition(c);
-  if (!allowed(c.menu, menu_position - (c.menu - 'A')) ||
-      !allowed(c.letter, report_position - (c.letter - 'A'))) {
-    Refuse("No access allowed");
-  }
-}
-
-// Opens each table the report reads; one that lists damage is refused by
-// name, as a change of the ledger refuses it. Each is closed again at once:
-// a report closes what it has copied, and the history kept open beside its
-// copy would double what a long report holds in memory.
-void CheckTablesSound(Session& s, const ReportCommand& c) {
-  for (std::string FileNames::*member : c.tables) {
-    const Table t = Table::Open(s.dir, s.files.*member);
-    if (Refusal damaged = DamageNotice({&t})) Refuse(damaged.message);
-  }
-}
-
 // A piece at a time, each write checked: a file inserted whole (`to <<
 // in.rdbuf()`) reports no failure once part of it was written, so a closed
 // pipe or a full disk would pass for a report delivered.
@@ -362,25 +270,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  if (io.work_dir.empty()) {
-    UsePrivateWorkDir(s);
-  } else {
-    s.work_dir = DataDir(io.work_dir);
-  }
-  s.user_printout_root = s.work_dir.root() / "PRINTOUT";
-  SETVER(s);
-  s.USEPATH = cl.dir;
-  INITIAL(s);
-  if (!cl.date.empty()) {
-    const Date day = ParseReportDate(cl.date, s.date_style);
-    if (day.IsEmpty()) Refuse("--date " + cl.date + ": Invalid date");
-    s.TASKDATE = DTOC(day, s.date_style);
-  }
-  s.PROJID = 1;
-  s.files = FALIASES(s.PROJID);
-  if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
   // Asked before anything is locked: the prompt can wait as long as it likes.
-  const PasswordCheck who = CheckLogIn(s, ReadPassword(cl, io));
+  const PasswordCheck who =
+      CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   std::vector<fs::path> produced;
   {
@@ -389,14 +282,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     // the ledger and the report's tables are read and the report is made,
     // never while this run waits for anything or delivers the report.
     const ReaderLock lock = ReaderLock::Shared(cl.dir);
-    // No change can be under way while the lock is held: a journal now is
-    // one a program left when it died.
-    if (HasJournal(cl.dir)) {
-      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-    }
-    LogIn(s, who);
-    CheckAccess(s, c);
-    CheckTablesSound(s, c);
+    RefuseChangeLeftHalfMade(cl.dir);
+    LogInReader(s, who);
+    CheckReportAccess(s, c);
+    CheckReportTablesSound(s, c);
     produced = Produce(s, c, cl);
   }
   Deliver(produced, cl, io);

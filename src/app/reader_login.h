@@ -28,8 +28,7 @@ void CheckLedgerDir(const std::string& dir);
 
 // Refuses a `dir` that holds a rollback journal: under the readers' lock no
 // change is under way, so it is one a program left when it died, and only
-// kav may roll it back. To be asked before a session opens `dir`: opening a
-// data directory rolls its journal back.
+// kav may roll it back.
 void RefuseChangeLeftHalfMade(const std::string& dir);
 
 // The password as the log-in takes it (characters 33 to 126, capitals, at
