@@ -192,7 +192,7 @@ std::string NameOf(const Account& a, JournalFormat format) {
   return LedgerAccountName(a.code, description, a.type);
 }
 
-Plan MakePlan(Session& s, JournalFormat format, const JournalRange& r, GroupReader& reader) {
+Plan MakePlan(Session& s, JournalFormat format, GroupReader& reader) {
   Plan p;
   p.accounts = ReadChart(s);
   reader.Scan(
@@ -214,7 +214,6 @@ Plan MakePlan(Session& s, JournalFormat format, const JournalRange& r, GroupRead
     }
   }
   if (!p.opening_out_by.IsZero()) p.unbalanced = true;
-  (void)r;
   return p;
 }
 
@@ -332,7 +331,7 @@ class BeancountWriter {
   std::ostream& out_;
 };
 
-int64_t WriteCsv(Session& s, const JournalRange& r, GroupReader& reader, std::ostream& out) {
+int64_t WriteCsv(Session& s, GroupReader& reader, std::ostream& out) {
   Accounts accounts = ReadChart(s);
   CsvRows rows(out);
   std::vector<std::string> columns;
@@ -360,7 +359,6 @@ int64_t WriteCsv(Session& s, const JournalRange& r, GroupReader& reader, std::os
                   ++count;
                 }
               });
-  (void)r;
   return count;
 }
 
@@ -414,8 +412,8 @@ std::string SpreadsheetSafeText(std::string text) {
 int64_t WriteJournal(Session& s, JournalFormat format, const JournalRange& range,
                      std::ostream& out) {
   GroupReader reader(s, range);
-  if (format == JournalFormat::kCsv) return WriteCsv(s, range, reader, out);
-  Plan plan = MakePlan(s, format, range, reader);
+  if (format == JournalFormat::kCsv) return WriteCsv(s, reader, out);
+  Plan plan = MakePlan(s, format, reader);
   if (plan.lines == 0) return 0;
   // Every line lies on or after the start; without one, the first line's day.
   Date day = range.start;

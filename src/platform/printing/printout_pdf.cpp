@@ -1,7 +1,8 @@
 // Each job is read twice, a piece at a time: once to measure it (its widest
-// line, its longest page, whether it turns compressed pitch on), which
-// chooses the page and the size of the characters, and once to draw it. A
-// page is drawn when its form feed is read; only that page is held.
+// line and its longest page), which chooses the page and the size of the
+// characters, and once to draw it. A page is drawn when its form feed is
+// read; only that page is held (libharu keeps the drawn pages until the
+// document is saved).
 #include "platform/printing/printout_pdf.h"
 
 #include <hpdf.h>
@@ -103,8 +104,6 @@ class PageReader {
     }
   }
 
-  bool compressed() const { return compressed_; }
-
  private:
   size_t Convert(std::string_view bytes, bool last) {
     size_t i = 0;
@@ -139,9 +138,7 @@ class PageReader {
       case Action::kBlue:
         style_.colour = kBlue;
         break;
-      case Action::kCompressed:
-        compressed_ = true;
-        break;
+      case Action::kCompressed:  // the page's pitch is chosen by its widest line
       case Action::kNormalPitch:
       case Action::kNone:
         break;
@@ -208,7 +205,6 @@ class PageReader {
   size_t col_ = 0;
   bool pending_cr_ = false;
   bool page_has_bytes_ = false;  // a page has been started since the last form feed
-  bool compressed_ = false;
   Style style_;
 };
 
@@ -239,7 +235,7 @@ char WinAnsi(char c) {
 struct Measure {
   size_t widest = 0;
   size_t rows = 0;
-  bool compressed = false;
+  bool landscape = false;  // a 132-column job, at 17 characters to the inch
 };
 
 void OnError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
@@ -266,10 +262,10 @@ class Document {
   void Draw(Page& page, const Measure& m, Paper paper) {
     HPDF_Page p = HPDF_AddPage(doc_);
     HPDF_Page_SetSize(p, paper == Paper::kA4 ? HPDF_PAGE_SIZE_A4 : HPDF_PAGE_SIZE_LETTER,
-                      m.compressed ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+                      m.landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
     const float width = HPDF_Page_GetWidth(p) - 2 * kMargin;
     const float height = HPDF_Page_GetHeight(p) - 2 * kMargin;
-    float size = m.compressed ? kCompressedSize : kNormalSize;
+    float size = m.landscape ? kCompressedSize : kNormalSize;
     if (m.widest > 0) size = std::min(size, width / (kCourierWidth * static_cast<float>(m.widest)));
     const float pitch =
         std::min(kLinePitch, height / static_cast<float>(std::max<size_t>(m.rows, 1)));
@@ -401,7 +397,7 @@ void WritePrintoutPdf(const std::vector<fs::path>& prns, const PrinterCodes& cod
       });
       ReadJob(prn, measure);
       // The heading prints parts of itself compressed: the width decides.
-      m.compressed = m.widest > kNormalColumns;
+      m.landscape = m.widest > kNormalColumns;
     }
     PageReader draw(codes, [&](Page& page) { doc.Draw(page, m, paper); });
     ReadJob(prn, draw);

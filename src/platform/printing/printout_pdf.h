@@ -4,10 +4,11 @@
 // the one row the paper shows, a form feed ending the page), each printed
 // page one PDF page in Courier, so that the PDF's text is the readable
 // copy's line for line. The control strings are acted on as the printer
-// would: bold, underline, colour. A job printed in compressed pitch, or with
-// a line wider than 96 columns (a 132-column report), goes on landscape
-// pages at 17 characters to the inch, any other on portrait pages at 10; a
-// line too wide for that pitch makes the characters smaller until it fits.
+// would: bold, underline, colour. A job with a line wider than 96 columns
+// (a 132-column report, the detail transactions in compressed pitch) goes on
+// landscape pages at 17 characters to the inch, any other on portrait pages
+// at 10 (the page heading, 90 wide, a little smaller); a line too wide for
+// its pitch makes the characters smaller until it fits.
 #pragma once
 
 #include <filesystem>
