@@ -284,6 +284,8 @@ class Document {
     std::vector<Line> underlines;
     HPDF_Page_BeginText(p);
     std::string run;
+    bool first_run = true;
+    Style shown;
     for (size_t r = 0; r < page.size(); ++r) {
       const Row& row = page[r];
       const float y = top - static_cast<float>(r) * pitch - size;
@@ -305,8 +307,14 @@ class Document {
         run.clear();
         for (size_t k = i; k < last; ++k) run += WinAnsi(row[k].c);
         const float x = left + static_cast<float>(i) * advance;
-        HPDF_Page_SetFontAndSize(p, style.bold ? bold_ : regular_, size);
-        SetColour(p, style.colour, true);
+        // The font and the colour are set only when they change: most of a
+        // page is one of each, and libharu holds every page until it saves.
+        if (first_run || style.bold != shown.bold) {
+          HPDF_Page_SetFontAndSize(p, style.bold ? bold_ : regular_, size);
+        }
+        if (first_run || style.colour != shown.colour) SetColour(p, style.colour, true);
+        first_run = false;
+        shown = style;
         HPDF_Page_TextOut(p, x, y, run.c_str());
         if (style.underline) {
           underlines.push_back(
