@@ -122,7 +122,7 @@ def csv_balances(rows, after=None):
     return sums
 
 
-def check_ledger(build, ledger, password, label):
+def check_ledger(build, ledger, password, label, lines_make_the_balances=True):
     want = trial_balance(build, ledger, password)
     check(len(want) > 20, f"{label}: trial balance has accounts")
     for fmt in ("ledger", "beancount"):
@@ -132,7 +132,8 @@ def check_ledger(build, ledger, password, label):
     check(list(rows[0].keys()) == ["date", "batch", "kind", "reference", "account",
                                    "account_name", "narration1", "narration2", "debit",
                                    "credit"], f"{label}: journal-csv columns")
-    same_balances(f"{label} journal-csv", csv_balances(rows), want)
+    if lines_make_the_balances:
+        same_balances(f"{label} journal-csv", csv_balances(rows), want)
     # A range that ends early: its end is the balance less the lines after it.
     finish = "2026-09-30"
     after = csv_balances(rows, after=finish)
@@ -246,6 +247,18 @@ def main():
               "journal-csv keeps a narration that starts with + as text")
         check(any(r["narration2"] == "'" + narr2.decode() for r in rows),
               "journal-csv keeps a narration that starts with @ as text")
+        # A line whose reference no longer adds up to nothing (a damaged
+        # history): both journals balance it, and the opening, against
+        # Equity:Unbalanced, which nets to nothing, and every account still
+        # ends at its balance in the chart.
+        damaged = Path(tmp) / "damaged"
+        shutil.copytree(ledger, damaged)
+        patch(damaged / "TRN001.DBF", b"  185000.00", b"  185000.01")
+        # journal-csv holds the lines as they are, without opening balances.
+        check_ledger(build, damaged, password, "an unbalanced reference", False)
+        for fmt in ("ledger", "beancount"):
+            check(b"Equity:Unbalanced" in export(build, damaged, password, fmt),
+                  f"an unbalanced reference: {fmt} has no Equity:Unbalanced")
     for fault in faults[:40]:
         print(fault)
     print(f"{len(faults)} faults")
