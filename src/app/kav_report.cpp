@@ -206,9 +206,19 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     s.rows = &*rows;
     s.printer.set_discard(true);
   }
-  // A sheet or table per print job: the jobs are printed, for their titles.
+  // A sheet per print job, written as the report prints; the jobs' bytes
+  // are wanted only for their titles, which the printer keeps.
+  const fs::path workbook = s.work_dir.root() / "REPORT.XLSX";
+  std::optional<XlsxRows> sheets;
+  if (cl.format == Format::kXlsx) {
+    sheets.emplace(s.printer, PrinterControlStrings(s), workbook, s.work_dir.root(), cl.report,
+                   s.date_style);
+    s.rows = &*sheets;
+    s.printer.set_discard(true);
+  }
+  // A table per print job: the jobs are printed, for their titles.
   std::optional<JobRows> job_rows;
-  if (cl.format == Format::kXlsx || cl.format == Format::kHtml) {
+  if (cl.format == Format::kHtml) {
     job_rows.emplace(s.printer, s.work_dir.root());
     s.rows = &*job_rows;
   }
@@ -222,17 +232,15 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
     return {csv};
   }
+  if (sheets) {
+    if (sheets->Finish() == 0) Refuse(cl.report + " printed nothing");
+    return {workbook};
+  }
   if (job_rows) {
-    const std::vector<JobSheet> sheets = job_rows->Sheets(s.printer.spool_dir());
-    if (sheets.empty()) Refuse(cl.report + " printed nothing");
-    const fs::path made =
-        s.work_dir.root() / (cl.format == Format::kXlsx ? "REPORT.XLSX" : "REPORT.HTM");
-    if (cl.format == Format::kXlsx) {
-      WriteXlsxWorkbook(made, s.work_dir.root(), cl.report, job_rows->columns(), sheets,
-                        s.date_style);
-    } else {
-      WriteHtmlPage(made, cl.report, job_rows->columns(), sheets, s.date_style);
-    }
+    const std::vector<JobSheet> tables = job_rows->Sheets(s.printer.spool_dir());
+    if (tables.empty()) Refuse(cl.report + " printed nothing");
+    const fs::path made = s.work_dir.root() / "REPORT.HTM";
+    WriteHtmlPage(made, cl.report, job_rows->columns(), tables, s.date_style);
     return {made};
   }
   if (cl.format == Format::kPdf) {

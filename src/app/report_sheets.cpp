@@ -110,21 +110,33 @@ std::vector<std::string> JobTitles(const fs::path& prn) {
   fs::path txt = prn;
   txt.replace_extension(".TXT");
   std::ifstream in(txt, std::ios::binary);
+  std::string start(4096, '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return TitlesOfCopy(start);
+}
+
+std::vector<std::string> TitlesOfCopy(std::string_view copy) {
   std::vector<std::string> titles;
-  std::string line;
-  for (int row = 0; row < 5 && std::getline(in, line); ++row) {
+  for (int row = 0; row < 5 && !copy.empty(); ++row) {
+    const size_t end = copy.find('\n');
+    std::string_view line = copy.substr(0, end);
+    copy = end == std::string_view::npos ? std::string_view() : copy.substr(end + 1);
     const size_t feed = line.find('\f');
-    const bool page_ends = feed != std::string::npos;
-    // A form feed before anything was printed only starts the page.
-    if (page_ends && feed == 0 && row == 0) {
-      line.erase(0, 1);
-    } else if (page_ends) {
-      line.resize(feed);
+    // A form feed before anything was printed only starts the page; any
+    // other ends it.
+    bool page_ends = false;
+    if (feed == 0 && row == 0) {
+      line.remove_prefix(1);
+    } else if (feed != std::string_view::npos) {
+      line = line.substr(0, feed);
+      page_ends = true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string text(Trim(line));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    text = std::string(Trim(text));
     if (!text.empty()) titles.push_back(std::move(text));
-    if (page_ends && !(feed == 0 && row == 0)) break;
+    if (page_ends) break;
   }
   return titles;
 }

@@ -1,5 +1,5 @@
 // A report run's rows of values (report_rows.h) kept apart by print job, for
-// the formats that give each job a sheet or a table of its own (XLSX, HTML):
+// the HTML page, which gives each job a table of its own:
 // the rows go to a work file per job as they come, never held in memory,
 // and after the run each job is found with its print file and the title rows
 // of its first page.
@@ -78,5 +78,7 @@ class RowFileReader {
 // of its first page (the heading and the range line), from its readable copy
 // beside it, trimmed.
 std::vector<std::string> JobTitles(const std::filesystem::path& prn);
+// The same from the start of a readable copy (at least its first five rows).
+std::vector<std::string> TitlesOfCopy(std::string_view copy);
 
 }  // namespace kav
