@@ -146,6 +146,9 @@ CommandLine Parse(const std::vector<std::string>& args) {
   if (cl.help) return cl;
   if (!cl.pdf_of.empty()) {
     if (positional.size() > 1) Refuse("usage: kav-report --pdf-of JOB [DIR] [--out FILE]");
+    if (cl.format != Format::kText && cl.format != Format::kPdf) {
+      Refuse("--pdf-of gives a PDF only");
+    }
     if (!positional.empty()) cl.dir = positional[0];
     if (!report_options.empty()) Refuse("--pdf-of takes no option --" + report_options[0].first);
     return cl;

@@ -422,6 +422,7 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
       {{"--pdf-of", d + "/PRINTOUT/KAV99999"},
        "",
        "no printout " + d + "/PRINTOUT/KAV99999.PRN"},
+      {{"--pdf-of", d + "/PRINTOUT/KAV99999", "--format", "xlsx"}, "", "--pdf-of gives a PDF only"},
       {{"--pdf-of", d + "/PRINTOUT/KAV99999", d, "trial-balance"},
        "",
        "usage: kav-report --pdf-of JOB [DIR] [--out FILE]"},
