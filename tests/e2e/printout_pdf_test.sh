@@ -3,10 +3,7 @@
 # Enter twice and Y print it, F8 and Enter read it, P saves it; the message
 # line names the file in the user's own printout folder, and the PDF's pages,
 # read back with pdftotext, hold the printout's readable copy line for line.
-# Usage: printout_pdf_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
 
 password="$("$build/kav-setup" "$ledger" --demo | sed -n 's/^Manager password: //p')"
 [ "${#password}" = 8 ] || fail "no manager password printed"
@@ -49,7 +46,7 @@ terminal_restored "after saving the PDF"
 
 pdf="$home/.local/share/kav/PRINTOUT/ledger/KAV00001.PDF"
 [ -f "$pdf" ] || fail "no $pdf"
-/usr/bin/python3 - "$2" "$pdf" "$ledger/PRINTOUT/KAV00001.TXT" <<'PY' || fail "the PDF's text is not the printout's"
+/usr/bin/python3 - "$e2e_dir/../.." "$pdf" "$ledger/PRINTOUT/KAV00001.TXT" <<'PY' || fail "the PDF's text is not the printout's"
 import sys
 sys.path.insert(0, sys.argv[1] + "/tests/exports")
 import report_files
