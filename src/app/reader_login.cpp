@@ -1,0 +1,126 @@
+#include "app/reader_login.h"
+
+#include <system_error>
+
+#include "app/startup.h"
+#include "ledger/file_set.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
+#include "platform/values/text.h"
+#include "shell/access_window.h"
+#include "shell/damaged_tables.h"
+#include "shell/password_hash.h"
+#include "shell/passwords.h"
+#include "shell/report_arguments.h"
+#include "shell/system_table.h"
+
+namespace kav {
+namespace fs = std::filesystem;
+
+void RefuseCommand(std::string line) { throw CommandRefusal{std::move(line)}; }
+
+void CheckLedgerDir(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) RefuseCommand("data directory not found: " + dir);
+}
+
+void RefuseChangeLeftHalfMade(const std::string& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) {
+      RefuseCommand(dir + " holds a change left half-made: start kav on it once");
+    }
+  }
+}
+
+namespace {
+
+std::string AsTypedAtLogIn(const std::string& given) {
+  std::string typed;
+  for (char c : given) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 33 || u > 126) continue;
+    if (typed.size() >= static_cast<size_t>(kPasswordLength)) break;
+    typed.push_back(UpperAscii(c));
+  }
+  return PadPassword(typed);
+}
+
+}  // namespace
+
+std::string ReadLogInPassword(bool from_stdin, std::istream& in,
+                              const std::function<std::optional<std::string>()>& ask) {
+  std::string line;
+  if (from_stdin) {
+    if (!std::getline(in, line)) RefuseCommand("no password on standard input");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  } else {
+    std::optional<std::string> asked = ask ? ask() : std::nullopt;
+    if (!asked) RefuseCommand("no terminal to ask the password on; give it with --password-stdin");
+    line = std::move(*asked);
+    WipePassword(*asked);
+  }
+  std::string typed = AsTypedAtLogIn(line);
+  WipePassword(line);
+  return typed;
+}
+
+void OpenReaderSession(Session& s, const std::string& dir, const fs::path& work_dir,
+                       const std::string& date) {
+  if (work_dir.empty()) {
+    UsePrivateWorkDir(s);
+  } else {
+    s.work_dir = DataDir(work_dir);
+  }
+  s.user_printout_root = s.work_dir.root() / "PRINTOUT";
+  SETVER(s);
+  s.USEPATH = dir;
+  INITIAL(s);
+  if (!date.empty()) {
+    const Date day = ParseReportDate(date, s.date_style);
+    if (day.IsEmpty()) RefuseCommand("--date " + date + ": Invalid date");
+    s.TASKDATE = DTOC(day, s.date_style);
+  }
+  s.PROJID = 1;
+  s.files = FALIASES(s.PROJID);
+  if (!HasSystemRecord(s)) RefuseCommand("Missing Ledger files");
+}
+
+PasswordCheck CheckLogInPassword(Session& s, std::string typed) {
+  PasswordCheck who;
+  {
+    Table system = OPENSYS(s);
+    Table pas = OpenPasswordTable(s);
+    who = CheckPassword(system, pas, typed);
+  }
+  WipePassword(typed);
+  if (who.REQ_ACT == ' ') RefuseCommand("Invalid password");
+  return who;
+}
+
+void LogInReader(Session& s, const PasswordCheck& who) {
+  Table system = OPENSYS(s);
+  s.PWORD = who.slot;
+  LoadLedger(s, system);
+  s.ACCESS = AccessOf(s, who);
+}
+
+void CheckReportAccess(Session& s, const ReportCommand& c) {
+  auto allowed = [&s](char letter, int position) {
+    std::string OPT(1, letter);
+    std::string ACTION;
+    return ActionAtPosition(s, OPT, ACTION, position) && (ACTION == "R" || ACTION == "W");
+  };
+  if (!allowed(c.menu, c.menu_access) || !allowed(c.letter, c.access)) {
+    RefuseCommand("No access allowed");
+  }
+}
+
+void CheckReportTablesSound(Session& s, const ReportCommand& c) {
+  for (std::string FileNames::*member : c.tables) {
+    const Table t = Table::Open(s.dir, s.files.*member);
+    if (Refusal damaged = DamageNotice({&t})) RefuseCommand(damaged.message);
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,64 @@
+// The way a command-line reader into a ledger (kav-report, kav-export) gets
+// there: the data directory checked, the password read and verified as the
+// log-in verifies it, and the access positions the menus check on the way to
+// a report. Every refusal is thrown as a CommandRefusal holding its one line;
+// the program prints it and ends with status 1.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "app/report_commands.h"
+#include "shell/passwords.h"
+#include "shell/session.h"
+
+namespace kav {
+
+// A refusal of the command: the line the program prints.
+struct CommandRefusal {
+  std::string line;
+};
+[[noreturn]] void RefuseCommand(std::string line);
+
+// Refuses a `dir` that is no directory.
+void CheckLedgerDir(const std::string& dir);
+
+// Refuses a `dir` that holds a rollback journal: under the readers' lock no
+// change is under way, so it is one a program left when it died, and only
+// kav may roll it back.
+void RefuseChangeLeftHalfMade(const std::string& dir);
+
+// The password as the log-in takes it (characters 33 to 126, capitals, at
+// most eight, padded): from the first line of `in` when `from_stdin`, else
+// from `ask` (nullopt: no terminal, refused). The text read is wiped.
+std::string ReadLogInPassword(bool from_stdin, std::istream& in,
+                              const std::function<std::optional<std::string>()>& ask);
+
+// Makes `s` ready to read its ledger, the data directory `dir` as given on
+// the command line (USEPATH): work tables in `work_dir` (empty: a
+// private folder of the session's own), the settings and the ledger's file
+// names loaded, the session date `date` (empty: today; else as
+// ParseReportDate takes it). Refuses a bad date and a directory without the
+// ledger's system record.
+void OpenReaderSession(Session& s, const std::string& dir, const std::filesystem::path& work_dir,
+                       const std::string& date);
+
+// The password checked as the log-in checks it, against the manager's and
+// the users' hashes ("Invalid password" refused). `typed` is wiped.
+PasswordCheck CheckLogInPassword(Session& s, std::string typed);
+
+// The rest of the log-in: ACCESS, TITLE and the calendar loaded.
+void LogInReader(Session& s, const PasswordCheck& who);
+
+// Refuses "No access allowed" unless the access string allows both the
+// main-menu letter of `c` and its letter in its own menu, each at its
+// access position.
+void CheckReportAccess(Session& s, const ReportCommand& c);
+
+// Refuses, by name, the first table `c` reads that lists damage.
+void CheckReportTablesSound(Session& s, const ReportCommand& c);
+
+}  // namespace kav
