@@ -364,9 +364,8 @@ Refusal UnusedChequesFromOptions(Session& s, const ReportOptions& o) {
   UnusedChequeRanges r = DefaultUnusedChequeRanges();
   ReportParams p = DefaultReportParams(s, ReportRanges::kNone);
   const ReportSpec spec = UnusedChequeSpec("", "");
-  if (Refusal refused =
-          FillReportForm(s, spec, p, o.typed, UnusedChequePrompts(s, r),
-                         {"from-bank", "to-bank", "from-cheque", "to-cheque"})) {
+  if (Refusal refused = FillReportForm(s, spec, p, o.typed, UnusedChequePrompts(s, r),
+                                       {"from-bank", "to-bank", "from-cheque", "to-cheque"})) {
     return refused;
   }
   SetDevicePrinter(s, true);
