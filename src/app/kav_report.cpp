@@ -12,7 +12,7 @@
 
 #include "app/html_report.h"
 #include "app/pdf_of.h"
-#include "app/reader_login.h"
+#include "app/command_login.h"
 #include "app/kav_report_output.h"
 #include "app/report_commands.h"
 #include "app/report_sheets.h"
