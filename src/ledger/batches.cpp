@@ -1,5 +1,6 @@
 #include "ledger/batches.h"
 
+#include "ledger/audit_trail.h"
 #include "ledger/damage_notice.h"
 #include "ledger/system_record.h"
 #include "ledger/transaction_line.h"
@@ -77,6 +78,10 @@ Refusal CreateBatch(const Books& books, Table& batches, int BATCHID, std::string
   batches.SetStr("BATTYPE", BTYPE);
   batches.SetBool("BATPOST", false);
   batches.SetBool("BATCLOSED", false);
+  if (Refusal r = RecordChange(books, Did("batch " + std::to_string(BATCHID) + " created, type " +
+                                               std::string(BTYPE)))) {
+    return r;
+  }
   change.Commit();
   return {};
 }
@@ -91,6 +96,7 @@ Refusal CloseBatch(const Books& books, Table& batches, Table& lines, int BATCHID
   history.AppendFrom(lines, OfBatch(BATCHID));
   lines.DeleteFor(OfBatch(BATCHID));
   lines.Pack();
+  if (Refusal r = RecordChange(books, Did("closed batch " + std::to_string(BATCHID)))) return r;
   change.Commit();
   return {};
 }
@@ -132,6 +138,11 @@ Refusal ReplaceReference(const Books& books, Table& lines, Table& work, int BATC
   lines.Pack();
   lines.AppendFrom(work);
   if (also) also();
+  if (Refusal r = RecordChange(books, Did("reference " + std::string(TrimRight(key)) +
+                                               " of batch " + std::to_string(BATCHID) + " saved: " +
+                                               std::to_string(work.RecCount()) + " lines"))) {
+    return r;
+  }
   change.Commit();
   return {};
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/audit_trail.h"
 #include "ledger/damage_notice.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
@@ -98,6 +99,14 @@ PostOutcome PostBatch(const Books& books, PostingTables& t, int BATCHID, Date BA
     throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
   }
   t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
+  // The record of the posting seals the lines as they were posted.
+  AuditChange posted = Did("posted batch " + std::to_string(BATCHID));
+  posted.batch = BATCHID;
+  posted.lines_given = true;
+  posted.lines.reserve(outcome.lines.size());
+  for (const PostedLine& line : outcome.lines) posted.lines.push_back(SealedFieldsOf(line));
+  outcome.refusal = RecordChange(books, posted);
+  if (outcome.refusal) return outcome;
   change.Commit();
   return outcome;
 }
