@@ -12,6 +12,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -260,7 +261,7 @@ void WriteAccount(Table& chart, const std::string& code, const std::string& desc
 }  // namespace
 
 void AccountModifications::AddAccount() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   ledger_.AppendBlank();
   WriteAccount(ledger_, XACCNUM, DESCRIPTIO, RLEVEL, ATYPE, TACC);
   if (TACC == XACCNUM && !SeekCode(budget_, XACCNUM)) {
@@ -273,7 +274,7 @@ void AccountModifications::AddAccount() {
 
 void AccountModifications::ChangeAccount() {
   if (!SeekCode(ledger_, XACCNUM)) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
   ledger_.SetStr("ACCTYPE", ATYPE);
   ledger_.SetStr("ACCBUDACC", TACC);
@@ -291,7 +292,7 @@ void AccountModifications::DeleteAccount() {
   }
   if (!SeekCode(ledger_, XACCNUM)) return;
   const bool mirrored = HasOnlyItsMirror(XACCNUM);
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   if (SeekCode(ledger_, XACCNUM)) {
     ledger_.Delete();
     ledger_.Pack();

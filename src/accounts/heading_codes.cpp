@@ -12,6 +12,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 // Invariants of the two charts, kept by the functions named:
 //  - every heading record of the budget chart has its twin in the ledger
@@ -243,7 +244,7 @@ void WriteHeading(Table& chart, const std::string& code, const std::string& desc
 }  // namespace
 
 void HeadingCodes::AddHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
   budget_.AppendBlank();
   WriteHeading(budget_, ACCNUM, DESCRIPTIO, RLEVEL, ACCNUM);
   if (SeekCode(ledger_, ACCNUM)) {
@@ -262,7 +263,7 @@ void HeadingCodes::AddHeading() {
 }
 
 void HeadingCodes::ChangeHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
@@ -282,7 +283,7 @@ void HeadingCodes::ChangeHeading() {
 }
 
 void HeadingCodes::DeleteHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
       chart->Delete();

@@ -11,6 +11,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -179,7 +180,7 @@ bool BankList::VBNKACC(std::string_view account) {
 }
 
 void BankList::AddBank() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
   banks_.AppendBlank();
   banks_.SetInt("BNKID", BANKNUMBER);
   banks_.SetMoney("BNKUNPCHK", Money());
@@ -193,7 +194,7 @@ void BankList::AddBank() {
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
   banks_.SetStr("BNKSORT", BANKSORT);
   banks_.SetStr("BNKACCEXT", BANKACCEXT);
   banks_.SetStr("BNKACCINT", BANKACCINT);
@@ -223,7 +224,7 @@ bool BankList::DeleteBank() {
     return false;
   }
   if (!FindBank(BANKNUMBER)) return false;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
   banks_.Delete();
   banks_.Pack();
   change.Commit();
