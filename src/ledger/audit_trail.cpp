@@ -52,6 +52,11 @@ std::string FieldText(const Table& t, const FieldDef& f) {
 // one pass over the history.
 std::map<int, std::vector<TransactionLine>> PostedBatchLines(const Books& books) {
   std::map<int, std::vector<TransactionLine>> posted;
+  // Settings can change in a folder that holds no ledger yet.
+  if (!books.dir.Exists(books.files.BATFILE, ".DBF") ||
+      !books.dir.Exists(books.files.TRNFILE, ".DBF")) {
+    return posted;
+  }
   Table batches = Table::Open(books.dir, books.files.BATFILE);
   for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
     if (batches.Bool("BATPOST")) posted[static_cast<int>(batches.Int("BATID"))];

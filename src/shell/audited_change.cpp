@@ -81,6 +81,22 @@ void AuditedChange::Commit() {
   change_.Commit();
 }
 
+void AuditedWrite(Session& s, Table& t, std::string subject, const std::function<void()>& write,
+                  std::vector<std::string_view> unlogged) {
+  AuditedChange change(s, t, RecordIs(t.RecNo()), std::move(subject), std::move(unlogged));
+  write();
+  change.Commit();
+}
+
+void RecordedWrite(Session& s, std::string what, const std::function<void()>& write) {
+  Transaction change(s.dir);
+  write();
+  if (Refusal r = RecordChange(s, Did(std::move(what)))) {
+    throw KavError(ErrorKind::kDatabase, AuditTableName(s.PROJID), r.message);
+  }
+  change.Commit();
+}
+
 RecordChangeText DescribeRecordChange(
     std::string_view subject, bool existed,
     const std::vector<std::pair<std::string, std::string>>& before, bool exists,

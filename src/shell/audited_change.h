@@ -9,6 +9,7 @@
 //   change.Commit();  // "BNKACCEXT of bank 1 changed from 1234567 to 7654321"
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,15 @@ class AuditedChange {
   bool existed_ = false;
   Values before_;
 };
+
+// `write`, a change of the current record of `t`, as one change recorded
+// like AuditedChange's, the record named `subject`.
+void AuditedWrite(Session& s, Table& t, std::string subject, const std::function<void()>& write,
+                  std::vector<std::string_view> unlogged = {});
+
+// `write` as one change recorded in the trail as `what` alone, with no
+// values: for a password, which the trail never holds in any form.
+void RecordedWrite(Session& s, std::string what, const std::function<void()>& write);
 
 // The words, old and new values a change of one record is recorded with,
 // from its values before and after (`existed`/`exists`: whether it was
