@@ -6,6 +6,7 @@
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
@@ -244,7 +245,7 @@ void WriteHeading(Table& chart, const std::string& code, const std::string& desc
 }  // namespace
 
 void HeadingCodes::AddHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   budget_.AppendBlank();
   WriteHeading(budget_, ACCNUM, DESCRIPTIO, RLEVEL, ACCNUM);
   if (SeekCode(ledger_, ACCNUM)) {
@@ -263,7 +264,7 @@ void HeadingCodes::AddHeading() {
 }
 
 void HeadingCodes::ChangeHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
@@ -283,7 +284,7 @@ void HeadingCodes::ChangeHeading() {
 }
 
 void HeadingCodes::DeleteHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + EXPACC(ACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
       chart->Delete();

@@ -202,6 +202,10 @@ void LogIn(Session& s, const PasswordCheck& who) {
 // The checks of the menus on the way: the main-menu letter, then the
 // report's letter in its menu, each through GETACTION as the menus make it.
 void CheckAccess(Session& s, const ReportCommand& c) {
+  if (c.manager_only) {
+    if (s.PWORD != 0) Refuse(std::string(c.name) + " takes the manager password");
+    return;
+  }
   auto allowed = [&s](char letter, int offset) {
     std::string OPT(1, letter);
     std::string ACTION;
@@ -251,7 +255,8 @@ std::vector<fs::path> JobsOf(const Session& s, Format format) {
 
 // Where the report's bytes are: the printouts, their readable copies, or the
 // CSV file; none when the report printed nothing.
-std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
+std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandLine& cl,
+                              std::string& failed) {
   const fs::path csv = s.work_dir.root() / "REPORT.CSV";
   std::ofstream csv_out;
   std::optional<CsvRows> rows;
@@ -266,7 +271,8 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
   const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
   s.rows = nullptr;
-  if (refused) Refuse(refused.message);
+  if (refused && !c.delivers_when_refused) Refuse(refused.message);
+  if (refused) failed = refused.message;
   if (cl.format == Format::kCsv) {
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
@@ -321,6 +327,7 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   const PasswordCheck who = CheckLogIn(s, ReadPassword(cl, io));
 
   std::vector<fs::path> produced;
+  std::string failed;  // a check's verdict, said once its findings are out
   {
     // Shared with other readers, and waited for by every change kav applies:
     // taken once the change being applied, if any, is whole, and held while
@@ -335,9 +342,13 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     LogIn(s, who);
     CheckAccess(s, c);
     CheckTablesSound(s, c);
-    produced = Produce(s, c, cl);
+    produced = Produce(s, c, cl, failed);
   }
   Deliver(produced, cl, io);
+  if (!failed.empty()) {
+    io.err << kProgram << ": " << failed << "\n";
+    return 1;
+  }
   return 0;
 }
 
