@@ -245,7 +245,8 @@ void WriteHeading(Table& chart, const std::string& code, const std::string& desc
 }  // namespace
 
 void HeadingCodes::AddHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   budget_.AppendBlank();
   WriteHeading(budget_, ACCNUM, DESCRIPTIO, RLEVEL, ACCNUM);
   if (SeekCode(ledger_, ACCNUM)) {
@@ -264,7 +265,8 @@ void HeadingCodes::AddHeading() {
 }
 
 void HeadingCodes::ChangeHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
@@ -284,7 +286,8 @@ void HeadingCodes::ChangeHeading() {
 }
 
 void HeadingCodes::DeleteHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM), "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
       chart->Delete();

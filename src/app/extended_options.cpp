@@ -124,7 +124,9 @@ void CHGCNAME(Session& s) {
   form.Get(20, 5 + static_cast<int>(label.size()), name);
   form.Read();
   if (form.last_key() == kKeyEsc) name = old;
-  if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) AuditedWrite(s, env, "the settings", [&] { env.SetStr("ENVCONAME", name); });
+  if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) {
+    AuditedWrite(s, env, "the settings", [&] { env.SetStr("ENVCONAME", name); });
+  }
   s.COMNAME = TrimRight(name);
   s.TITLE = s.COMNAME;
 }

@@ -180,7 +180,8 @@ bool BankList::VBNKACC(std::string_view account) {
 }
 
 void BankList::AddBank() {
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   banks_.AppendBlank();
   banks_.SetInt("BNKID", BANKNUMBER);
   banks_.SetMoney("BNKUNPCHK", Money());
@@ -194,7 +195,8 @@ void BankList::AddBank() {
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   banks_.SetStr("BNKSORT", BANKSORT);
   banks_.SetStr("BNKACCEXT", BANKACCEXT);
   banks_.SetStr("BNKACCINT", BANKACCINT);
@@ -224,7 +226,8 @@ bool BankList::DeleteBank() {
     return false;
   }
   if (!FindBank(BANKNUMBER)) return false;
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER), "bank " + std::to_string(BANKNUMBER));
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   banks_.Delete();
   banks_.Pack();
   change.Commit();

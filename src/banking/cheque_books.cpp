@@ -191,7 +191,8 @@ void ChequeBooks::AddBook() {
 
 void ChequeBooks::DeleteBook() {
   if (book_ == 0 || book_ > books_.RecCount()) return;
-  AuditedChange change(s_, books_, BookAt(s_, books_, book_), "cheque book " + BookName(s_, books_, book_));
+  AuditedChange change(s_, books_, BookAt(s_, books_, book_),
+                       "cheque book " + BookName(s_, books_, book_));
   books_.Goto(book_);
   books_.Delete();
   books_.Pack();

@@ -119,7 +119,9 @@ void RecordReindex(Session& s, int mended_tables, int unmended_tables) {
   try {
     Transaction change(s.dir);
     std::string what = "all databases reindexed";
-    if (mended_tables > 0) what += "; " + std::to_string(mended_tables) + " damaged table(s) mended";
+    if (mended_tables > 0) {
+      what += "; " + std::to_string(mended_tables) + " damaged table(s) mended";
+    }
     if (unmended_tables > 0) {
       what += "; " + std::to_string(unmended_tables) + " table(s) still have faults";
     }
