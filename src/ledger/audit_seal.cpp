@@ -59,8 +59,8 @@ std::string BatchSeal::Hex() {
 }
 
 std::string LineDigestHex(uint64_t digest) {
-  std::array<unsigned char, 8> bytes{};
-  for (int i = 7; i >= 0; --i) {
+  std::array<unsigned char, 4> bytes{};
+  for (int i = 3; i >= 0; --i) {
     bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(digest & 0xff);
     digest >>= 8;
   }

@@ -48,9 +48,11 @@ class BatchSeal {
   int lines_ = 0;
 };
 
-// The digest of one line alone, as 16 hex digits: it tells which line of a
-// batch no longer matches its seal.
+// The digest of one line alone, as 8 hex digits: it tells which line of a
+// batch no longer matches its seal (the seal, not the digest, is the proof).
 std::string LineDigestHex(uint64_t digest);
+inline constexpr size_t kDigestHexWidth = 8;
+inline constexpr size_t kDigestsPerRecord = 31;
 
 // SHA-256 of `text` as 64 lower-case hex digits.
 std::string Sha256Hex(std::string_view text);

@@ -119,15 +119,22 @@ class Trail {
  private:
   void Seal(int batch, const std::vector<SealedFields>& lines) {
     BatchSeal seal;
-    int number = 0;
-    for (const SealedFields& line : lines) {
-      const uint64_t digest = seal.Add(line);
+    std::string run;
+    int first = 1;
+    auto flush = [&] {
       digests_.AppendBlank();
       digests_.SetInt("AULSEQ", seq_);
       digests_.SetInt("AULBATCH", batch);
-      digests_.SetInt("AULLINE", ++number);
-      digests_.SetStr("AULHASH", LineDigestHex(digest));
+      digests_.SetInt("AULFIRST", first);
+      digests_.SetStr("AULHASH", run);
+      first += static_cast<int>(run.size() / kDigestHexWidth);
+      run.clear();
+    };
+    for (const SealedFields& line : lines) {
+      run += LineDigestHex(seal.Add(line));
+      if (run.size() == kDigestsPerRecord * kDigestHexWidth) flush();
     }
+    if (!run.empty()) flush();
     records_.SetInt("AUDBATCH", batch);
     records_.SetInt("AUDLINES", seal.lines());
     records_.SetStr("AUDSEAL", seal.Hex());

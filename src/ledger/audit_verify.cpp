@@ -64,8 +64,11 @@ std::map<int64_t, std::string> SealedDigests(const Books& books, int batch, int6
   if (!books.dir.Exists(name, ".DBF")) return digests;
   Table t = Table::Open(books.dir, name);
   for (t.GoTop(); !t.Eof(); t.Skip()) {
-    if (t.Int("AULSEQ") == record && t.Int("AULBATCH") == batch) {
-      digests[t.Int("AULLINE")] = t.Str("AULHASH");
+    if (t.Int("AULSEQ") != record || t.Int("AULBATCH") != batch) continue;
+    const std::string run(TrimRight(t.Str("AULHASH")));
+    const int64_t first = t.Int("AULFIRST");
+    for (size_t i = 0; i + kDigestHexWidth <= run.size(); i += kDigestHexWidth) {
+      digests[first + static_cast<int64_t>(i / kDigestHexWidth)] = run.substr(i, kDigestHexWidth);
     }
   }
   return digests;

@@ -302,8 +302,9 @@ const Layout& AuditLayout() {
 }
 
 const Layout& SealLinesLayout() {
-  static const Layout kLayout = {N("AULSEQ", 9), N("AULBATCH", kBatchWidth), N("AULLINE", 7),
-                                 C("AULHASH", 16)};
+  // 31 line digests of 8 hex digits a record, from line AULFIRST on.
+  static const Layout kLayout = {N("AULSEQ", 9), N("AULBATCH", kBatchWidth), N("AULFIRST", 7),
+                                 C("AULHASH", 248)};
   return kLayout;
 }
 
