@@ -4,6 +4,7 @@
 // named as a logged change, and a damaged trail refuses every change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +142,16 @@ TEST_F(AuditTrailTest, TheRepairsFixIsALoggedChangeAndAHandEditIsNot) {
                 "logged change",
                 "Batch 1: line 1 not as sealed (record 1): changed outside the program",
                 "Audit trail not whole: 3 records, 1 batches sealed"}));
+}
+
+TEST_F(AuditTrailTest, TheCheckReportNamesTheBatchesWhoseSealBroke) {
+  SetFieldBytes(dir(), s().files.TRNFILE, LineRecord(1, 1), "TRNNARR1", "Stocks");
+  Run(DOCTRNCK, "Y{Enter}");
+  EXPECT_EQ(Message(), "1 batch(es) do not add up to zero; audit trail not whole: printed");
+  const std::vector<std::string> printed = Printed();
+  EXPECT_NE(std::find(printed.begin(), printed.end(),
+                      "Batch 1: line 1 not as sealed (record 1): changed outside the program"),
+            printed.end());
 }
 
 TEST_F(AuditTrailTest, ARecordRemovedOrChangedBreaksTheChainThere) {
