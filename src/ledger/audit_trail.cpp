@@ -79,11 +79,16 @@ std::vector<TransactionLine> LinesOfBatch(const Books& books, int batch) {
   return lines;
 }
 
-// The trail's two tables, open for appending.
+// A damaged table of the trail, found as it is opened for a record.
+struct DamagedTrail {
+  Refusal refusal;
+};
+
+// The trail's two tables, open for appending; the digests only once a
+// record seals a batch.
 class Trail {
  public:
-  Trail(const Books& books, Table records, Table digests)
-      : books_(books), records_(std::move(records)), digests_(std::move(digests)) {
+  Trail(const Books& books, Table records) : books_(books), records_(std::move(records)) {
     records_.GoBottom();
     if (!records_.Eof()) {
       seq_ = records_.Int("AUDSEQ");
@@ -118,15 +123,25 @@ class Trail {
 
  private:
   void Seal(int batch, const std::vector<SealedFields>& lines) {
+    if (!digests_) {
+      const std::string name = SealLinesTableName(books_.PROJID);
+      if (books_.dir.Exists(name, ".DBF")) {
+        digests_.emplace(Table::Open(books_.dir, name));
+        if (Refusal r = DamageNotice({&*digests_})) throw DamagedTrail{r};
+      } else {
+        digests_.emplace(Table::Create(books_.dir, name, SealLinesLayout()));
+      }
+    }
+    Table& digests = *digests_;
     BatchSeal seal;
     std::string run;
     int first = 1;
     auto flush = [&] {
-      digests_.AppendBlank();
-      digests_.SetInt("AULSEQ", seq_);
-      digests_.SetInt("AULBATCH", batch);
-      digests_.SetInt("AULFIRST", first);
-      digests_.SetStr("AULHASH", run);
+      digests.AppendBlank();
+      digests.SetInt("AULSEQ", seq_);
+      digests.SetInt("AULBATCH", batch);
+      digests.SetInt("AULFIRST", first);
+      digests.SetStr("AULHASH", run);
       first += static_cast<int>(run.size() / kDigestHexWidth);
       run.clear();
     };
@@ -142,7 +157,7 @@ class Trail {
 
   const Books& books_;
   Table records_;
-  Table digests_;
+  std::optional<Table> digests_;
   int64_t seq_ = 0;
   std::string chain_ = std::string(kChainStart);
 };
@@ -170,35 +185,36 @@ Refusal AuditDamage(const Books& books, std::string_view advice) {
 }
 
 Refusal RecordChange(const Books& books, const AuditChange& change) {
-  if (Refusal r = AuditDamage(books)) return r;
-  Transaction within(books.dir);
   const std::string records = AuditTableName(books.PROJID);
-  const std::string digests = SealLinesTableName(books.PROJID);
-  if (!books.dir.Exists(records, ".DBF")) {
-    // The first change of a ledger that had no trail: the batches posted
-    // before it are sealed as they are now, so that every posted batch is.
-    Trail trail(books, Table::Create(books.dir, records, AuditLayout()),
-                books.dir.Exists(digests, ".DBF")
-                    ? Table::Open(books.dir, digests)
-                    : Table::Create(books.dir, digests, SealLinesLayout()));
-    for (const auto& [batch, lines] : PostedBatchLines(books)) {
-      if (batch == change.batch) continue;  // sealed by the change itself
-      AuditChange found;
-      found.what = "batch " + std::to_string(batch) + " sealed as found when the trail began";
-      found.batch = batch;
-      found.lines_given = true;
-      for (const TransactionLine& l : lines) found.lines.push_back(SealedFieldsOf(l));
-      trail.Append(found);
-    }
-    trail.Append(change);
-  } else {
-    Trail trail(books, Table::Open(books.dir, records),
-                books.dir.Exists(digests, ".DBF")
-                    ? Table::Open(books.dir, digests)
-                    : Table::Create(books.dir, digests, SealLinesLayout()));
-    trail.Append(change);
+  std::optional<Table> trail_records;
+  if (books.dir.Exists(records, ".DBF")) {
+    trail_records.emplace(Table::Open(books.dir, records));
+    if (Refusal r = DamageNotice({&*trail_records})) return r;
   }
-  within.Commit();
+  try {
+    Transaction within(books.dir);
+    if (!trail_records) {
+      // The first change of a ledger that had no trail: the batches posted
+      // before it are sealed as they are now, so that every posted batch is.
+      Trail trail(books, Table::Create(books.dir, records, AuditLayout()));
+      for (const auto& [batch, lines] : PostedBatchLines(books)) {
+        if (batch == change.batch) continue;  // sealed by the change itself
+        AuditChange found =
+            Did("batch " + std::to_string(batch) + " sealed as found when the trail began");
+        found.batch = batch;
+        found.lines_given = true;
+        for (const TransactionLine& l : lines) found.lines.push_back(SealedFieldsOf(l));
+        trail.Append(found);
+      }
+      trail.Append(change);
+    } else {
+      Trail trail(books, std::move(*trail_records));
+      trail.Append(change);
+    }
+    within.Commit();
+  } catch (const DamagedTrail& damaged) {
+    return damaged.refusal;
+  }
   return {};
 }
 
