@@ -76,16 +76,19 @@ std::map<int64_t, std::string> SealedDigests(const Books& books, int batch, int6
 
 }  // namespace
 
-TrailVerdict VerifyTrail(const Books& books) {
+TrailVerdict VerifyTrail(const Books& books, int only_batch) {
   TrailVerdict v;
   std::map<int, std::vector<SealRecord>> seals;
   ReadChain(books, v, seals);
+  if (only_batch != 0)
+    std::erase_if(seals, [only_batch](const auto& s) { return s.first != only_batch; });
 
   std::set<int> posted;
   if (books.dir.Exists(books.files.BATFILE, ".DBF")) {
     Table batches = Table::Open(books.dir, books.files.BATFILE);
     for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-      if (batches.Bool("BATPOST")) posted.insert(static_cast<int>(batches.Int("BATID")));
+      const int batch = static_cast<int>(batches.Int("BATID"));
+      if (batches.Bool("BATPOST") && (only_batch == 0 || batch == only_batch)) posted.insert(batch);
     }
   }
 
@@ -154,6 +157,11 @@ TrailVerdict VerifyTrail(const Books& books) {
     if (!seals.contains(batch)) v.unsealed.push_back(batch);
   }
   return v;
+}
+
+std::vector<std::string> NotAsSealed(const Books& books, int batch) {
+  const TrailVerdict v = VerifyTrail(books, batch);
+  return v.broken_seals.empty() ? std::vector<std::string>{} : v.broken_seals.front().lines;
 }
 
 std::vector<std::string> VerdictLines(const TrailVerdict& v) {

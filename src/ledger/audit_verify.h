@@ -44,9 +44,13 @@ struct TrailVerdict {
 };
 
 // Recomputes the chain of the trail of `books` and the seal of every posted
-// batch from TRNFILE, reading only. Throws KavError when a table cannot be
-// read at all.
-TrailVerdict VerifyTrail(const Books& books);
+// batch from TRNFILE (of batch `only_batch` alone when it is not 0), reading
+// only. Throws KavError when a table cannot be read at all.
+TrailVerdict VerifyTrail(const Books& books, int only_batch = 0);
+
+// The lines of `batch` that do not match its latest seal ("line 3", "line 9
+// missing"); none when they all do or the batch has no seal.
+std::vector<std::string> NotAsSealed(const Books& books, int batch);
 
 // What `v` found, one line each, the last one the summary: "Audit trail
 // whole: N records, M batches sealed", or "Audit trail not whole: ...".

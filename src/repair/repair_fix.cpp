@@ -1,8 +1,10 @@
 #include "repair/repair_fix.h"
 
 #include <string>
+#include <vector>
 
 #include "ledger/audit_trail.h"
+#include "ledger/audit_verify.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
@@ -119,6 +121,13 @@ void TransactionFix::FixLines() {
 
 bool TransactionFix::WriteAmount(uint32_t recno, int number, Money amount) {
   try {
+    // Lines changed by other means before this fix are said with it: the new
+    // seal takes the batch as it now is.
+    std::vector<std::string> unsealed;
+    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; }) &&
+        batches.Bool("BATPOST")) {
+      unsealed = NotAsSealed(s, static_cast<int>(batch.BATID));
+    }
     Transaction change(s.dir);
     history.Goto(recno);
     const Money was = history.Cents("TRNAMT");
@@ -126,6 +135,11 @@ bool TransactionFix::WriteAmount(uint32_t recno, int number, Money amount) {
     AuditChange fixed = Did("line " + std::to_string(number) + " of batch " +
                             std::to_string(batch.BATID) + " fixed from " + ToString(was) + " to " +
                             ToString(amount));
+    if (!unsealed.empty()) {
+      std::string lines;
+      for (const std::string& l : unsealed) lines += (lines.empty() ? "" : ", ") + l;
+      fixed.what += "; not as sealed before: " + lines;
+    }
     fixed.old_value = "TRNAMT=" + ToString(was);
     fixed.new_value = "TRNAMT=" + ToString(amount);
     // The lines of a posted batch are sealed again as they now are, so the

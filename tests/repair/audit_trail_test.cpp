@@ -144,6 +144,14 @@ TEST_F(AuditTrailTest, TheRepairsFixIsALoggedChangeAndAHandEditIsNot) {
                 "Audit trail not whole: 3 records, 1 batches sealed"}));
 }
 
+TEST_F(AuditTrailTest, AFixOfALineChangedByHandSaysTheBatchWasNotAsSealedBefore) {
+  SetFieldBytes(dir(), s().files.TRNFILE, LineRecord(1, 1), "TRNAMT", "     100.50");
+  Run(DOCTRNFX, "1{Enter}1{Enter}100.00{Enter}{Esc}{Esc}");
+  EXPECT_EQ(Rows().back().what,
+            "line 1 of batch 1 fixed from 100.50 to 100.00; not as sealed before: line 1");
+  EXPECT_EQ(Verdict().back(), "Audit trail whole: 3 records, 2 batches sealed");
+}
+
 TEST_F(AuditTrailTest, TheCheckReportNamesTheBatchesWhoseSealBroke) {
   SetFieldBytes(dir(), s().files.TRNFILE, LineRecord(1, 1), "TRNNARR1", "Stocks");
   Run(DOCTRNCK, "Y{Enter}");
