@@ -28,6 +28,7 @@
 #include "entry/batch_register.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
+#include "ledger/audit_verify.h"
 #include "ledger/account_code.h"
 #include "ledger/layouts.h"
 #include "ledger/periods.h"
@@ -213,6 +214,12 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
       EXPECT_EQ(of_period.size(), non_zero + 1);
       EXPECT_TRUE(of_period.count(std::string(kProfitAndLossCode)));
     }
+    // The change and its record in the audit trail are one: the chain is
+    // whole and every posted batch, and only those, is sealed as it is.
+    Books books(dir.root());
+    const TrailVerdict trail = VerifyTrail(books);
+    EXPECT_TRUE(trail.whole()) << ::testing::PrintToString(VerdictLines(trail));
+    EXPECT_EQ(trail.sealed_batches, static_cast<int>(posted.size()));
   }
 
   size_t tried_ = 0, states_ = 0;
