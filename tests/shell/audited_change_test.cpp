@@ -13,9 +13,11 @@
 #include "ledger/audit_trail.h"
 #include "ledger/system_record.h"
 #include "shell/audited_change.h"
+#include "shell/delete_ledger.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/passwords_manager.h"
+#include "shell/terminate.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -229,6 +231,17 @@ TEST_F(AuditedChangeTest, NoPasswordNorItsHashReachesTheTrail) {
   for (const char* secret : {"ALPHA", "BETA", "CHIEF", "BOSS", "alpha", "$argon2id$"}) {
     EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
   }
+}
+
+TEST_F(AuditedChangeTest, DeletingTheLedgerErasesItsTrailWhichItsBackupKeeps) {
+  ASSERT_FALSE(RecordChange(s(), Did("a change before the deletion")));
+  const std::string trail = AuditTableName(s().PROJID) + ".DBF";
+  FlushAllTables();
+  fx_.Keys("Y{Enter}Y{Enter}");
+  EXPECT_THROW(DELEDGER(s()), EndOfProgram);
+  EXPECT_FALSE(std::filesystem::exists(fx_.dir() / trail));
+  const auto backup = fx_.dir() / "BACKUP" / "2026-01-15-103000-delete-ledger";
+  EXPECT_TRUE(std::filesystem::exists(backup / trail));
 }
 
 }  // namespace
