@@ -182,9 +182,15 @@ std::vector<std::string> VerdictLines(const TrailVerdict& v) {
     out.push_back("Batch " + std::to_string(b.batch) + ": " + lines + " not as sealed (record " +
                   std::to_string(b.record) + "): changed outside the program");
   }
-  for (int batch : v.unsealed) {
-    out.push_back("Batch " + std::to_string(batch) +
-                  ": posted, but no record of the trail seals it");
+  if (!v.present && !v.unsealed.empty()) {
+    // A ledger made before the trail: its next change begins it.
+    out.push_back("No audit trail yet: " + std::to_string(v.unsealed.size()) +
+                  " posted batches are sealed by the ledger's next change");
+  } else {
+    for (int batch : v.unsealed) {
+      out.push_back("Batch " + std::to_string(batch) +
+                    ": posted, but no record of the trail seals it");
+    }
   }
   const std::string counts = std::to_string(v.records) + " records, " +
                              std::to_string(v.sealed_batches) + " batches sealed";

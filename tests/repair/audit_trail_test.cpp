@@ -220,6 +220,10 @@ TEST_F(AuditTrailTest, ALedgerThatHadNoTrailHasItsPostedBatchesSealedFirst) {
   FlushAllTables();
   s().dir.Erase(Trail(), ".DBF");
   s().dir.Erase(SealLinesTableName(s().PROJID), ".DBF");
+  EXPECT_EQ(Verdict(), (std::vector<std::string>{
+                           "No audit trail yet: 2 posted batches are sealed by the ledger's next "
+                           "change",
+                           "Audit trail not whole: 0 records, 0 batches sealed"}));
   Table batches = Open(s().files.BATFILE, true);
   ASSERT_FALSE(CreateBatch(s(), batches, 9, "J", Date::FromYmd(2026, 1, 10), "Check"));
   std::vector<std::string> what;
