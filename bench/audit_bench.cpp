@@ -8,8 +8,8 @@
 //   build/bench/audit_bench
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
 #include <unistd.h>
+#include "bench_support.h"
 
 #include <cstdio>
 #include <cstdlib>
