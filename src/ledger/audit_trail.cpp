@@ -79,6 +79,12 @@ std::vector<TransactionLine> LinesOfBatch(const Books& books, int batch) {
   return lines;
 }
 
+// A table of the trail that is not a table at all, in the words of the
+// message line: the change is refused as for a damaged one.
+Refusal Unreadable(const std::string& name, std::string_view advice) {
+  return Refusal(name + ".DBF cannot be read as a table" + std::string(advice));
+}
+
 // A damaged table of the trail, found as it is opened for a record.
 struct DamagedTrail {
   Refusal refusal;
@@ -126,7 +132,11 @@ class Trail {
     if (!digests_) {
       const std::string name = SealLinesTableName(books_.PROJID);
       if (books_.dir.Exists(name, ".DBF")) {
-        digests_.emplace(Table::Open(books_.dir, name));
+        try {
+          digests_.emplace(Table::Open(books_.dir, name));
+        } catch (const KavError&) {
+          throw DamagedTrail{Unreadable(name, kUseRepair)};
+        }
         if (Refusal r = DamageNotice({&*digests_})) throw DamagedTrail{r};
       } else {
         digests_.emplace(Table::Create(books_.dir, name, SealLinesLayout()));
@@ -178,8 +188,12 @@ AuditChange Did(std::string what) {
 Refusal AuditDamage(const Books& books, std::string_view advice) {
   for (const std::string& name : {AuditTableName(books.PROJID), SealLinesTableName(books.PROJID)}) {
     if (!books.dir.Exists(name, ".DBF")) continue;
-    const Table t = Table::Open(books.dir, name);
-    if (Refusal r = DamageNotice({&t}, advice)) return r;
+    try {
+      const Table t = Table::Open(books.dir, name);
+      if (Refusal r = DamageNotice({&t}, advice)) return r;
+    } catch (const KavError&) {
+      return Unreadable(name, advice);
+    }
   }
   return {};
 }
@@ -188,7 +202,11 @@ Refusal RecordChange(const Books& books, const AuditChange& change) {
   const std::string records = AuditTableName(books.PROJID);
   std::optional<Table> trail_records;
   if (books.dir.Exists(records, ".DBF")) {
-    trail_records.emplace(Table::Open(books.dir, records));
+    try {
+      trail_records.emplace(Table::Open(books.dir, records));
+    } catch (const KavError&) {
+      return Unreadable(records, kUseRepair);
+    }
     if (Refusal r = DamageNotice({&*trail_records})) return r;
   }
   try {

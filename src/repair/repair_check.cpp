@@ -64,7 +64,14 @@ void DOCTRNCK(Session& s, std::string_view name) {
     Table history = Table::Open(s.dir, s.files.TRNFILE);
     const std::vector<BatchTotal> unbalanced = OutOfBalanceBatches(batches, history);
     // A ledger that has made no change since it had a trail has none to check.
-    const TrailVerdict trail = VerifyTrail(s);
+    TrailVerdict trail;
+    try {
+      trail = VerifyTrail(s);
+    } catch (const KavError& e) {
+      // A trail that cannot be read does not keep the batches from print.
+      trail.present = true;
+      trail.damage = e.what();
+    }
     const bool trail_broken = trail.present && !trail.whole();
     if (!unbalanced.empty() || trail_broken) {
       PrinterOutput output(s);

@@ -203,6 +203,18 @@ TEST_F(AuditTrailTest, ATrailCutShortRefusesChangesAndAfterReindexTheLostSealsAr
                                       "Audit trail not whole: 2 records, 1 batches sealed"}));
 }
 
+TEST_F(AuditTrailTest, ATrailThatIsNoTableRefusesChangesAndTheCheckStillPrints) {
+  FlushAllTables();
+  PutFileBytes(Trail() + ".DBF", "not a table at all");
+  Table batches = Open(s().files.BATFILE, true);
+  const auto before = Snapshot();
+  EXPECT_EQ(CreateBatch(s(), batches, 9, "J", Date::FromYmd(2026, 1, 10), "Check").message,
+            "AUD001.DBF cannot be read as a table - use Repair");
+  EXPECT_EQ(ChangedSince(before), std::vector<std::string>{});
+  Run(DOCTRNCK, "Y{Enter}");
+  EXPECT_EQ(Message(), "1 batch(es) do not add up to zero; audit trail not whole: printed");
+}
+
 TEST_F(AuditTrailTest, PostingAndItsRecordAreAllOrNothing) {
   Batch(5, "J", true);
   Line(Trn(5, "J", "J5", "50001001", M("10.00")));
