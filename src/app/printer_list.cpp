@@ -179,7 +179,8 @@ void MPRINT(Session& s) {
     if ((op == "A" || op == "C") && !CanStoreSettings(s, kPrintersTable)) continue;
     bool abandoned = false;
     if (op == "A") {
-      printers.AppendBlank();
+      RecordedWrite(s, "printer " + std::to_string(printers.RecCount() + 1) + " added",
+                    [&] { printers.AppendBlank(); });
       number = static_cast<int>(printers.RecNo());
     } else {
       abandoned = !ReadPrinterNumber(s, printers, number);
