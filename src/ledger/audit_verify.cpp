@@ -46,6 +46,8 @@ void ReadChain(const Books& books, TrailVerdict& v, std::map<int, std::vector<Se
       }
     }
     previous = chain;
+    v.last_record = seq;
+    v.last_chain = chain;
     expected = seq + 1;
     const int batch = static_cast<int>(audit.Int("AUDBATCH"));
     if (batch != 0) {
@@ -191,6 +193,9 @@ std::vector<std::string> VerdictLines(const TrailVerdict& v) {
       out.push_back("Batch " + std::to_string(batch) +
                     ": posted, but no record of the trail seals it");
     }
+  }
+  if (v.records > 0) {
+    out.push_back("Chain value of record " + std::to_string(v.last_record) + ": " + v.last_chain);
   }
   const std::string counts = std::to_string(v.records) + " records, " +
                              std::to_string(v.sealed_batches) + " batches sealed";

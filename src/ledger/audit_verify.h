@@ -34,6 +34,10 @@ struct TrailVerdict {
   std::string damage;      // the trail's table damage (DamageNotice), if any
   int64_t broken_at = 0;   // the first record whose chain breaks; 0: none
   std::string broken_why;  // "is missing", "was changed"
+  // The chain value of the last record, as stored: noted outside the ledger,
+  // it shows later whether the trail up to there was rewritten whole.
+  int64_t last_record = 0;
+  std::string last_chain;
   std::vector<BrokenSeal> broken_seals;
   std::vector<int> unsealed;  // posted batches no record seals
   std::vector<LoggedChange> logged;

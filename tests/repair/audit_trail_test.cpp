@@ -50,9 +50,12 @@ class AuditTrailTest : public RepairFixture {
     return rows;
   }
 
+  // What verify says, but the chain value of the last record.
   std::vector<std::string> Verdict() {
     FlushAllTables();
-    return VerdictLines(VerifyTrail(s()));
+    std::vector<std::string> lines = VerdictLines(VerifyTrail(s()));
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("Chain value of "); });
+    return lines;
   }
 
   // The record number in TRNFILE of line `n` of `batch`.
@@ -118,6 +121,15 @@ TEST_F(AuditTrailTest, EachChangeOfTheLedgerWritesOneRecordSayingWhatWasDone) {
 
 TEST_F(AuditTrailTest, ACleanLedgerIsWhole) {
   EXPECT_EQ(Verdict(), std::vector<std::string>{"Audit trail whole: 2 records, 2 batches sealed"});
+}
+
+TEST_F(AuditTrailTest, VerifyGivesTheChainValueOfTheLastRecordToNoteElsewhere) {
+  FlushAllTables();
+  const std::vector<std::string> lines = VerdictLines(VerifyTrail(s()));
+  ASSERT_EQ(lines.size(), 2u);
+  Table t = Open(Trail());
+  t.GoBottom();
+  EXPECT_EQ(lines[0], "Chain value of record 2: " + t.Str("AUDCHAIN"));
 }
 
 TEST_F(AuditTrailTest, ALineChangedByHandIsNamedWithItsBatchAndLine) {
