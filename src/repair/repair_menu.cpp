@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ledger/audit_trail.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
-#include "platform/values/error.h"
 #include "platform/storage/transaction.h"
+#include "platform/values/error.h"
 #include "repair/repair_check.h"
 #include "repair/repair_damage.h"
 #include "repair/repair_fix.h"
@@ -107,10 +108,35 @@ class Pacer {
 };
 
 // The trail's words for a rebuild of balances.
-std::string RebuildRecord(const RebuiltBalances& done) {
-  return "balances rebuilt: " + std::to_string(done.lines_counted) + " lines counted; chart " +
-         (done.chart_changed ? "changed" : "unchanged") + ", period balances " +
+std::string RebuildRecord(const RebuiltBalances& done, int changed) {
+  return "balances rebuilt: " + std::to_string(changed) + " changed; " +
+         std::to_string(done.lines_counted) + " lines counted; period balances " +
          (done.periods_changed ? "changed" : "unchanged");
+}
+
+// Every chart balance by record, as the change sees it.
+std::vector<std::pair<std::string, Money>> ChartBalances(Session& s) {
+  std::vector<std::pair<std::string, Money>> balances;
+  Table chart = Table::Open(s.dir, s.files.ACCFILE);
+  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
+    Money balance = Money::FromCents(INT64_MIN);  // a balance that does not read
+    try {
+      balance = chart.Cents("ACCBAL");
+    } catch (const KavError&) {
+    }
+    balances.emplace_back(chart.Str("ACCNUMBER"), balance);
+  }
+  return balances;
+}
+
+// How many chart balances differ between two readings of the same records.
+int ChangedBalances(const std::vector<std::pair<std::string, Money>>& before,
+                    const std::vector<std::pair<std::string, Money>>& after) {
+  int changed = 0;
+  for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (i >= before.size() || i >= after.size() || before[i] != after[i]) ++changed;
+  }
+  return changed;
 }
 
 // The re-index in the trail, once every table is mended and indexed. A
@@ -232,8 +258,10 @@ void DOCACC(Session& s, std::string_view name) {
   try {
     // The rebuild and its record in the trail are one change.
     Transaction whole(s.dir);
+    const std::vector<std::pair<std::string, Money>> before = ChartBalances(s);
     done = RebuildBalances(s.dir, s.files, s.cal, s.PROJID, s.date_style, progress);
-    if (Refusal r = RecordChange(s, Did(RebuildRecord(done)))) {
+    const int changed = ChangedBalances(before, ChartBalances(s));
+    if (Refusal r = RecordChange(s, Did(RebuildRecord(done, changed)))) {
       ERRLST(s, r.message);
       return;
     }

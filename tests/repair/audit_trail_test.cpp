@@ -104,7 +104,7 @@ TEST_F(AuditTrailTest, EachChangeOfTheLedgerWritesOneRecordSayingWhatWasDone) {
        }},
       {"line 1 of batch 2 fixed from 100.00 to 99.99",
        [&] { Run(DOCTRNFX, "2{Enter}1{Enter}99.99{Enter}{Esc}{Esc}"); }},
-      {"balances rebuilt: 4 lines counted; chart changed, period balances unchanged",
+      {"balances rebuilt: 3 changed; 4 lines counted; period balances unchanged",
        [&] { Run(DOCACC); }},
       {"all databases reindexed", [&] { Run(DOCIDX); }},
   };
