@@ -198,10 +198,10 @@ ApplyOutcome ApplyConfirmations(Session& s, const StatementReview& r,
       RememberAppliedLine(applied, r.bank, line.key, line.line);
       ++out.lines;
     }
-    if (Refusal refused = RecordChange(
-            s, Did("statement of bank " + std::to_string(r.bank) + " applied: " +
-                   std::to_string(out.lines) + " lines, " + std::to_string(out.items) +
-                   " items marked presented"))) {
+    if (Refusal refused =
+            RecordChange(s, Did("statement of bank " + std::to_string(r.bank) +
+                                " applied: " + std::to_string(out.lines) + " lines, " +
+                                std::to_string(out.items) + " items marked presented"))) {
       throw NotApplied{refused.message};
     }
     change.Commit();

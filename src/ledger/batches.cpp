@@ -79,7 +79,7 @@ Refusal CreateBatch(const Books& books, Table& batches, int BATCHID, std::string
   batch.BATDATE = BATDATE;
   batch.AppendTo(batches);
   if (Refusal r = RecordChange(books, Did("batch " + std::to_string(BATCHID) + " created, type " +
-                                               std::string(BTYPE)))) {
+                                          std::string(BTYPE)))) {
     return r;
   }
   change.Commit();
@@ -141,8 +141,8 @@ Refusal ReplaceReference(const Books& books, Table& lines, Table& work, int BATC
   lines.AppendFrom(work);
   if (also) also();
   if (Refusal r = RecordChange(books, Did("reference " + std::string(TrimRight(key)) +
-                                               " of batch " + std::to_string(BATCHID) + " saved: " +
-                                               std::to_string(work.RecCount()) + " lines"))) {
+                                          " of batch " + std::to_string(BATCHID) + " saved: " +
+                                          std::to_string(work.RecCount()) + " lines"))) {
     return r;
   }
   change.Commit();

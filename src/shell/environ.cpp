@@ -6,12 +6,12 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/text.h"
+#include "shell/audited_change.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/prompts.h"
 #include "shell/terminate.h"
-#include "shell/audited_change.h"
 
 namespace kav {
 namespace {

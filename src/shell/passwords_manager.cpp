@@ -8,6 +8,7 @@
 #include "ledger/system_record.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/strval.h"
+#include "shell/audited_change.h"
 #include "shell/console_io.h"
 #include "shell/delete_ledger.h"
 #include "shell/frame.h"
@@ -16,7 +17,6 @@
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 #include "shell/system_table.h"
-#include "shell/audited_change.h"
 
 namespace kav {
 namespace {

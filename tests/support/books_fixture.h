@@ -74,8 +74,9 @@ class BooksFixture {
     // The audit trail's records on a fixed clock, so two runs write the same.
     books_->actor = [today = o.today] {
       const std::string ymd = today.Dtos();
-      return AuditActor{0, "", today,
-                        ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6) + " 10:30:00"};
+      return AuditActor{
+          0, "", today,
+          ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6) + " 10:30:00"};
     };
     LayDownLedger(*books_, o, "01");
   }
