@@ -4,6 +4,7 @@
 
 #include "app/main_menu.h"
 #include "banking/banking_menu.h"
+#include "reports/audit_trail_report.h"
 #include "reports/report_menu.h"
 
 namespace kav {
@@ -18,7 +19,7 @@ void AddCommands(std::vector<ReportCommand>& commands, void (*menu)(Session&),
   }
   for (const ReportRow& row : rows) {
     for (const ReportCommandLine& c : row.commands) {
-      commands.push_back({c, opening->letter, opening->access, row.letter, row.access});
+      commands.push_back({c, opening->letter, opening->access, row.letter, row.access, false});
     }
   }
 }
@@ -28,6 +29,7 @@ const std::vector<ReportCommand>& Commands() {
     std::vector<ReportCommand> all;
     AddCommands(all, GLREPORT, ReportMenuEntries());
     AddCommands(all, BANKINFO, BankingMenuEntries());
+    for (const ReportCommandLine& c : AuditTrailCommands()) all.push_back({c, 0, 0, 0, 0, true});
     return all;
   }();
   return commands;

@@ -37,6 +37,9 @@ struct ReportCommandLine {
   // Fills the report's parameters from `o` as its form would and prints it,
   // output on the printer. A refused value is returned, nothing printed.
   Refusal (*run)(Session& s, const ReportOptions& o);
+  // A refusal of `run` comes after its printout, which is still delivered:
+  // a check whose findings are its report.
+  bool delivers_when_refused = false;
 };
 
 struct ReportRow {

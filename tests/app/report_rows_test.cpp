@@ -1,6 +1,7 @@
 // The rows of the reports menu and the banking menu against what is drawn
-// from them: kav-report's list of commands, and the access positions and
-// command names docs/menus.md gives for each letter.
+// from them: kav-report's list of commands (the manager's reports of no menu
+// last), and the access positions and command names docs/menus.md gives for
+// each letter.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "app/main_menu.h"
 #include "app/report_commands.h"
 #include "banking/banking_menu.h"
+#include "reports/audit_trail_report.h"
 #include "reports/report_menu.h"
 
 namespace kav {
@@ -54,9 +56,20 @@ TEST(ReportRowsTest, KavReportListsEveryCommandOfTheRowsOnceInTheirOrder) {
         EXPECT_EQ(l.menu_access, opening.access);
         EXPECT_EQ(l.letter, row.letter);
         EXPECT_EQ(l.access, row.access);
+        EXPECT_FALSE(l.manager_only);
         EXPECT_EQ(FindReportCommand(c.name), &l) << "a name given twice";
       }
     }
+  }
+  // Then the reports of no menu, the manager's alone.
+  for (const ReportCommandLine& c : AuditTrailCommands()) {
+    SCOPED_TRACE(std::string(c.name));
+    ASSERT_LT(at, listed.size());
+    const ReportCommand& l = listed[at++];
+    EXPECT_EQ(l.name, c.name);
+    EXPECT_EQ(l.run, c.run);
+    EXPECT_TRUE(l.manager_only);
+    EXPECT_EQ(FindReportCommand(c.name), &l) << "a name given twice";
   }
   EXPECT_EQ(at, listed.size());
 }
