@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
 #include "platform/storage/record_layout.h"
+#include "platform/values/check_result.h"
 
 namespace kav {
 
@@ -23,6 +24,19 @@ struct DbfStructure {
   // with problems is read as it is and refuses changes until repaired.
   std::vector<std::string> problems;
 };
+
+// Where ReadDbfStructure reads a file: its size, and a reader of `n` bytes at
+// `at` (always inside the size) that fills them all or throws KavError.
+struct DbfSource {
+  uint64_t size = 0;
+  std::function<void(uint64_t at, char* to, size_t n)> read;
+};
+// The structure check reads records and what lies past them this many bytes
+// at a time, so that checking a large table holds one window of it.
+inline constexpr size_t kDbfWindowBytes = size_t{1} << 16;
+
+// The same as below, reading the file through `file` a window at a time.
+CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out);
 
 // Checks `file` (the whole file) and fills `out`, in four phases: the fixed
 // header, the field descriptors, the records present against the count, the

@@ -58,7 +58,6 @@ void RefuseIfProtected(const fs::path& path) {
   }
 }
 
-
 [[noreturn]] void ThrowErrno(const fs::path& path, const std::string& what, int err) {
   throw KavError(ErrorKind::kDos, FileName(path), what + ": " + std::strerror(err));
 }
@@ -219,6 +218,22 @@ std::string StoredFile::ReadAll(uint64_t limit) const {
   }
   bytes.resize(done);
   return bytes;
+}
+
+void StoredFile::ReadAt(uint64_t offset, char* to, size_t length) const {
+  while (length > 0) {
+    ssize_t n = ::pread(fd_, to, length, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(path_, "cannot read", errno);
+    }
+    if (n == 0) {
+      throw KavError(ErrorKind::kDatabase, FileName(path_), "changed by another program");
+    }
+    to += n;
+    length -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
 }
 
 void StoredFile::Write(const std::vector<Run>& runs) {

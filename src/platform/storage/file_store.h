@@ -93,6 +93,10 @@ class StoredFile {
 
   // The whole file; a file larger than `limit` bytes throws.
   std::string ReadAll(uint64_t limit) const;
+  // Bytes [offset, offset + length), all of them: a file that ends before
+  // throws KavError(kDatabase) "changed by another program", the file having
+  // been cut short under the program.
+  void ReadAt(uint64_t offset, char* to, size_t length) const;
 
   struct Run {
     uint64_t offset;
