@@ -124,4 +124,11 @@ std::string_view DataDir::KnownIndexKey(std::string_view name) const {
   return index_keys_(UpperAscii(name));
 }
 
+bool DataDir::IsRunIndex(std::string_view name) const {
+  if (run_indexes_ == nullptr || KnownIndexKey(name).empty()) return false;
+  name = Trim(name);
+  if (EndsWithIgnoringCase(name, ".IDX")) name.remove_suffix(4);
+  return run_indexes_(UpperAscii(name));
+}
+
 }  // namespace kav

@@ -267,7 +267,7 @@ void CheckDeletionFlags(const DbfSource& file, const HeaderClaims& h, uint32_t r
 
 }  // namespace
 
-CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out) {
+CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags) {
   // The header and its descriptors lie within the first 64 KiB: the header
   // length is a 16-bit number.
   std::string head(static_cast<size_t>(std::min<uint64_t>(file.size, 65536)), '\0');
@@ -282,8 +282,18 @@ CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out) {
   out->header_count = h.count;
   out->problems.clear();
   out->record_count = CountRecords(file, h, &out->problems);
-  CheckDeletionFlags(file, h, out->record_count, &out->problems);
+  out->flags_checked = false;
+  if (check_flags) CheckDbfFlags(file, out);
   return CheckResult::Accepted();
+}
+
+void CheckDbfFlags(const DbfSource& file, DbfStructure* out) {
+  if (out->flags_checked) return;
+  HeaderClaims h;
+  h.header_length = out->header_length;
+  h.record_length = out->layout.record_length();
+  CheckDeletionFlags(file, h, out->record_count, &out->problems);
+  out->flags_checked = true;
 }
 
 CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out) {

@@ -13,7 +13,7 @@
 #include "platform/values/delimited_text.h"
 #include "platform/values/error.h"
 #include "platform/storage/file_store.h"
-#include "platform/storage/index_file.h"
+#include "platform/storage/table_index.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/text.h"
@@ -69,14 +69,14 @@ struct Table::Impl {
   Table* self = nullptr;
   std::string name;
   std::shared_ptr<TableImage> image;
-  std::vector<std::shared_ptr<IndexImage>> indexes;
+  std::vector<std::shared_ptr<TableIndex>> indexes;
   int order = 0;
   uint32_t recno = 0;
   bool eof = true;
   bool bof = false;
   // The position of the current record in the controlling index, valid
   // while that index's generation is unchanged.
-  const IndexImage* pos_index = nullptr;
+  const TableIndex* pos_index = nullptr;
   uint64_t pos_generation = 0;
   IndexPos pos;
   RecordPredicate filter;
@@ -88,7 +88,8 @@ struct Table::Impl {
   // found stale, and rebuilt, at the next open.
   std::filesystem::path follow_path;
   std::string follow_key;
-  std::shared_ptr<IndexImage> followed;
+  std::shared_ptr<TableIndex> followed;
+  bool follow_runs = false;
 
   // The image, about to be changed through this handle.
   TableImage& Changing() {
@@ -97,7 +98,7 @@ struct Table::Impl {
       struct stat st {};
       if (::stat(path.c_str(), &st) == 0) {
         try {
-          followed = IndexImage::Open(path, image, follow_key);
+          followed = OpenTableIndex(path, image, follow_key, follow_runs);
         } catch (const KavError&) {
           // An index that does not fit the table is its opener's to report.
         }
@@ -110,7 +111,7 @@ struct Table::Impl {
   bool AtRecord() const { return !eof && recno >= 1 && recno <= count(); }
   const char* Current() const { return image->record(recno); }
   const std::string& file() const { return image->file_name(); }
-  IndexImage* Controlling() const { return order > 0 ? indexes[order - 1].get() : nullptr; }
+  TableIndex* Controlling() const { return order > 0 ? indexes[order - 1].get() : nullptr; }
 
   int Field(std::string_view field) const {
     int i = image->layout().Find(field);
@@ -171,7 +172,7 @@ struct Table::Impl {
     bof = false;
     pos_index = nullptr;
   }
-  void SetAt(uint32_t r, const IndexImage* ix, const IndexPos& p) {
+  void SetAt(uint32_t r, const TableIndex* ix, const IndexPos& p) {
     SetAt(r);
     pos_index = ix;
     pos_generation = ix->generation();
@@ -184,7 +185,7 @@ struct Table::Impl {
   }
 
   // Finds the current record in the index; false when it is not there.
-  bool Sync(IndexImage* ix) {
+  bool Sync(TableIndex* ix) {
     if (pos_index == ix && pos_generation == ix->generation()) return true;
     if (!AtRecord()) return false;
     std::string key(static_cast<size_t>(ix->key().width()), ' ');
@@ -198,7 +199,7 @@ struct Table::Impl {
   // From index position p (inclusive) in the given direction, the first
   // visible record meeting `accept`; false when there is none.
   template <typename Accept>
-  bool ScanIndex(IndexImage* ix, IndexPos p, bool forward, Accept accept) {
+  bool ScanIndex(TableIndex* ix, IndexPos p, bool forward, Accept accept) {
     while (true) {
       uint32_t r = ix->RecNo(p);
       if (Visible(r) && accept(r)) {
@@ -222,7 +223,7 @@ struct Table::Impl {
 
   template <typename Accept>
   bool First(Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       return ix->First(&p) && ScanIndex(ix, p, true, accept);
     }
@@ -231,7 +232,7 @@ struct Table::Impl {
 
   template <typename Accept>
   bool Last(Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       return ix->Last(&p) && ScanIndex(ix, p, false, accept);
     }
@@ -241,7 +242,7 @@ struct Table::Impl {
   // The next (or previous) visible record after the current one.
   template <typename Accept>
   bool Step(bool forward, Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       if (!Sync(ix)) return false;
       p = pos;
@@ -265,7 +266,7 @@ struct Table::Impl {
       return cond(*self);
     };
     try {
-      if (IndexImage* ix = Controlling()) {
+      if (TableIndex* ix = Controlling()) {
         IndexPos p;
         for (bool ok = ix->First(&p); ok; ok = ix->Next(&p)) {
           uint32_t r = ix->RecNo(p);
@@ -290,7 +291,7 @@ struct Table::Impl {
   }
 
   bool SeekKey(const std::optional<std::string>& key, const char* kind) {
-    IndexImage* ix = Controlling();
+    TableIndex* ix = Controlling();
     if (!key) {
       throw KavError(ErrorKind::kIndex, ix->file_name(),
                      std::string("type mismatch: a ") + kind + " search value for the key \"" +
@@ -394,7 +395,8 @@ Table Table::Open(const DataDir& dir, std::string_view name,
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
     fs::path ipath = CanonicalPath(dir.Resolve(index, ".IDX"));
-    impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
+    impl->indexes.push_back(
+        OpenTableIndex(ipath, impl->image, dir.KnownIndexKey(index), dir.IsRunIndex(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   if (const std::string_view key = dir.KnownIndexKey(impl->name); !key.empty()) {
@@ -404,6 +406,14 @@ Table Table::Open(const DataDir& dir, std::string_view name,
     if (!listed) {
       impl->follow_path = std::move(own);
       impl->follow_key = std::string(key);
+      impl->follow_runs = dir.IsRunIndex(impl->name);
+      // A run index is small and vouches for its table's file (run_index.h),
+      // so that the table need not be read whole to be trusted: it is opened
+      // at once, when its file is there.
+      if (impl->follow_runs) {
+        struct stat st {};
+        if (::stat(impl->follow_path.c_str(), &st) == 0) impl->Changing();
+      }
     }
   }
   Table t(std::move(impl));
@@ -488,7 +498,7 @@ uint32_t Table::RecCount() const { return impl_->count(); }
 
 bool Table::Seek(std::string_view key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "character");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "character");
   // Without an index: the first field, from the top, in record order.
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kChar) {
@@ -505,7 +515,7 @@ bool Table::Seek(std::string_view key) {
 
 bool Table::Seek(double key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kNumeric) {
     throw KavError(ErrorKind::kDatabase, m.file(),
@@ -522,7 +532,7 @@ bool Table::Seek(double key) {
 
 bool Table::Seek(Date key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "date");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "date");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kDate) {
     throw KavError(ErrorKind::kDatabase, m.file(),
@@ -753,7 +763,10 @@ void Table::Zap() {
 void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   Impl& m = *impl_;
   fs::path path = CanonicalPath(m.dir.Resolve(file, ".IDX"));
-  std::shared_ptr<IndexImage> ix = IndexImage::Build(path, m.image, key_expr);
+  // A permanent index built on its own key keeps the form the directory
+  // gives it.
+  const bool runs = m.dir.IsRunIndex(file) && m.dir.KnownIndexKey(file) == key_expr;
+  std::shared_ptr<TableIndex> ix = BuildTableIndex(path, m.image, key_expr, runs);
   size_t at = 0;
   for (; at < m.indexes.size(); ++at) {
     if (m.indexes[at] == ix || m.indexes[at]->cached_path() == path) break;

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "platform/storage/dbf_format.h"
-#include "platform/storage/index_file.h"
+#include "platform/storage/table_index.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/hash64.h"
@@ -152,7 +152,9 @@ CheckResult TableImage::LoadFromFile() {
   DbfSource source{file.Size(),
                    [&file](uint64_t at, char* to, size_t n) { file.ReadAt(at, to, n); }};
   DbfStructure structure;
-  const CheckResult read = ReadDbfStructure(source, &structure);
+  // The deletion flags are read when first asked for (problems()), so that
+  // a seal can spare reading the whole file.
+  const CheckResult read = ReadDbfStructure(source, &structure, false);
   if (!read.ok()) return read;
   std::string header(structure.header_length, '\0');
   file.ReadAt(0, header.data(), header.size());
@@ -166,7 +168,7 @@ void TableImage::Start(const DbfStructure& structure, std::string header) {
   header_length_ = structure.header_length;
   record_length_ = layout_.record_length();
   count_ = structure.record_count;
-  problems_ = structure.problems;
+  structure_ = structure;
   header_ = std::move(header);
   per_window_ = static_cast<uint32_t>(std::max<size_t>(1, g_window_bytes / record_length_));
   seen_.clear();
@@ -175,6 +177,41 @@ void TableImage::Start(const DbfStructure& structure, std::string header) {
   hash_valid_ = false;
   defunct_ = false;
   ++generation_;
+}
+
+const std::vector<std::string>& TableImage::problems() const {
+  if (!structure_.flags_checked) {
+    const StoredFile& file = file_;
+    DbfSource source{file.Size(),
+                     [&file](uint64_t at, char* to, size_t n) { file.ReadAt(at, to, n); }};
+    CheckDbfFlags(source, &structure_);
+  }
+  return structure_.problems;
+}
+
+TableImage::FileIdentity TableImage::Identity() const {
+  struct stat st {};
+  if (!file_.is_open() || ::stat(path_.c_str(), &st) != 0) return {};
+  auto ns = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+bool TableImage::AcceptSeal(const FileIdentity& sealed, uint64_t hash_sum) {
+  if (defunct_ || has_changes() || !structure_.problems.empty()) return false;
+  if (sealed.inode == 0 || !(Identity() == sealed) || sealed.size != file_.Size()) return false;
+  if (hash_valid_ && hash_sum_ != hash_sum) return false;
+  hash_sum_ = hash_sum;
+  hash_valid_ = true;
+  structure_.flags_checked = true;
+  return true;
+}
+
+uint64_t TableImage::HashSum() {
+  ContentHash();
+  return hash_sum_;
 }
 
 void TableImage::DropWindows() {
@@ -292,16 +329,16 @@ void TableImage::MarkDirty(uint32_t recno, size_t from, size_t to) {
 
 void TableImage::CheckWritable() const {
   if (defunct_) throw KavError(ErrorKind::kDatabase, file_name_, "the table no longer exists");
-  if (!problems_.empty()) {
+  if (!problems().empty()) {
     throw KavError(ErrorKind::kDatabase, file_name_,
-                   "damaged (" + problems_.front() + "); repair it before changing it");
+                   "damaged (" + problems().front() + "); repair it before changing it");
   }
   if (!file_.writable()) throw KavError(ErrorKind::kDos, file_name_, "file is read-only");
 }
 
 void TableImage::Modified() {
   ++generation_;
-  for (IndexImage* ix : indexes_) ix->TableChanged();
+  for (TableIndex* ix : indexes_) ix->TableChanged();
   if (dated_) return;
   dated_ = true;
   std::time_t now = std::time(nullptr);
@@ -426,8 +463,8 @@ void TableImage::WriteField(uint32_t recno, int field, const char* bytes) {
   char* rec = MutableRecord(recno);
   if (std::memcmp(rec + offset, bytes, width) == 0) return;
 
-  std::vector<IndexImage*> touched;
-  for (IndexImage* ix : indexes_) {
+  std::vector<TableIndex*> touched;
+  for (TableIndex* ix : indexes_) {
     if (ix->key().UsesField(field)) touched.push_back(ix);
   }
   std::vector<std::string> before(touched.size()), after(touched.size());
@@ -503,7 +540,7 @@ void TableImage::Pack() {
   PutRecordCount(packed.data(), kept);
   Replace(std::move(packed));
   count_ = kept;
-  for (IndexImage* ix : indexes_) ix->Rebuild();
+  for (TableIndex* ix : indexes_) ix->Rebuild();
 }
 
 void TableImage::Zap() {
@@ -513,12 +550,12 @@ void TableImage::Zap() {
   PutRecordCount(empty.data(), 0);
   Replace(std::move(empty));
   count_ = 0;
-  for (IndexImage* ix : indexes_) ix->Rebuild();
+  for (TableIndex* ix : indexes_) ix->Rebuild();
 }
 
-void TableImage::Attach(IndexImage* index) { indexes_.push_back(index); }
+void TableImage::Attach(TableIndex* index) { indexes_.push_back(index); }
 
-void TableImage::Detach(IndexImage* index) {
+void TableImage::Detach(TableIndex* index) {
   indexes_.erase(std::remove(indexes_.begin(), indexes_.end(), index), indexes_.end());
 }
 

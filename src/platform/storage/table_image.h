@@ -20,7 +20,7 @@
 
 namespace kav {
 
-class IndexImage;
+class TableIndex;
 
 class TableImage : public CachedFile, public std::enable_shared_from_this<TableImage> {
  public:
@@ -74,8 +74,30 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
     if (w != hot_window_) return LoadWindow(w) + ((recno - 1) % per_window_) * record_length_;
     return hot_data_ + ((recno - 1) % per_window_) * record_length_;
   }
-  // Damage found at open; such a table refuses changes.
-  const std::vector<std::string>& problems() const { return problems_; }
+  // Damage found at open; such a table refuses changes. The deletion flags
+  // are read at the first call, unless a seal vouched for them (AcceptSeal).
+  const std::vector<std::string>& problems() const;
+
+  // Which file the table's file is, and as of when: what a seal is checked
+  // against. Any write to the file changes its change time.
+  struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  // The identity of the file now (zero when it cannot be read).
+  FileIdentity Identity() const;
+  // A seal is what an index written by this layer says of the table's file
+  // as it was written: its identity and the sum behind ContentHash, for a
+  // table with no damage. When the file is still exactly that file, untouched
+  // since, and this image has no changes of its own, its records are the ones
+  // sealed: the deletion flags are sound and the fingerprint is known without
+  // reading the records. Returns whether the seal was taken.
+  bool AcceptSeal(const FileIdentity& sealed, uint64_t hash_sum);
+  // The sum over the records behind ContentHash (a seal's second half).
+  uint64_t HashSum();
+  // Whether the image holds changes not yet written.
+  bool has_changes() const { return dirty_count_ > 0 || header_dirty_ || end_dirty_; }
   // Bumped by every change, so that handles know when cached positions are stale.
   uint64_t generation() const { return generation_; }
   // False once a rollback removed the file while handles were open.
@@ -96,8 +118,8 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   // A fingerprint of the layout and every record, stored in index files.
   uint64_t ContentHash();
 
-  void Attach(IndexImage* index);
-  void Detach(IndexImage* index);
+  void Attach(TableIndex* index);
+  void Detach(TableIndex* index);
 
   // Writes pending changes and syncs the file.
   void Sync();
@@ -143,8 +165,8 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   size_t header_length_ = 0;
   size_t record_length_ = 1;
   uint32_t count_ = 0;
-  std::vector<std::string> problems_;
-  std::vector<IndexImage*> indexes_;
+  mutable DbfStructure structure_;  // problems and what checking the flags needs
+  std::vector<TableIndex*> indexes_;
 
   // Windows of per_window_ records, window w holding records from
   // w * per_window_ + 1; null when not held. For each window read from the
