@@ -60,8 +60,8 @@ std::string Printable(std::string_view raw) {
 
 constexpr size_t kMaxFlagReports = 5;
 
-CheckResult NotValid(const std::string& detail) {
-  return CheckResult::Refused("not a valid table (" + detail + ")");
+Refusal NotValid(const std::string& detail) {
+  return Refusal("not a valid table (" + detail + ")");
 }
 
 // What the fixed 32 bytes of the header claim.
@@ -73,7 +73,7 @@ struct HeaderClaims {
 };
 
 // Phase 1: the fixed header, its lengths checked against the file's size.
-CheckResult ReadHeader(std::string_view file, uint64_t file_size, HeaderClaims* h) {
+Refusal ReadHeader(std::string_view file, uint64_t file_size, HeaderClaims* h) {
   if (file_size < dbf::kHeaderSize + 1) return NotValid("file too short");
   h->version = static_cast<uint8_t>(file[dbf::kVersionOffset]);
   if (!KnownVersion(h->version)) return NotValid("unknown version byte");
@@ -85,11 +85,11 @@ CheckResult ReadHeader(std::string_view file, uint64_t file_size, HeaderClaims* 
   }
   if (h->header_length > file_size) return NotValid("header longer than the file");
   if (h->header_length < dbf::kHeaderSize + 1) return NotValid("header too short");
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // One field descriptor of 32 bytes, checked against the fields before it.
-CheckResult ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f) {
+Refusal ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f) {
   std::string_view raw_name = d.substr(dbf::kNameOffset, dbf::kNameBytes);
   size_t nul = raw_name.find('\0');
   std::string name = UpperAscii(raw_name.substr(0, nul));
@@ -129,17 +129,17 @@ CheckResult ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f
       if (width != dbf::kLogicalWidth) return NotValid("logical field " + name);
       break;
     case 'M':
-      return CheckResult::Refused("memo fields are not supported (field " + name + ")");
+      return Refusal("memo fields are not supported (field " + name + ")");
     default:
       return NotValid("field " + name + " has unsupported type \"" +
                       Printable(std::string_view(&type, 1)) + "\"");
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // Phase 2: the field descriptors from byte 32 to the 0x0D, which must fill
 // the header exactly and add up to the record length.
-CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layout* fields) {
+Refusal ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layout* fields) {
   size_t at = dbf::kHeaderSize;
   while (true) {
     if (at >= h.header_length) return NotValid("no end of field descriptors");
@@ -149,8 +149,8 @@ CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, L
     }
     if (fields->size() == dbf::kMaxFields) return NotValid("too many fields");
     FieldDef f;
-    CheckResult read = ReadDescriptor(file.substr(at, dbf::kDescriptorSize), *fields, &f);
-    if (!read.ok()) return read;
+    Refusal read = ReadDescriptor(file.substr(at, dbf::kDescriptorSize), *fields, &f);
+    if (read) return read;
     fields->push_back(std::move(f));
     at += dbf::kDescriptorSize;
   }
@@ -171,7 +171,7 @@ CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, L
     return NotValid("record length " + std::to_string(h.record_length) +
                     " is not 1 + the field widths, " + std::to_string(sum));
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // Phase 3: how many whole records the file holds against the count the
@@ -267,15 +267,15 @@ void CheckDeletionFlags(const DbfSource& file, const HeaderClaims& h, uint32_t r
 
 }  // namespace
 
-CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags) {
+Refusal ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags) {
   // The header and its descriptors lie within the first 64 KiB: the header
   // length is a 16-bit number.
   std::string head(static_cast<size_t>(std::min<uint64_t>(file.size, 65536)), '\0');
   if (!head.empty()) file.read(0, head.data(), head.size());
   HeaderClaims h;
-  if (CheckResult header = ReadHeader(head, file.size, &h); !header.ok()) return header;
+  if (Refusal header = ReadHeader(head, file.size, &h); header) return header;
   Layout fields;
-  if (CheckResult read = ReadFieldDescriptors(head, h, &fields); !read.ok()) return read;
+  if (Refusal read = ReadFieldDescriptors(head, h, &fields); read) return read;
 
   out->layout = RecordLayout(std::move(fields));
   out->header_length = h.header_length;
@@ -284,7 +284,7 @@ CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool chec
   out->record_count = CountRecords(file, h, &out->problems);
   out->flags_checked = false;
   if (check_flags) CheckDbfFlags(file, out);
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 void CheckDbfFlags(const DbfSource& file, DbfStructure* out) {
@@ -296,7 +296,7 @@ void CheckDbfFlags(const DbfSource& file, DbfStructure* out) {
   out->flags_checked = true;
 }
 
-CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out) {
+Refusal ReadDbfStructure(std::string_view file, DbfStructure* out) {
   DbfSource source{file.size(), [file](uint64_t at, char* to, size_t n) {
                      std::memcpy(to, file.data() + at, n);
                    }};

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/values/refusal.h"
 #include "platform/storage/record_layout.h"
-#include "platform/values/check_result.h"
 
 namespace kav {
 
@@ -39,7 +39,7 @@ inline constexpr size_t kDbfWindowBytes = size_t{1} << 16;
 
 // The same as below, reading the file through `file` a window at a time;
 // without `check_flags` the last phase is left to CheckDbfFlags.
-CheckResult ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags = true);
+Refusal ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags = true);
 // The last phase of the check, on a structure read without it: the bad
 // deletion flags are added to out->problems.
 void CheckDbfFlags(const DbfSource& file, DbfStructure* out);
@@ -50,7 +50,7 @@ void CheckDbfFlags(const DbfSource& file, DbfStructure* out);
 // out->problems; refused with why it is not a valid table (too short, a field
 // descriptor that is garbage or runs past the record, lengths of 0, no 0x0D,
 // unsupported field types), `out` then untouched. Never reads outside `file`.
-CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out);
+Refusal ReadDbfStructure(std::string_view file, DbfStructure* out);
 
 // Header and descriptors (ending with 0x0D) of a table with `layout` holding
 // `count` records, dated today.

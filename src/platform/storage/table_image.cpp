@@ -85,8 +85,8 @@ std::shared_ptr<TableImage> TableImage::Open(const fs::path& path) {
   if (image->file_.Size() > kMaxFileSize) {
     throw KavError(ErrorKind::kDos, name, "file too large");
   }
-  const CheckResult read = image->LoadFromFile();
-  if (!read.ok()) throw KavError(ErrorKind::kDatabase, name, read.why());
+  const Refusal read = image->LoadFromFile();
+  if (read) throw KavError(ErrorKind::kDatabase, name, read.message);
   RegisterCachedFile(image.get());
   image->registered_ = true;
   return image;
@@ -147,15 +147,15 @@ TableImage::~TableImage() {
   DropWindows();
 }
 
-CheckResult TableImage::LoadFromFile() {
+Refusal TableImage::LoadFromFile() {
   const StoredFile& file = file_;
   DbfSource source{file.Size(),
                    [&file](uint64_t at, char* to, size_t n) { file.ReadAt(at, to, n); }};
   DbfStructure structure;
   // The deletion flags are read when first asked for (problems()), so that
   // a seal can spare reading the whole file.
-  const CheckResult read = ReadDbfStructure(source, &structure, false);
-  if (!read.ok()) return read;
+  const Refusal read = ReadDbfStructure(source, &structure, false);
+  if (read) return read;
   std::string header(structure.header_length, '\0');
   file.ReadAt(0, header.data(), header.size());
   Start(structure, std::move(header));
@@ -616,7 +616,7 @@ void TableImage::Reload() {
   file_ = StoredFile::Open(path_);
   bool read = false;
   try {
-    read = file_.Size() <= kMaxFileSize && LoadFromFile().ok();
+    read = file_.Size() <= kMaxFileSize && !LoadFromFile();
   } catch (const KavError&) {
     read = false;
   }

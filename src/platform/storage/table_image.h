@@ -138,7 +138,7 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   TableImage() = default;
   struct Window;
   // Reads the structure from file_ (in windows) and starts with no window.
-  CheckResult LoadFromFile();
+  Refusal LoadFromFile();
   void Start(const DbfStructure& structure, std::string header);
   void Replace(std::string bytes);  // a whole new file (pack, zap)
   void DropWindows();
