@@ -145,8 +145,8 @@ TEST_F(RunIndexTest, EveryChangeIsFollowedAsARebuildWouldHaveIt) {
   const std::string rebuilt = ReadFile("TRN001.IDX");
   const size_t seal_at = 16 + 10 + 3 + 8 + 16;
   EXPECT_EQ(followed.substr(0, seal_at), rebuilt.substr(0, seal_at));
-  EXPECT_EQ(followed.substr(seal_at + 40, followed.size() - seal_at - 48),
-            rebuilt.substr(seal_at + 40, rebuilt.size() - seal_at - 48));
+  EXPECT_EQ(followed.substr(seal_at + 16, followed.size() - seal_at - 24),
+            rebuilt.substr(seal_at + 16, rebuilt.size() - seal_at - 24));
 }
 
 // A file that cannot be trusted is rebuilt from the table, whatever was

@@ -78,14 +78,14 @@ inline std::vector<std::string> ChangedFiles(const DirImage& a, const DirImage& 
 namespace internal {
 
 // The image with the seal of each run index blanked: it names the table's
-// file by its inode and times, which a table written again with the same
+// file by its modification time, which a table written again with the same
 // bytes (a table made again outside a change) does not keep.
 inline DirImage Unsealed(DirImage files) {
   for (auto& [name, bytes] : files) {
     if (bytes.size() < 16 || bytes.compare(0, 8, "KAVRUN01") != 0) continue;
     const size_t key = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
     const size_t identity = 16 + key + 3 + 8 + 16;
-    if (bytes.size() >= identity + 40) std::fill_n(bytes.begin() + identity, 40, '\0');
+    if (bytes.size() >= identity + 16) std::fill_n(bytes.begin() + identity, 16, '\0');
   }
   return files;
 }

@@ -24,14 +24,14 @@ constexpr size_t kMaxKeyText = 1024;
 constexpr uint64_t kMaxRunFile = uint64_t{1} << 30;
 constexpr size_t kRunBytes = 8 + 4 + 4;
 // After the header: record count, record length, fingerprint, the seal
-// (device, inode, size, modification and change times, record sum), runs.
-constexpr size_t kBodyFixed = 4 + 4 + 8 + 6 * 8 + 4;
+// (size and modification time of the table's file, record sum), runs.
+constexpr size_t kBodyFixed = 4 + 4 + 8 + 3 * 8 + 4;
 // Where the seal's file identity lies in the body, and its length: the one
-// part of the file that names the file system's inode and times, and so the
-// one part the body checksum leaves out (a damaged identity only fails to
+// part of the file that names a time of the file system, and so the one part
+// the body checksum leaves out (a damaged identity only fails to
 // match, which costs a reading of the table, never a wrong answer).
 constexpr size_t kIdentityAt = 16;
-constexpr size_t kIdentityBytes = 5 * 8;
+constexpr size_t kIdentityBytes = 2 * 8;
 
 // The body checksum: every byte from `body_at` to `end` but the identity.
 uint64_t BodyChecksum(std::string_view b, size_t body_at, size_t end) {
@@ -333,11 +333,8 @@ std::string RunIndex::Serialize() {
   // The seal: only for a sound table whose file holds what the image does.
   TableImage::FileIdentity id;
   if (table_->problems().empty() && !table_->has_changes()) id = table_->Identity();
-  PutU64(out, id.device);
-  PutU64(out, id.inode);
   PutU64(out, id.size);
   PutU64(out, static_cast<uint64_t>(id.modified_ns));
-  PutU64(out, static_cast<uint64_t>(id.changed_ns));
   PutU64(out, table_->HashSum());
   PutU32(out, static_cast<uint32_t>(runs_.size()));
   char run[kRunBytes];
@@ -372,13 +369,10 @@ bool RunIndex::LoadIfMatching(std::string_view b) {
   const uint32_t record_length = static_cast<uint32_t>(GetLE(b, body_at + 4, 4));
   const uint64_t table_hash = GetLE(b, body_at + 8, 8);
   TableImage::FileIdentity sealed;
-  sealed.device = GetLE(b, body_at + 16, 8);
-  sealed.inode = GetLE(b, body_at + 24, 8);
-  sealed.size = GetLE(b, body_at + 32, 8);
-  sealed.modified_ns = static_cast<int64_t>(GetLE(b, body_at + 40, 8));
-  sealed.changed_ns = static_cast<int64_t>(GetLE(b, body_at + 48, 8));
-  const uint64_t sum = GetLE(b, body_at + 56, 8);
-  const uint32_t run_count = static_cast<uint32_t>(GetLE(b, body_at + 64, 4));
+  sealed.size = GetLE(b, body_at + 16, 8);
+  sealed.modified_ns = static_cast<int64_t>(GetLE(b, body_at + 24, 8));
+  const uint64_t sum = GetLE(b, body_at + 32, 8);
+  const uint32_t run_count = static_cast<uint32_t>(GetLE(b, body_at + 40, 4));
   if (count != table_->count() || record_length != table_->layout().record_length()) return false;
   // Truncated or damaged.
   if (b.size() != body_at + kBodyFixed + static_cast<uint64_t>(run_count) * kRunBytes + 8) {

@@ -195,13 +195,14 @@ TableImage::FileIdentity TableImage::Identity() const {
   auto ns = [](const struct timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
   };
-  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                      static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+  return FileIdentity{static_cast<uint64_t>(st.st_size), ns(st.st_mtim)};
 }
 
 bool TableImage::AcceptSeal(const FileIdentity& sealed, uint64_t hash_sum) {
   if (defunct_ || has_changes() || !structure_.problems.empty()) return false;
-  if (sealed.inode == 0 || !(Identity() == sealed) || sealed.size != file_.Size()) return false;
+  if (sealed.modified_ns == 0 || !(Identity() == sealed) || sealed.size != file_.Size()) {
+    return false;
+  }
   if (hash_valid_ && hash_sum_ != hash_sum) return false;
   hash_sum_ = hash_sum;
   hash_valid_ = true;

@@ -78,11 +78,13 @@ class TableImage : public CachedFile, public std::enable_shared_from_this<TableI
   // are read at the first call, unless a seal vouched for them (AcceptSeal).
   const std::vector<std::string>& problems() const;
 
-  // Which file the table's file is, and as of when: what a seal is checked
-  // against. Any write to the file changes its change time.
+  // What the table's file is as of a moment: its size and modification
+  // time, what a seal is checked against. Every program that writes a file
+  // changes its modification time; a copy that keeps the time keeps the bytes
+  // too (cp -a, a backup put back whole), and stays sealed.
   struct FileIdentity {
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modified_ns = 0, changed_ns = 0;
+    uint64_t size = 0;
+    int64_t modified_ns = 0;
     bool operator==(const FileIdentity&) const = default;
   };
   // The identity of the file now (zero when it cannot be read).
