@@ -50,7 +50,7 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
     RemoveUnfinishedReplacements(root_);
     // And the backups it had not finished: no backup is part of one. A
     // reader, which never writes, leaves them to the program.
-    if (!IsWriteProtected(root_)) unfinished_backups_left_ = RemoveUnfinishedBackups(*this);
+    if (!IsWriteProtected(root_)) unfinished_backups_left_ = RemoveUnfinishedBackups(root_);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/values/delimited_text.h"
 #include "platform/values/error.h"
 #include "platform/storage/file_store.h"
+#include "platform/storage/index_opening.h"
 #include "platform/storage/table_index.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"

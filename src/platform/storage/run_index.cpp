@@ -90,7 +90,9 @@ KeyExpr CompileRunKey(std::string_view key_text, const TableImage& table, const 
 }  // namespace
 
 RunIndex::RunIndex(const fs::path& path, std::shared_ptr<TableImage> table, KeyExpr key)
-    : path_(path), file_name_(path.filename().string()), table_(std::move(table)),
+    : path_(path),
+      file_name_(path.filename().string()),
+      table_(std::move(table)),
       key_(std::move(key)) {
   table_->Attach(this);
   RegisterCachedFile(this);
@@ -246,7 +248,8 @@ bool RunIndex::Find(const char* key, uint32_t recno, IndexPos* pos) const {
 void RunIndex::Insert(const char* key, uint32_t recno) {
   const size_t at = LowerRun(key, recno);
   auto same = [&](size_t i) { return std::memcmp(runs_[i].key, key, kKeyWidth) == 0; };
-  const bool joins_before = at > 0 && same(at - 1) && runs_[at - 1].first + runs_[at - 1].count == recno;
+  const bool joins_before =
+      at > 0 && same(at - 1) && runs_[at - 1].first + runs_[at - 1].count == recno;
   const bool joins_after = at < runs_.size() && same(at) && runs_[at].first == recno + 1;
   if (joins_before && joins_after) {
     runs_[at - 1].count += 1 + runs_[at].count;

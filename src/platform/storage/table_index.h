@@ -19,7 +19,6 @@
 
 namespace kav {
 
-class DataDir;
 class TableImage;
 
 // A position in an index. Valid until the index changes.
@@ -58,17 +57,5 @@ class TableIndex : public CachedFile {
   virtual void Erase(const char* key, uint32_t recno) = 0;
   virtual void Rebuild() = 0;
 };
-
-// Opens the index file `path` (canonical) of `table` in the form its file
-// holds, or, for a permanent index (`known_key` given) whose file is missing
-// or unreadable, in the form `runs` asks for. See IndexImage::Open.
-std::shared_ptr<TableIndex> OpenTableIndex(const std::filesystem::path& path,
-                                           std::shared_ptr<TableImage> table,
-                                           std::string_view known_key, bool runs);
-// Builds an index on `key_text` over `table` into `path`, as a run index
-// when `runs`. See IndexImage::Build.
-std::shared_ptr<TableIndex> BuildTableIndex(const std::filesystem::path& path,
-                                            std::shared_ptr<TableImage> table,
-                                            std::string_view key_text, bool runs);
 
 }  // namespace kav

@@ -1,4 +1,4 @@
-#include "platform/storage/table_index.h"
+#include "platform/storage/index_opening.h"
 
 #include "platform/storage/index_file.h"
 #include "platform/storage/run_index.h"
