@@ -105,7 +105,8 @@ std::shared_ptr<TableImage> TableImage::CreateFromBytes(const fs::path& path,
                                                         std::string bytes, size_t header_length,
                                                         uint32_t count) {
   if (bytes.size() + 1 > kMaxFileSize) {
-    throw KavError(ErrorKind::kDatabase, path.filename().string(), "table is full");
+    throw KavError(ErrorKind::kDatabase, path.filename().string(),
+                   "table is full (a table holds at most 2 GiB)");
   }
   bytes += static_cast<char>(dbf::kEndOfFile);
   ReplaceFile(path, bytes);
@@ -414,7 +415,7 @@ void TableImage::AppendRecords(const char* records, uint32_t n) {
   if (n == 0) return;
   if (static_cast<uint64_t>(count_) + n > UINT32_MAX ||
       header_length_ + (static_cast<uint64_t>(count_) + n) * record_length_ + 1 > kMaxFileSize) {
-    throw KavError(ErrorKind::kDatabase, file_name_, "table is full");
+    throw KavError(ErrorKind::kDatabase, file_name_, "table is full (a table holds at most 2 GiB)");
   }
   // Keys first, on the new records alone: a record whose key cannot be
   // computed is refused before anything changes.
