@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "ledger/layouts.h"
+#include "platform/values/text.h"
+
 namespace kav {
 
 bool IsBalanced(Money total) { return total.IsZero(); }
@@ -34,6 +37,14 @@ std::vector<BatchTotal> OutOfBalanceBatches(Table& batches, Table& history) {
 BatchTotal TotalOfBatch(Table& history, int64_t BATID) {
   BatchTotal t;
   t.BATID = BATID;
+  if (EqualsIgnoreCase(history.ControllingKey(), FindLedgerTable("TRN")->index_key)) {
+    if (!history.Seek(static_cast<double>(BATID))) return t;
+    for (; !history.Eof() && history.Int("TRNBATCHID") == BATID; history.Skip()) {
+      t.total += history.Cents("TRNAMT");
+      t.lines.push_back(history.RecNo());
+    }
+    return t;
+  }
   for (history.GoTop(); !history.Eof(); history.Skip()) {
     if (history.Int("TRNBATCHID") != BATID) continue;
     t.total += history.Cents("TRNAMT");

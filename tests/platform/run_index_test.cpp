@@ -149,6 +149,45 @@ TEST_F(RunIndexTest, EveryChangeIsFollowedAsARebuildWouldHaveIt) {
             rebuilt.substr(seal_at + 16, rebuilt.size() - seal_at - 24));
 }
 
+// A range of batches is reached from its first number, whether a batch of
+// that number exists or not, and copied alone: the report of one batch reads
+// one batch.
+TEST_F(RunIndexTest, ARangeOfBatchesIsSoughtFromItsFirstNumberAndCopiedAlone) {
+  TableImage::SetCacheLimits(1 << 20, 890);
+  Table trn = Table::Open(ledger_, "TRN001", {"TRN001"});
+  struct Case {
+    double from;
+    int64_t to;
+    int first_batch;  // 0: none
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {7, 7, 7, kLinesPerBatch + 3},
+      {-5, 1, 1, kLinesPerBatch},
+      {13, 14, 13, 2 * kLinesPerBatch},
+      {kBatches + 1, kBatches + 9, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const bool found = trn.SeekAtOrAfter(c.from);
+    EXPECT_EQ(found, c.first_batch != 0);
+    if (found) {
+      EXPECT_EQ(trn.Int("TRNBATCHID"), c.first_batch);
+    }
+    const uint32_t at = trn.RecNo();
+    const int64_t to = c.to;
+    const int copied = trn.CopyWhile(
+        dir(), "WORK", [to](const Table& t) { return t.Int("TRNBATCHID") <= to; },
+        [](const Table& t) { return t.Str("TRNREF")[0] != '9'; });
+    EXPECT_EQ(copied, c.lines);
+    EXPECT_EQ(trn.RecNo(), at);
+    Table work = Table::Open(dir(), "WORK");
+    EXPECT_EQ(work.RecCount(), static_cast<uint32_t>(c.lines));
+  }
+  // Batch 7's records, its late ones last, and the one after them.
+  EXPECT_LE(TableImage::CachedBytes(), 30 * 890u);
+}
+
 // A file that cannot be trusted is rebuilt from the table, whatever was
 // wrong with it; a table changed by another program is read whole again.
 TEST_F(RunIndexTest, AStaleDamagedOrMissingIndexIsRebuiltAtOpen) {

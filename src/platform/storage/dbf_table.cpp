@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "platform/storage/dbf_format.h"
+#include "platform/storage/file_store.h"
+#include "platform/storage/index_opening.h"
+#include "platform/storage/table_image.h"
+#include "platform/storage/table_index.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/decimal.h"
 #include "platform/values/delimited_text.h"
 #include "platform/values/error.h"
-#include "platform/storage/file_store.h"
-#include "platform/storage/index_opening.h"
-#include "platform/storage/table_index.h"
-#include "platform/storage/table_image.h"
-#include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 
 namespace kav {
@@ -525,6 +525,23 @@ bool Table::Seek(std::string_view key) {
   return found;
 }
 
+bool Table::SeekAtOrAfter(double key) {
+  Impl& m = *impl_;
+  TableIndex* ix = m.Controlling();
+  if (ix == nullptr || ix->key().kind() != KeyKind::kNumeric) {
+    throw KavError(ErrorKind::kIndex, m.file(), "a numeric index is needed to seek from a number");
+  }
+  const std::optional<std::string> want = ix->key().SeekKey(key);
+  IndexPos p;
+  if (want && ix->LowerBound(*want, &p) &&
+      m.ScanIndex(ix, p, true, [](uint32_t) { return true; })) {
+    return true;
+  }
+  m.SetEof();
+  m.bof = false;
+  return false;
+}
+
 bool Table::Seek(double key) {
   Impl& m = *impl_;
   if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
@@ -792,6 +809,11 @@ void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   GoTop();
 }
 
+std::string Table::ControllingKey() const {
+  const TableIndex* ix = impl_->Controlling();
+  return ix == nullptr ? std::string() : ix->key().text();
+}
+
 void Table::SetOrder(int n) {
   Impl& m = *impl_;
   if (n < 0 || n > static_cast<int>(m.indexes.size())) {
@@ -801,27 +823,66 @@ void Table::SetOrder(int n) {
   m.pos_index = nullptr;
 }
 
-int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
-  Impl& m = *impl_;
+namespace {
+
+// Where a copy of `source` named `name` goes; never onto `source` itself.
+fs::path CopyPath(const DataDir& dir, std::string_view name, const TableImage& source) {
   fs::path path = LedgerFile(dir, name, ".DBF");
-  if (path == m.image->cached_path()) {
-    throw KavError(ErrorKind::kDatabase, m.file(), "cannot be copied onto itself");
+  if (path == source.cached_path()) {
+    throw KavError(ErrorKind::kDatabase, source.file_name(), "cannot be copied onto itself");
   }
-  std::vector<uint32_t> chosen = m.Select(cond);
-  const size_t length = m.image->layout().record_length();
+  return path;
+}
+
+// Writes the new table at `path` of `source`'s layout holding the records
+// `chosen`, flagged live.
+int WriteCopy(const fs::path& path, const TableImage& source, const std::vector<uint32_t>& chosen) {
+  const size_t length = source.layout().record_length();
   const uint32_t count = static_cast<uint32_t>(chosen.size());
   // The new file is built in one buffer, header first, so that a copy of a
   // large table is held once beside its source.
-  std::string bytes = BuildDbfHeader(m.image->layout(), count);
+  std::string bytes = BuildDbfHeader(source.layout(), count);
   const size_t header_length = bytes.size();
   bytes.reserve(header_length + chosen.size() * length + 1);
   for (uint32_t r : chosen) {
-    bytes.append(m.image->record(r), length);
+    bytes.append(source.record(r), length);
     bytes[bytes.size() - length] = dbf::kLiveFlag;
   }
-  chosen = {};
-  TableImage::CreateFromBytes(path, m.image->layout(), std::move(bytes), header_length, count);
+  TableImage::CreateFromBytes(path, source.layout(), std::move(bytes), header_length, count);
   return static_cast<int>(count);
+}
+
+}  // namespace
+
+int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
+  Impl& m = *impl_;
+  const fs::path path = CopyPath(dir, name, *m.image);
+  return WriteCopy(path, *m.image, m.Select(cond));
+}
+
+int Table::CopyWhile(const DataDir& dir, std::string_view name, RecordPredicate while_cond,
+                     RecordPredicate cond) {
+  Impl& m = *impl_;
+  const fs::path path = CopyPath(dir, name, *m.image);
+  std::vector<uint32_t> chosen;
+  const uint32_t saved = m.recno;
+  const bool saved_eof = m.eof, saved_bof = m.bof;
+  try {
+    for (; !Eof() && while_cond(*this); Skip()) {
+      if (!cond || cond(*this)) chosen.push_back(m.recno);
+    }
+  } catch (...) {
+    m.recno = saved;
+    m.eof = saved_eof;
+    m.bof = saved_bof;
+    m.pos_index = nullptr;
+    throw;
+  }
+  m.recno = saved;
+  m.eof = saved_eof;
+  m.bof = saved_bof;
+  m.pos_index = nullptr;
+  return WriteCopy(path, *m.image, chosen);
 }
 
 int Table::AppendFrom(Table& source, RecordPredicate cond) {
@@ -906,8 +967,7 @@ Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
       if (v.text.empty()) return Refusal();
       Date d = Date::FromDtos(v.text);
       if (v.text.size() != 8 || d.IsEmpty()) {
-        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
-                                    f.name);
+        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " + f.name);
       }
       WriteDateField(dest, d);
       return Refusal();
@@ -919,8 +979,7 @@ Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
       } else if (t.empty() || t == "F" || t == ".F." || t == "N") {
         *dest = 'F';
       } else {
-        return Refusal("\"" + v.text + "\" is not a logical value for field " +
-                                    f.name);
+        return Refusal("\"" + v.text + "\" is not a logical value for field " + f.name);
       }
       return Refusal();
     }
