@@ -5,12 +5,7 @@
 # unused cheques. Afterwards the requisition's lines are among the open lines
 # (the bank line -250.00 on bank 1), the book's map marks the first cheque,
 # and the readable copy in PRINTOUT lists 1002 to 1250 under the bank.
-# Usage: banking_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart: records appended to ACC001.DBF as another program would write
 # them (kav rebuilds the account index when it opens the table).
@@ -30,7 +25,7 @@ log_in E2E
 # K, then A: bank 1 on the current account.
 keys k
 wait_for "BANK INFORMATION MENU"
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys a
 wait_for "BANK INFORMATION: BANK ENTRY"
 wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
@@ -41,7 +36,7 @@ wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
 snap
 [[ "$(row 13)" == *"KAV account number 1000-10-01"* ]] || fail "bank's ledger account"
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 
 # B: the cheque book 1001 to 1250 of bank 1.
 keys b
@@ -54,7 +49,7 @@ wait_for "Main account"
 keys 1001 Enter 1250 Enter
 wait_for "Add/Delete/Enquire/Quit"
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 
@@ -92,14 +87,14 @@ close_batch n
 
 # K, then C: the unused cheques, every bank and number.
 keys k
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys c
 wait_for "UNUSED CHECK REPORT"
 wait_for "Please enter the following information"
 keys Enter Enter Enter Enter
 wait_for "Print Unused Check? (Y/N)"
 keys y Enter
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav

@@ -6,12 +6,7 @@
 # amount, marks the cheque and then the deposit presented, and the
 # discrepancy comes down to 0.00. Afterwards the bank's totals hold only
 # cheque 1002 and the item tables hold the flags as marked.
-# Usage: reconcile_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart, the bank and the items as posting would have left them, written
 # as another program would (kav rebuilds the stale indexes when it opens them).
@@ -44,7 +39,7 @@ start_kav
 log_in E2E
 
 keys k
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys g
 wait_for "CHECK/DEPOSIT RECONCILIATION - SELECT BANK"
 keys 1 Enter
@@ -84,7 +79,7 @@ snap
 [[ "$(row 14)" == *"Discrepancy :          0.00"* ]] || fail "the bank is not reconciled"
 
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav
