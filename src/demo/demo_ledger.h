@@ -15,7 +15,7 @@ namespace kav {
 
 inline constexpr int kDemoClosedPeriods = 5;
 inline constexpr int64_t kDemoLines = 600;
-// 20,000,000 lines of 89 bytes are 1.78 GB of TRN001.DBF, within the 2 GiB a
+// 20,000,000 lines of 88 bytes are 1.76 GB of TRN001.DBF, within the 2 GiB a
 // table may hold (TableImage::kMaxFileSize, docs/design.md).
 inline constexpr int64_t kMaxDemoLines = 20'000'000;
 // Up to this many lines the history goes through the posting functions
