@@ -12,6 +12,7 @@
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
+#include "support/write_sweep.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -134,15 +135,20 @@ TEST_F(TableCacheTest, ChangesToATableLargerThanTheCacheAreWrittenWhole) {
     t.Commit();
   };
   change();
+  // The index's seal names the table's modification time, which differs
+  // from one run to the other.
+  auto unsealed = [this](const std::string& name) {
+    return testing::internal::Unsealed({{name, ReadFile(name)}}).at(name);
+  };
   const std::string table_small = ReadFile("TRN001.DBF");
-  const std::string index_small = ReadFile("TRNWORK.IDX");
+  const std::string index_small = unsealed("TRNWORK.IDX");
 
   TearDown();
   SetUp();
   TableImage::SetCacheLimits(TableImage::kDefaultCacheBytes, TableImage::kDefaultWindowBytes);
   change();
   EXPECT_TRUE(ReadFile("TRN001.DBF") == table_small);
-  EXPECT_TRUE(ReadFile("TRNWORK.IDX") == index_small);
+  EXPECT_TRUE(unsealed("TRNWORK.IDX") == index_small);
 
   TableImage::SetCacheLimits(kSmallCache, kSmallWindow);
   Table trn = Table::Open(dir(), "TRN001", {"TRNWORK"});
@@ -150,6 +156,28 @@ TEST_F(TableCacheTest, ChangesToATableLargerThanTheCacheAreWrittenWhole) {
   EXPECT_TRUE(trn.Seek(99.0));
   EXPECT_EQ(trn.RecNo(), 98u);  // record 1 is deleted
   EXPECT_EQ(trn.Cents("TRNAMT"), Money::FromCents(-98));
+}
+
+// An entry index seals its table as a run index does: a table opened again,
+// its file untouched, is trusted without its records read for their flags or
+// its fingerprint; one another program wrote is read whole.
+TEST_F(TableCacheTest, ATableSealedByItsEntryIndexIsNotReadWholeAtOpen) {
+  {
+    TableImage::SetCacheLimits(TableImage::kDefaultCacheBytes, TableImage::kDefaultWindowBytes);
+    Table trn = Table::Open(dir(), "TRN001");
+    trn.IndexOn("trnnarr1", "TRNNARR");
+  }
+  TableImage::SetCacheLimits(1 << 20, kSmallWindow);
+  {
+    Table trn = Table::Open(dir(), "TRN001", {"TRNNARR"});
+    EXPECT_FALSE(trn.IndexRebuiltAtOpen());
+    EXPECT_TRUE(trn.Problems().empty());
+    EXPECT_LE(TableImage::CachedBytes(), kSmallWindow);  // the first record, made current
+  }
+  WriteFile("TRN001.DBF", ReadFile("TRN001.DBF"));  // the same bytes, a new time
+  Table trn = Table::Open(dir(), "TRN001", {"TRNNARR"});
+  EXPECT_FALSE(trn.IndexRebuiltAtOpen());
+  EXPECT_GT(TableImage::CachedBytes(), 100'000u);  // every record read for the fingerprint
 }
 
 // The checks at open read the file in windows too: damage far past the

@@ -82,9 +82,13 @@ namespace internal {
 // bytes (a table made again outside a change) does not keep.
 inline DirImage Unsealed(DirImage files) {
   for (auto& [name, bytes] : files) {
-    if (bytes.size() < 16 || bytes.compare(0, 8, "KAVRUN01") != 0) continue;
+    if (bytes.size() < 16) continue;
+    const bool runs = bytes.compare(0, 8, "KAVRUN01") == 0;
+    if (!runs && bytes.compare(0, 8, "KAVIDX01") != 0) continue;
     const size_t key = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
-    const size_t identity = 16 + key + 3 + 8 + 16;
+    // After the header (an entry index's also gives its entry size) and the
+    // record count, record length and fingerprint.
+    const size_t identity = 16 + key + 3 + (runs ? 0 : 4) + 8 + 16;
     if (bytes.size() >= identity + 16) std::fill_n(bytes.begin() + identity, 16, '\0');
   }
   return files;
