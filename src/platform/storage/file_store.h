@@ -130,7 +130,6 @@ bool EraseFile(const std::filesystem::path& path);
 // Makes what was written to `path` durable (fsync); a missing file is skipped.
 void SyncPath(const std::filesystem::path& path);
 
-
 // The canonical path of `path`, a table or index of the data directory whose
 // root is `root`, checked to be a file of that directory: throws
 // KavError(kDos) naming it when `path` is itself a symbolic link, or when the

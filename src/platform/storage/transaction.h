@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <memory>
 
-
 namespace kav {
 
 class Journal;
