@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "banking/item_text.h"
+#include "ledger/bank_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/picture.h"
@@ -20,6 +21,7 @@
 #include "shell/report_rows.h"
 #include "shell/screen_rows.h"
 #include "shell/work_files.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -109,9 +111,7 @@ void ChequeBooks::Show() {
   ClearBoxRow(s_, kQuitRow);
 }
 
-bool ChequeBooks::FindBank(int number) {
-  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
-}
+bool ChequeBooks::FindBank(int number) { return LocateBank(banks_, number); }
 
 bool ChequeBooks::VCHKBNK(int number) {
   if (!FindBank(number)) {
@@ -119,7 +119,7 @@ bool ChequeBooks::VCHKBNK(int number) {
     return false;
   }
   SetColour(s_, s_.INFO);
-  Say(s_, 10, 43, banks_.Str("BNKDESCRIP"));
+  Say(s_, 10, 43, BankRecord::Read(banks_).BNKDESCRIP);
   SetColour(s_, s_.NORMAL);
   return true;
 }
@@ -181,14 +181,17 @@ bool ChequeBooks::VCHK2(int last) {
 }
 
 void ChequeBooks::AddBook() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, books_, BookIs(BANKNUMBER, FIRSTCH_QU),
+                       "cheque book " + std::to_string(FIRSTCH_QU) + " of bank " +
+                           std::to_string(BANKNUMBER));
   ChequeBook::New(BANKNUMBER, FIRSTCH_QU, LASTCH_QUE).AppendTo(books_);
   change.Commit();
 }
 
 void ChequeBooks::DeleteBook() {
   if (book_ == 0 || book_ > books_.RecCount()) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, books_, BookAt(s_, books_, book_),
+                       "cheque book " + BookName(s_, books_, book_));
   books_.Goto(book_);
   books_.Delete();
   books_.Pack();
@@ -261,8 +264,8 @@ void UnusedReport::Heading() {
 
 void UnusedReport::BankLine(int bank) {
   Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
-  const bool found = banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
-  const std::string description = found ? banks.Str("BNKDESCRIP") : std::string(25, ' ');
+  const std::string description =
+      LocateBank(banks, bank) ? BankRecord::Read(banks).BNKDESCRIP : std::string(25, ' ');
   Say(s_, L_, 0, s_.PRED + STR(bank, 2) + " " + s_.PGRN + description + s_.PBLK);
   RowOut(s_, {"bank", std::to_string(bank), RowText(description), "", ""});
   // Back to the start of the line, so that the control strings above take

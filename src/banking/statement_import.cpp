@@ -5,6 +5,7 @@
 #include "banking/statement_account.h"
 #include "banking/statement_file.h"
 #include "banking/statement_memory.h"
+#include "ledger/audit_trail.h"
 #include "ledger/reconciliation.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -30,16 +31,18 @@ const std::string& ItemFile(const Session& s, ItemTable t) {
 
 std::string Trimmed(std::string text) { return std::string(Trim(text)); }
 
-struct BankRecord {
+// The bank as a statement is checked against it: its name, account, sort code.
+struct StatementBank {
   std::string name, ext, sort;
 };
 
-std::optional<BankRecord> FindBank(Session& s, int bank) {
+std::optional<StatementBank> FindBank(Session& s, int bank) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
   if (!banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
     return std::nullopt;
   }
-  return BankRecord{Trimmed(banks.Str("BNKDESCRIP")), banks.Str("BNKACCEXT"), banks.Str("BNKSORT")};
+  return StatementBank{Trimmed(banks.Str("BNKDESCRIP")), banks.Str("BNKACCEXT"),
+                       banks.Str("BNKSORT")};
 }
 
 void LoadItems(Session& s, int bank, std::vector<UnpresentedItem>& items) {
@@ -70,7 +73,7 @@ ReviewRead ReviewStatementFile(Session& s, int bank, const std::filesystem::path
 }
 
 ReviewRead ReviewStatement(Session& s, int bank, std::string file_name, const StatementFile& file) {
-  const std::optional<BankRecord> rec = FindBank(s, bank);
+  const std::optional<StatementBank> rec = FindBank(s, bank);
   if (!rec) return {std::nullopt, "Bank does not exist"};
   StatementReview r;
   r.file_name = std::move(file_name);
@@ -194,6 +197,12 @@ ApplyOutcome ApplyConfirmations(Session& s, const StatementReview& r,
       }
       RememberAppliedLine(applied, r.bank, line.key, line.line);
       ++out.lines;
+    }
+    if (Refusal refused =
+            RecordChange(s, Did("statement of bank " + std::to_string(r.bank) +
+                                " applied: " + std::to_string(out.lines) + " lines, " +
+                                std::to_string(out.items) + " items marked presented"))) {
+      throw NotApplied{refused.message};
     }
     change.Commit();
   } catch (const NotApplied& n) {

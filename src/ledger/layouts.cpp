@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/strval.h"
@@ -185,7 +186,7 @@ std::vector<TableLayout> BuildLayouts() {
   };
 }
 
-constexpr std::string_view kAccKey = "accnumber";
+constexpr std::string_view kAccKey = ChartRecord::kNumberKey;
 constexpr std::string_view kBrfRefKey = "STR(brfbank,2,0)+brfref";
 // Direct debits are looked up by bank and narration in upper case, so the
 // index orders them without regard to case from the start.
@@ -294,6 +295,22 @@ std::string DirectDebitSeek(int bank, std::string_view narration) {
   std::string seek = STR(bank, 2, 0);
   for (char c : narration) seek += UpperCp437(c);  // as UPPER in the key
   return seek;
+}
+
+const Layout& AuditLayout() {
+  static const Layout kLayout = {
+      N("AUDSEQ", 9),       C("AUDUTC", 19),       D("AUDDATE"),        N("AUDUSER", 2),
+      C("AUDFUNC", 10),     C("AUDWHAT", 120),     C("AUDOLD", 254),    C("AUDNEW", 254),
+      N("AUDBATCH", kBatchWidth), N("AUDLINES", 7), C("AUDSEAL", 64),   C("AUDCHAIN", 64),
+  };
+  return kLayout;
+}
+
+const Layout& SealLinesLayout() {
+  // 31 line digests of 8 hex digits a record, from line AULFIRST on.
+  static const Layout kLayout = {N("AULSEQ", 9), N("AULBATCH", kBatchWidth), N("AULFIRST", 7),
+                                 C("AULHASH", 248)};
+  return kLayout;
 }
 
 const TableLayout& LayoutOf(std::string_view name) {
