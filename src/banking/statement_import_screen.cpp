@@ -154,7 +154,7 @@ bool StatementImport::ChooseBankAndFile() {
     s_.keyboard.Refresh();
     ReviewRead read = ReviewStatementFile(s_, THEBANK, Resolve(typed));
     ClearLineRow(s_, kMessageRow);
-    if (!read.ok() && read.error.find("no CSV layout") != std::string::npos) {
+    if (!read.ok() && read.no_csv_layout) {
       if (!GETYN(s_, "Not OFX, camt.053 or MT940: read it as CSV")) {
         ClearBoxRow(s_, 21);
         ESCQUIT(s_);

@@ -178,6 +178,18 @@ TEST_F(StatementImportScreenTest, TheListScrollsAPageAtATime) {
   EXPECT_EQ(fx_.At(8, 1, 40), "> 05/03/24          1.00 D  LINE 1");
 }
 
+TEST_F(StatementImportScreenTest, ACsvExportWithALongNameIsStillOfferedAsCsv) {
+  // Its refusal is shortened to fit the message line; the screen must still
+  // know the file wants a CSV layout, not a change of one.
+  fx_.WriteFile("IMPORT/harbour-bank-operating-account-march-2024.csv",
+                "Date;Text;Out;In\r\n04.03.2024;DEP17;;2.500,50\r\n");
+  // Listed first, before march.sta.
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}"));
+  EXPECT_NE(fx_.Row(21).find("Not OFX, camt.053 or MT940: read it as CSV? (Y/N)"),
+            std::string::npos)
+      << fx_.Row(21);
+}
+
 TEST_F(StatementImportScreenTest, AWrongCsvLayoutCanBeChanged) {
   fx_.WriteFile("IMPORT/march.csv", "Date;Text;Out;In\r\n04.03.2024;DEP17;;2.500,50\r\n");
   CsvMapping wrong;
