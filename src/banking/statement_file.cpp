@@ -42,7 +42,13 @@ std::string Refusal(std::string_view name, int line, std::string_view what) {
         std::string(name.substr(0, head)) + "..." + std::string(name.substr(name.size() - tail));
   }
   const size_t left = kRefusalWidth - shown.size() - where.size();
-  return shown + where + WordsUpTo(what, left);
+  std::string out = shown + where + WordsUpTo(what, left);
+  // What a reader quotes is the file's own bytes (NULs of a UTF-16 file,
+  // UTF-8 the screen would show as other characters): printable ASCII only.
+  for (char& c : out) {
+    if (c < 32 || c > 126) c = '?';
+  }
+  return out;
 }
 
 }  // namespace

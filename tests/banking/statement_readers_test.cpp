@@ -251,6 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 3: a quote is not closed"},
         RefusalCase{"CsvAmountDoesNotParse", "h\nh\n05.03.2024;R;;Text;1.5;\n", true,
                     "line 3: amount \"1.5\" does not parse"},
+        // A file's own bytes quoted in the refusal are shown printable.
+        RefusalCase{"CsvDateWithBytesNotPrintable",
+                    std::string("h\nh\n0") + '\0' + "5.03.2024;R;;Text;1,50;\n", true,
+                    "line 3: date \"0?5.03.2024\" is no date of DD.MM.YYYY"},
+        RefusalCase{"CamtAmountWithUtf8",
+                    kCamtHead +
+                        "<BkToCstmrStmt><Stmt>\n<Ntry>\n<Amt Ccy=\"EUR\">1.00\xE2\x82\xAC</Amt>\n"
+                        "<CdtDbtInd>CRDT</CdtDbtInd></Ntry></Stmt></BkToCstmrStmt></Document>\n",
+                    false, "line 5: amount \"1.00???\" is not an amount"},
         RefusalCase{"CsvDayInNoCalendar", "h\nh\n31.04.2024;R;;Text;1,50;\n", true,
                     "line 3: date \"31.04.2024\" is no date of DD.MM.YYYY"},
         RefusalCase{"CsvWithoutLayout", "05.03.2024;R;;Text;1,50;\n", false,
