@@ -9,7 +9,7 @@
 
 #include "app/kav_report_output.h"
 #include "app/private_run.h"
-#include "app/reader_login.h"
+#include "app/command_login.h"
 #include "app/report_commands.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/reader_lock.h"

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/reader_login.h"
+#include "app/command_login.h"
 #include "app/startup.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/reader_lock.h"
