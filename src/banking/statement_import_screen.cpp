@@ -11,6 +11,7 @@
 #include "banking/statement_journal.h"
 #include "banking/statement_memory.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/error.h"
 #include "platform/values/picture.h"
@@ -44,8 +45,11 @@ std::string AmountText(Money m) {
 }
 
 // True when the file at `path` is not OFX, camt.053 or MT940 by its first
-// bytes, so that it is read as the bank's CSV export.
+// bytes, so that it is read as the bank's CSV export. Only a regular file is
+// opened: a named pipe or a terminal typed as the path would wait forever.
 bool IsCsvFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string head(4096, '\0');
@@ -78,7 +82,7 @@ void STMTIMP(Session& s) {
 StatementImport::StatementImport(Session& s) : s_(s) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
   banks.GoTop();
-  if (!banks.Eof()) THEBANK = static_cast<int>(banks.Int("BNKID"));
+  if (!banks.Eof()) THEBANK = BankRecord::Read(banks).BNKID;
   for (const fs::path& folder : ImportFolders(s)) {
     std::error_code ec;
     std::vector<fs::path> files;
@@ -140,7 +144,7 @@ bool StatementImport::ChooseBankAndFile() {
     const int bank = THEBANK;
     {
       Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
-      if (!banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) {
+      if (!LocateBank(banks, bank)) {
         ERRLST(s_, "Bank does not exist");
         continue;
       }
@@ -154,7 +158,7 @@ bool StatementImport::ChooseBankAndFile() {
     s_.keyboard.Refresh();
     ReviewRead read = ReviewStatementFile(s_, THEBANK, Resolve(typed));
     ClearLineRow(s_, kMessageRow);
-    if (!read.ok() && read.error.find("no CSV layout") != std::string::npos) {
+    if (!read.ok() && read.no_csv_layout) {
       if (!GETYN(s_, "Not OFX, camt.053 or MT940: read it as CSV")) {
         ClearBoxRow(s_, 21);
         ESCQUIT(s_);
