@@ -1,15 +1,18 @@
 #include "platform/storage/index_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/storage/table_image.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/hash64.h"
 #include "platform/values/little_endian.h"
-#include "platform/storage/table_image.h"
-#include "platform/storage/transaction.h"
 
 namespace kav {
 
@@ -193,6 +196,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
     ix->key_ = std::move(key);
     ix->entry_size_ = static_cast<size_t>(ix->key_.width()) + 4;
     ix->block_capacity_ = std::max<size_t>(16, kBlockBytes / ix->entry_size_);
+    ix->sort_on_disk_ = true;
     try {
       ix->Rebuild();
     } catch (...) {
@@ -205,6 +209,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
     if (ix) UnregisterCachedFile(ix.get());
     ix.reset(new IndexImage(path, table, std::move(key)));
     LiveIndexes().push_back(ix);
+    ix->sort_on_disk_ = true;
     ix->Rebuild();
   }
   ix->WriteBack();
@@ -394,40 +399,143 @@ void IndexImage::Erase(const char* key, uint32_t recno) {
   Changed(pos.block, blocks_after);
 }
 
-void IndexImage::Rebuild() {
-  const uint32_t n = table_->count();
-  const size_t esize = entry_size_;
-  std::vector<char> flat(static_cast<size_t>(n) * esize);
-  std::string key(static_cast<size_t>(key_.width()), ' ');
-  for (uint32_t r = 1; r <= n; ++r) {
-    key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
-    MakeEntry(key.data(), r, flat.data() + static_cast<size_t>(r - 1) * esize);
-  }
-  // Sorting 16-byte prefixes held beside the entry number settles nearly
-  // every comparison without touching the entries themselves.
-  struct Item {
-    uint64_t a, b;
-    uint32_t i;
-  };
-  std::vector<Item> items(n);
-  for (uint32_t i = 0; i < n; ++i) {
+namespace {
+
+// An entry's place in a sort: its first 16 bytes as two numbers beside its
+// number among the entries sorted, which settles nearly every comparison
+// without touching the entries themselves.
+struct SortItem {
+  uint64_t a, b;
+  uint32_t i;
+};
+
+// The order of the `n` entries of `esize` bytes at `base`, ascending.
+std::vector<SortItem> SortedOrder(const char* base, size_t n, size_t esize) {
+  std::vector<SortItem> items(n);
+  for (size_t i = 0; i < n; ++i) {
     unsigned char p[16] = {0};
-    std::memcpy(p, flat.data() + static_cast<size_t>(i) * esize, std::min<size_t>(16, esize));
+    std::memcpy(p, base + i * esize, std::min<size_t>(16, esize));
     uint64_t a = 0, b = 0;
     for (int k = 0; k < 8; ++k) {
       a = (a << 8) | p[k];
       b = (b << 8) | p[8 + k];
     }
-    items[i] = {a, b, i};
+    items[i] = {a, b, static_cast<uint32_t>(i)};
   }
-  const char* base = flat.data();
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+  std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
     if (x.a != y.a) return x.a < y.a;
     if (x.b != y.b) return x.b < y.b;
     if (esize <= 16) return false;
     return std::memcmp(base + static_cast<size_t>(x.i) * esize + 16,
                        base + static_cast<size_t>(y.i) * esize + 16, esize - 16) < 0;
   });
+  return items;
+}
+
+size_t g_sort_run_bytes = IndexImage::kDefaultSortRunBytes;
+constexpr size_t kRunReadBytes = size_t{64} << 10;
+
+// A sorted run of entries in a scratch file of the index's folder. The file
+// is unlinked as soon as it is made, so that nothing of it outlives the
+// build, whatever ends the program.
+class SortRun {
+ public:
+  SortRun(const fs::path& folder, const std::string& index_name) {
+    static uint64_t made = 0;
+    const fs::path path =
+        folder / ("KAVSORT-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".TMP");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) {
+      throw KavError(ErrorKind::kDos, index_name,
+                     std::string("cannot sort the index: ") + std::strerror(errno));
+    }
+    ::unlink(path.c_str());
+  }
+  ~SortRun() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SortRun(const SortRun&) = delete;
+  SortRun& operator=(const SortRun&) = delete;
+
+  void Write(const char* data, size_t length, const std::string& index_name) {
+    while (length > 0) {
+      const ssize_t w = ::pwrite(fd_, data, length, static_cast<off_t>(size_));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        throw KavError(
+            ErrorKind::kDos, index_name,
+            std::string("cannot sort the index: ") + (w < 0 ? std::strerror(errno) : "disk full"));
+      }
+      data += w;
+      length -= static_cast<size_t>(w);
+      size_ += static_cast<uint64_t>(w);
+    }
+  }
+  // Up to `length` bytes from `at`; how many were read.
+  size_t Read(uint64_t at, char* to, size_t length, const std::string& index_name) const {
+    size_t done = 0;
+    while (done < length) {
+      const ssize_t r = ::pread(fd_, to + done, length - done, static_cast<off_t>(at + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        throw KavError(ErrorKind::kDos, index_name,
+                       std::string("cannot sort the index: ") + std::strerror(errno));
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    return done;
+  }
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// Reads a run back a buffer at a time, one entry current.
+struct RunCursor {
+  const SortRun* run = nullptr;
+  uint64_t next_at = 0;  // where the buffer's next fill starts
+  std::vector<char> buffer;
+  size_t held = 0, at = 0;
+  const char* entry() const { return buffer.data() + at; }
+  // False at the end of the run.
+  bool Fill(size_t esize, const std::string& index_name) {
+    const size_t want = std::max<size_t>(1, kRunReadBytes / esize) * esize;
+    buffer.resize(want);
+    held = run->Read(next_at, buffer.data(), std::min<uint64_t>(want, run->size() - next_at),
+                     index_name);
+    next_at += held;
+    at = 0;
+    return held >= esize;
+  }
+  bool Advance(size_t esize, const std::string& index_name) {
+    at += esize;
+    return at < held || Fill(esize, index_name);
+  }
+};
+
+}  // namespace
+
+void IndexImage::SetSortRunLimit(size_t bytes) { g_sort_run_bytes = bytes; }
+
+void IndexImage::Rebuild() {
+  const uint32_t n = table_->count();
+  const size_t esize = entry_size_;
+  const size_t per_run = std::max<size_t>(2, g_sort_run_bytes / (esize + sizeof(SortItem)));
+  if (sort_on_disk_ && n > per_run && !IsWriteProtected(path_)) {
+    RebuildByMerge(per_run);
+    return;
+  }
+  std::vector<char> flat(static_cast<size_t>(n) * esize);
+  std::string key(static_cast<size_t>(key_.width()), ' ');
+  for (uint32_t r = 1; r <= n; ++r) {
+    key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
+    MakeEntry(key.data(), r, flat.data() + static_cast<size_t>(r - 1) * esize);
+  }
+  const std::vector<SortItem> items = SortedOrder(flat.data(), n, esize);
+  const char* base = flat.data();
   blocks_.clear();
   const size_t fill = std::max<size_t>(1, block_capacity_ * 3 / 4);
   for (size_t at = 0; at < n; at += fill) {
@@ -439,6 +547,76 @@ void IndexImage::Rebuild() {
     }
     blocks_.push_back(std::move(block));
   }
+  size_ = n;
+  Changed(0, 0);
+}
+
+void IndexImage::RebuildByMerge(size_t per_run) {
+  const uint32_t n = table_->count();
+  const size_t esize = entry_size_;
+  const fs::path folder = path_.parent_path();
+  // Runs of `per_run` records each, sorted in memory and written out.
+  std::vector<std::unique_ptr<SortRun>> runs;
+  {
+    std::vector<char> flat;
+    std::vector<char> sorted;
+    std::string key(static_cast<size_t>(key_.width()), ' ');
+    for (uint64_t first = 1; first <= n; first += per_run) {
+      const size_t m = static_cast<size_t>(std::min<uint64_t>(per_run, n - first + 1));
+      flat.resize(m * esize);
+      for (size_t j = 0; j < m; ++j) {
+        const uint32_t r = static_cast<uint32_t>(first + j);
+        key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
+        MakeEntry(key.data(), r, flat.data() + j * esize);
+      }
+      const std::vector<SortItem> items = SortedOrder(flat.data(), m, esize);
+      sorted.resize(m * esize);
+      for (size_t j = 0; j < m; ++j) {
+        std::memcpy(sorted.data() + j * esize,
+                    flat.data() + static_cast<size_t>(items[j].i) * esize, esize);
+      }
+      runs.push_back(std::make_unique<SortRun>(folder, file_name_));
+      runs.back()->Write(sorted.data(), sorted.size(), file_name_);
+    }
+  }
+  // The runs merged into blocks filled as the in-memory sort fills them, so
+  // that the file written is the same byte for byte.
+  std::vector<RunCursor> cursors(runs.size());
+  std::vector<size_t> heap;  // cursors with an entry left, the smallest on top
+  for (size_t i = 0; i < runs.size(); ++i) {
+    cursors[i].run = runs[i].get();
+    if (cursors[i].Fill(esize, file_name_)) heap.push_back(i);
+  }
+  auto greater = [&](size_t x, size_t y) {
+    return std::memcmp(cursors[x].entry(), cursors[y].entry(), esize) > 0;
+  };
+  std::make_heap(heap.begin(), heap.end(), greater);
+  std::vector<std::vector<char>> blocks;
+  const size_t fill = std::max<size_t>(1, block_capacity_ * 3 / 4);
+  std::vector<char> block;
+  block.reserve(fill * esize);
+  size_t merged = 0;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), greater);
+    RunCursor& c = cursors[heap.back()];
+    block.insert(block.end(), c.entry(), c.entry() + esize);
+    ++merged;
+    if (block.size() == fill * esize) {
+      blocks.push_back(std::move(block));
+      block = std::vector<char>();
+      block.reserve(fill * esize);
+    }
+    if (c.Advance(esize, file_name_)) {
+      std::push_heap(heap.begin(), heap.end(), greater);
+    } else {
+      heap.pop_back();
+    }
+  }
+  if (!block.empty()) blocks.push_back(std::move(block));
+  if (merged != n) {
+    throw KavError(ErrorKind::kDos, file_name_, "cannot sort the index: a work file was cut short");
+  }
+  blocks_ = std::move(blocks);
   size_ = n;
   Changed(0, 0);
 }

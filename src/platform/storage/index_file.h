@@ -38,9 +38,18 @@ class IndexImage : public TableIndex {
   // Builds an index on `key_text` over every record of `table` and writes it
   // to `path`, replacing the file (and the index of any other handle that has
   // it open). Throws KavError(kIndex) for a key that does not compile.
+  // An index built so, from a table whose entries pass the sort's run limit,
+  // is sorted by an external merge: sorted runs of at most that many bytes
+  // of entries (and their sort's own) go to scratch files in the index's
+  // folder, then are merged, so that building the index of a large work
+  // table holds one run, not a sort of the whole table. The file is the
+  // same byte for byte either way.
   static std::shared_ptr<IndexImage> Build(const std::filesystem::path& path,
                                            std::shared_ptr<TableImage> table,
                                            std::string_view key_text);
+  static constexpr size_t kDefaultSortRunBytes = size_t{16} << 20;
+  // The sort's run limit (tests set a small one).
+  static void SetSortRunLimit(size_t bytes);
   ~IndexImage() override;
   IndexImage(const IndexImage&) = delete;
   IndexImage& operator=(const IndexImage&) = delete;
@@ -88,6 +97,8 @@ class IndexImage : public TableIndex {
   // Loads the entries of a file image when it matches the table.
   bool LoadIfMatching(std::string_view bytes);
   std::string Serialize() const;
+  // Rebuild by an external merge of sorted runs of `per_run` entries.
+  void RebuildByMerge(size_t per_run);
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
   // The entries changed in blocks from `first_block` on, and not in the
   // `blocks_after` last ones.
@@ -112,6 +123,7 @@ class IndexImage : public TableIndex {
   uint64_t generation_ = 0;
   bool dirty_ = false;
   bool rebuilt_at_open_ = false;
+  bool sort_on_disk_ = false;  // built by Build: large sorts go through scratch files
   // The file as this image last read or wrote it, so that a commit can
   // write only what changed: which file it was (device, inode, size and
   // modification time, to notice a file changed by anyone else), and the
