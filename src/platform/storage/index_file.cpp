@@ -26,6 +26,9 @@ constexpr uint32_t kVersion = 2;
 constexpr size_t kMaxKeyText = 1024;
 constexpr size_t kBlockBytes = 8192;
 constexpr uint64_t kMaxIndexFile = uint64_t{2} << 30;
+// An index file replaced whole is written in pieces of about this size
+// once its entries reach it.
+constexpr size_t kStreamedPieceBytes = size_t{1} << 20;
 // The table's identity after the header: record count, record length,
 // fingerprint, the seal (size and modification time of the table's file,
 // the sum behind the fingerprint), number of entries.
@@ -621,7 +624,7 @@ void IndexImage::RebuildByMerge(size_t per_run) {
   Changed(0, 0);
 }
 
-std::string IndexImage::Serialize() const {
+std::string IndexImage::SerializeHead() const {
   std::string out(kMagic, 8);
   PutU32(out, kVersion);
   PutU32(out, static_cast<uint32_t>(key_.text().size()));
@@ -630,8 +633,6 @@ std::string IndexImage::Serialize() const {
   PutU16(out, static_cast<uint16_t>(key_.width()));
   PutU32(out, static_cast<uint32_t>(entry_size_));
   PutU64(out, Hash64(out.data(), out.size(), 0));
-  const size_t body_at = out.size();
-  out.reserve(body_at + kIdentityBytes + size_ * entry_size_ + 8);
   PutU32(out, table_->count());
   PutU32(out, static_cast<uint32_t>(table_->layout().record_length()));
   PutU64(out, table_->ContentHash());
@@ -643,9 +644,44 @@ std::string IndexImage::Serialize() const {
   PutU64(out, static_cast<uint64_t>(id.modified_ns));
   PutU64(out, table_->HashSum());
   PutU32(out, static_cast<uint32_t>(size_));
+  return out;
+}
+
+std::string IndexImage::Serialize() const {
+  std::string out = SerializeHead();
+  const size_t body_at = out.size() - kIdentityBytes;
+  out.reserve(out.size() + size_ * entry_size_ + 8);
   for (const std::vector<char>& b : blocks_) out.append(b.data(), b.size());
   PutU64(out, BodyChecksum(out, body_at, out.size()));
   return out;
+}
+
+uint64_t IndexImage::ReplaceStreamed() {
+  const std::string head = SerializeHead();
+  const size_t body_at = head.size() - kIdentityBytes;
+  // The body checksum as BodyChecksum takes it, over the pieces.
+  Hash64Stream sum(Hash64(head.data() + body_at, kSealAt, 1));
+  const size_t after_seal = body_at + kSealAt + kSealFileBytes;
+  sum.Add(head.data() + after_seal, head.size() - after_seal);
+  for (const std::vector<char>& b : blocks_) sum.Add(b.data(), b.size());
+  std::string tail;
+  PutU64(tail, sum.Value());
+  const uint64_t size = head.size() + static_cast<uint64_t>(size_) * entry_size_ + tail.size();
+  ReplaceFileFrom(path_, size, [&](const ContentSink& put) {
+    put(head);
+    std::string piece;
+    piece.reserve(kStreamedPieceBytes + kBlockBytes);
+    for (const std::vector<char>& b : blocks_) {
+      piece.append(b.data(), b.size());
+      if (piece.size() >= kStreamedPieceBytes) {
+        put(piece);
+        piece.clear();
+      }
+    }
+    piece += tail;
+    put(piece);
+  });
+  return size;
 }
 
 bool IndexImage::LoadIfMatching(std::string_view bytes) {
@@ -707,6 +743,14 @@ bool IndexImage::LoadIfMatching(std::string_view bytes) {
 void IndexImage::WriteBack() {
   if (!dirty_ || FindCachedFile(path_, 1) != this || !table_->exists()) return;
   table_->WriteBack();
+  // A large index replaced whole is written as it is serialized, so that
+  // its file is never held beside its entries.
+  if (size_ * entry_size_ >= kStreamedPieceBytes && !CanWriteInPlace()) {
+    on_disk_.known = false;
+    NoteOnDisk(ReplaceStreamed());
+    dirty_ = false;
+    return;
+  }
   const std::string bytes = Serialize();
   if (!WriteInPlace(bytes)) {
     on_disk_.known = false;  // until the replacement is known to be there
@@ -721,7 +765,7 @@ bool IndexImage::WriteInPlace(const std::string& bytes) {
   // is whole, as for a table; without one, a rename is what keeps the old
   // file whole until the new one is. And only over the very file this image
   // last read or wrote: a file changed by anyone else is replaced.
-  if (!on_disk_.known || !ChangesAreObserved(path_) || !FileIsAsNoted()) return false;
+  if (!CanWriteInPlace()) return false;
   const size_t identity_at = HeaderLength(key_.text().size());
   const size_t checksum_at = bytes.size() - 8;
   // The changed entries lie between the blocks untouched since the file was
@@ -753,6 +797,10 @@ bool IndexImage::WriteInPlace(const std::string& bytes) {
   file.Write(runs);
   if (file.Size() > bytes.size()) file.Truncate(bytes.size());
   return true;
+}
+
+bool IndexImage::CanWriteInPlace() const {
+  return on_disk_.known && ChangesAreObserved(path_) && FileIsAsNoted();
 }
 
 void IndexImage::NoteOnDisk(uint64_t size) {

@@ -97,6 +97,13 @@ class IndexImage : public TableIndex {
   // Loads the entries of a file image when it matches the table.
   bool LoadIfMatching(std::string_view bytes);
   std::string Serialize() const;
+  // The file's bytes before the entries.
+  std::string SerializeHead() const;
+  // Replaces the file with Serialize()'s bytes, written a piece at a time;
+  // returns its size.
+  uint64_t ReplaceStreamed();
+  // Whether WriteInPlace may write over the file.
+  bool CanWriteInPlace() const;
   // Rebuild by an external merge of sorted runs of `per_run` entries.
   void RebuildByMerge(size_t per_run);
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
