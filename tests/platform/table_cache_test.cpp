@@ -269,6 +269,25 @@ TEST_F(TableCacheTest, AWorkIndexSortedByMergeIsTheSameAsOneSortedInMemory) {
   EXPECT_EQ(trn.RecNo(), 36u);
   trn.Skip();
   EXPECT_EQ(trn.RecNo(), 73u);
+  int seen = 0;
+  int64_t last = -1;
+  for (trn.GoTop(); !trn.Eof(); trn.Skip(), ++seen) {
+    ASSERT_GE(trn.Int("TRNBATCHID"), last);
+    last = trn.Int("TRNBATCHID");
+  }
+  EXPECT_EQ(seen, kLines);
+
+  // Changed after its build, it follows as the held one does.
+  IndexImage::SetSortRunLimit(1);
+  trn.IndexOn("trnnarr1", "MERGED");
+  IndexImage::SetSortRunLimit(IndexImage::kDefaultSortRunBytes);
+  trn.IndexOn("trnnarr1", "HELD");
+  trn.AppendBlank();
+  trn.SetStr("TRNNARR1", "appended");
+  trn.Goto(17);
+  trn.SetStr("TRNNARR1", "moved");
+  trn.Flush();
+  EXPECT_TRUE(ReadFile("MERGED.IDX") == ReadFile("HELD.IDX"));
 }
 
 }  // namespace

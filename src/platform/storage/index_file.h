@@ -20,6 +20,7 @@
 namespace kav {
 
 class TableImage;
+class IndexSortRun;
 
 class IndexImage : public TableIndex {
  public:
@@ -106,6 +107,12 @@ class IndexImage : public TableIndex {
   bool CanWriteInPlace() const;
   // Rebuild by an external merge of sorted runs of `per_run` entries.
   void RebuildByMerge(size_t per_run);
+  // Block `b`, read from the scratch file that backs the entries when it is
+  // not held; valid until kHeldBlocks other blocks have been read.
+  const std::vector<char>& Block(size_t b) const;
+  size_t BlockBytes(size_t b) const;  // without reading it
+  // Every block read and held, the scratch file let go: before a change.
+  void Materialize();
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
   // The entries changed in blocks from `first_block` on, and not in the
   // `blocks_after` last ones.
@@ -125,7 +132,14 @@ class IndexImage : public TableIndex {
   KeyExpr key_;
   size_t entry_size_ = 0;
   size_t block_capacity_ = 0;  // entries per block before it splits
-  std::vector<std::vector<char>> blocks_;
+  // The entries in blocks. An index built by a merge keeps its entries in
+  // the merge's scratch file (backing_) instead, in blocks of `fill` entries
+  // but the last; a block not held is empty, a few read ones are held
+  // (held_), and the first change reads them all back.
+  mutable std::vector<std::vector<char>> blocks_;
+  std::unique_ptr<IndexSortRun> backing_;
+  size_t backing_fill_ = 0;
+  mutable std::vector<size_t> held_;
   size_t size_ = 0;
   uint64_t generation_ = 0;
   bool dirty_ = false;
