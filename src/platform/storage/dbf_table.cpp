@@ -764,7 +764,21 @@ int Table::DeleteFor(RecordPredicate cond) {
 int Table::ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& change) {
   Impl& m = *impl_;
   m.image->CheckWritable();
-  std::vector<uint32_t> chosen = m.Select(cond);
+  // In record order the choice is kept as one bit a record, so that a
+  // change of every line of a long table does not list them first.
+  std::vector<uint32_t> chosen;
+  std::vector<bool> chosen_bits;
+  int count = 0;
+  if (m.Controlling() != nullptr) {
+    chosen = m.Select(cond);
+    count = static_cast<int>(chosen.size());
+  } else {
+    chosen_bits.resize(static_cast<size_t>(m.count()) + 1);
+    m.ForEachSelected(cond, [&](uint32_t r) {
+      chosen_bits[r] = true;
+      ++count;
+    });
+  }
   const uint32_t saved = m.recno;
   const bool saved_eof = m.eof, saved_bof = m.bof;
   auto restore = [&] {
@@ -778,12 +792,17 @@ int Table::ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& c
       m.SetAt(r);
       change(*this);
     }
+    for (uint32_t r = 1; r < chosen_bits.size(); ++r) {
+      if (!chosen_bits[r]) continue;
+      m.SetAt(r);
+      change(*this);
+    }
   } catch (...) {
     restore();
     throw;
   }
   restore();
-  return static_cast<int>(chosen.size());
+  return count;
 }
 
 void Table::Pack() {
