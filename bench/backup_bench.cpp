@@ -13,9 +13,9 @@
 
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
-#include "platform/backup.h"
-#include "platform/clock.h"
-#include "platform/data_dir.h"
+#include "platform/storage/backup.h"
+#include "platform/values/clock.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 namespace {

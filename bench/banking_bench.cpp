@@ -20,11 +20,11 @@
 #include "banking/registers.h"
 #include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "platform/strval.h"
-#include "platform/transaction.h"
+#include "platform/values/clock.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/strval.h"
+#include "platform/storage/transaction.h"
 #include "shell/session.h"
 
 namespace kav {

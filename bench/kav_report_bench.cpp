@@ -27,7 +27,7 @@
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "ledger/file_set.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/password_hash.h"
 #include "shell/system_table.h"
 

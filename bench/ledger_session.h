@@ -9,9 +9,9 @@
 
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/values/clock.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session.h"
 
 namespace kav::bench {

@@ -22,9 +22,9 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/values/clock.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -191,7 +191,7 @@ void EndOfPeriod(benchmark::State& state) {
   s->CURPERIOD = s->cal.MAXPERIODS;
   s->TASKDATE = DTOC(PEREND(s->cal, s->CURPERIOD), s->date_style);
   for (auto _ : state) {
-    if (ClosePeriod(*s).refusal) state.SkipWithError("period not closed");
+    if (ClosePeriod(*s, s->CURPERIOD).refusal) state.SkipWithError("period not closed");
   }
 }
 

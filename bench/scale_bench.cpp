@@ -27,9 +27,9 @@
 #include "ledger/balance_rebuild.h"
 #include "ledger/system_record.h"
 #include "peak_memory.h"
-#include "platform/clock.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/values/clock.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/terminate.h"
 
 namespace kav {
@@ -168,7 +168,7 @@ void EndOfPeriod(benchmark::State& state) {
   s->CURPERIOD = s->cal.MAXPERIODS;
   s->TASKDATE = DTOC(PEREND(s->cal, s->CURPERIOD), s->date_style);
   Measure(state, [&] {
-    if (ClosePeriod(*s).refusal) state.SkipWithError("period not closed");
+    if (ClosePeriod(*s, s->CURPERIOD).refusal) state.SkipWithError("period not closed");
   });
 }
 

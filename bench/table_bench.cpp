@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/compare.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
+#include "platform/values/compare.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/dbf_reader.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/dbf_reader.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data_dir.h"
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 
 namespace kav::fuzz {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 
 namespace {
 

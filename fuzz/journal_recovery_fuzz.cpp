@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/key_expr.h"
-#include "platform/record_layout.h"
+#include "platform/values/error.h"
+#include "platform/storage/key_expr.h"
+#include "platform/storage/record_layout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "accounts/chart_browse.h"
 
-#include "platform/compare.h"
-#include "platform/text.h"
+#include "platform/values/compare.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

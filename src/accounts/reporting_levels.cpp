@@ -1,8 +1,8 @@
 #include "accounts/reporting_levels.h"
 
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/transaction.h"
+#include "platform/values/error.h"
+#include "platform/terminal/keys.h"
+#include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"

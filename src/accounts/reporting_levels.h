@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

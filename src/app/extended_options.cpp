@@ -2,9 +2,9 @@
 
 #include "app/printer_list.h"
 #include "app/repair_menu.h"
-#include "platform/dbf_table.h"
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"

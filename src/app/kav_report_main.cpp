@@ -17,7 +17,7 @@
 
 #include "app/kav_report.h"
 #include "app/terminal_password.h"
-#include "platform/clock.h"
+#include "platform/values/clock.h"
 
 namespace {
 

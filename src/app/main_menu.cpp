@@ -11,7 +11,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "reports/report_menu.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"

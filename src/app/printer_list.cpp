@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "ledger/layouts.h"
-#include "platform/form_table.h"
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "shell/form_table.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"
@@ -18,12 +18,13 @@
 namespace kav {
 namespace {
 
-constexpr int kFirstRow = 7;     // the first printer line of a page
-constexpr int kLastRow = 17;     // the last one
-constexpr int kNextRow = 18;     // "(NEXT)"
-constexpr int kPageStep = 10;    // records a page moves
+constexpr int kFirstRow = 7;   // the first printer line of a page
+constexpr int kLastRow = 17;   // the last one
+constexpr int kNextRow = 18;   // "(NEXT)"
+constexpr int kPageStep = 10;  // records a page moves
 constexpr int kListCol = 20;
-constexpr int kCodeRowFirst = 8;  // the control strings, fields 2 to 12
+constexpr size_t kNameWidth = 40;  // PRI_NAME, shown at row 7, column 33
+constexpr int kCodeRowFirst = 8;   // the control strings, fields 2 to 12
 constexpr int kCodeRowLast = 18;
 
 // The labels of the maintenance screen, each ending at column 15.
@@ -207,6 +208,9 @@ bool VPRTNUM(Session& s, Table& printers, int PN) {
     valid = !printers.IsDeleted();
   }
   if (!valid) {
+    // The name of a printer shown before is not this number's.
+    s.screen.SetColour(s.NORMAL);
+    s.screen.Say(7, 33, std::string(kNameWidth, ' '));
     ERRLST(s, "Invalid printer number");
     return false;
   }

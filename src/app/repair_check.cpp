@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "entry/batch_register.h"
+#include "app/repair_damage.h"
+#include "app/repair_failure.h"
 #include "ledger/account_code.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/strval.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/values/strval.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/printer_output.h"
@@ -42,6 +43,7 @@ void PrintBatch(Session& s, Table& history, const BatchTotal& batch, int page) {
 
 void DOCTRNCK(Session& s, std::string_view name) {
   MENUT(s, std::string(name) + " - TRANSACTION REPORT");
+  if (RefusedForDamage(s, {s.files.BATFILE, s.files.TRNFILE})) return;
   s.screen.Say(20, 1, "This will produce a report listing transactions that don't add to zero");
   if (!GETYN(s, "Continue")) {
     ClearBoxRow(s, 10);
@@ -71,7 +73,7 @@ void DOCTRNCK(Session& s, std::string_view name) {
     }
   } catch (const KavError& e) {
     ClearBoxRow(s, 10);
-    ReportFailure(s, "Check not printed: ", e);
+    ReportRepairFailure(s, "Check not printed: ", e);
   }
 }
 

@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "entry/batch_register.h"
+#include "app/repair_damage.h"
+#include "app/repair_failure.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/screen_rows.h"
@@ -63,6 +64,7 @@ bool TransactionFix::AskBatch() {
       ERRLST(s, "Batch total is zero and does not need to be fixed");
       continue;
     }
+    ClearLineRow(s, kMessageRow);  // a refusal of an earlier batch no longer holds
     return true;
   }
 }
@@ -82,12 +84,14 @@ void TransactionFix::FixLines() {
     if (ask.Read() == kKeyEsc) {
       ClearBoxRow(s, 9);
       ClearBoxRow(s, 10);
+      ClearLineRow(s, kMessageRow);  // what was said is about this batch
       return;
     }
     if (static_cast<size_t>(number) > batch.lines.size()) {
       ERRLST(s, "Record number out of range");
       continue;
     }
+    ClearLineRow(s, kMessageRow);  // said of the line before, or of a wrong number
     const uint32_t recno = batch.lines[static_cast<size_t>(number) - 1];
     history.Goto(recno);
     const TransactionLine line = TransactionLine::Read(history);
@@ -120,7 +124,7 @@ bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
     change.Commit();
     return true;
   } catch (const KavError& e) {
-    ReportFailure(s, "Amount not changed: ", e);
+    ReportRepairFailure(s, "Amount not changed: ", e);
     return false;
   }
 }
@@ -128,13 +132,16 @@ bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
 }  // namespace
 
 void DOCTRNFX(Session& s, std::string_view name) {
+  const std::string title = std::string(name) + " - TRANSACTION FIX";
+  MENUT(s, title);
+  if (RefusedForDamage(s, {s.files.BATFILE, s.files.TRNFILE})) return;
   try {
-    TransactionFix fix{s, std::string(name) + " - TRANSACTION FIX",
-                       Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE), {}};
+    TransactionFix fix{
+        s, title, Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE), {}};
     fix.Run();
   } catch (const KavError& e) {
     // A table that cannot be read: said, so that re-indexing can mend it.
-    ReportFailure(s, "Fix stopped: ", e);
+    ReportRepairFailure(s, "Fix stopped: ", e);
   }
 }
 

@@ -1,15 +1,17 @@
 #include "app/repair_menu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/repair_check.h"
+#include "app/repair_damage.h"
+#include "app/repair_failure.h"
 #include "app/repair_fix.h"
-#include "entry/batch_register.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/letter_menu.h"
@@ -36,27 +38,49 @@ constexpr RepairEntry kEntries[] = {
     {'D', 14, 26, "Rebuild account balances", DOCACC},
 };
 
-// The findings of the re-index, one per row from row 6, then a key to go on.
-void ShowFindings(Session& s, const std::vector<std::string>& findings, int mended_tables,
-                  int unmended_tables) {
+// A finding put on rows of the box, cut at a blank where it is longer than
+// the 78 columns between the side lines, its further rows indented.
+std::vector<std::string> BoxRows(const std::string& line) {
+  constexpr size_t kWidth = 78;
+  constexpr std::string_view kIndent = "    ";
+  std::vector<std::string> rows;
+  std::string rest = line;
+  while (rest.size() > kWidth) {
+    size_t cut = rest.rfind(' ', kWidth);
+    if (cut == std::string::npos || cut <= kIndent.size()) cut = kWidth;
+    rows.push_back(rest.substr(0, cut));
+    rest = std::string(kIndent) + rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+  }
+  rows.push_back(rest);
+  return rows;
+}
+
+// The findings of a repair from row 6, then `summary` on the message line
+// and a key to go on. `total` counts the findings there were, when only the
+// first of them were kept.
+void ShowFindings(Session& s, const std::vector<std::string>& findings, const std::string& summary,
+                  size_t total = 0) {
+  total = std::max(total, findings.size());
   constexpr int kFirstRow = 6;
   constexpr int kLastRow = 18;
   for (int row = kFirstRow; row <= kLastRow; ++row) ClearBoxRow(s, row);
-  int row = kFirstRow;
+  const size_t room = kLastRow - kFirstRow + 1;
+  std::vector<std::vector<std::string>> each;
+  size_t all_rows = 0;
   for (const std::string& line : findings) {
-    if (row == kLastRow && findings.size() > static_cast<size_t>(kLastRow - kFirstRow + 1)) {
-      s.screen.Say(row, 1, "... and " + std::to_string(findings.size() - (kLastRow - kFirstRow)) +
-                               " more");
-      break;
-    }
-    s.screen.Say(row++, 1, line.substr(0, 78));
+    each.push_back(BoxRows(line));
+    all_rows += each.back().size();
   }
-  std::string summary;
-  if (mended_tables > 0) summary = std::to_string(mended_tables) + " damaged table(s) mended";
-  if (unmended_tables > 0) {
-    if (!summary.empty()) summary += "; ";
-    summary += std::to_string(unmended_tables) + " table(s) still have faults, listed above";
+  // When not all fit, the last row says how many findings are not shown.
+  const size_t usable = all_rows <= room ? room : room - 1;
+  std::vector<std::string> rows;
+  size_t shown = 0;
+  for (; shown < each.size() && rows.size() + each[shown].size() <= usable; ++shown) {
+    rows.insert(rows.end(), each[shown].begin(), each[shown].end());
   }
+  if (shown < total) rows.push_back("... and " + std::to_string(total - shown) + " more");
+  int row = kFirstRow;
+  for (const std::string& r : rows) s.screen.Say(row++, 1, r);
   ERRLST(s, summary);
   ClearBoxRow(s, kQuitRow);
   s.screen.Say(21, 25, "Press any key to continue");
@@ -117,8 +141,8 @@ void DOCIDX(Session& s, std::string_view name) {
   int mended_tables = 0;
   int unmended_tables = 0;
   auto add = [&](const std::string& table, const ReindexedTable& done) {
-    for (const std::string& line : done.mended) findings.push_back(table + ": " + line);
-    for (const std::string& line : done.unmended) findings.push_back(table + ": " + line);
+    for (const std::string& line : done.mended) findings.push_back(table + ".DBF: " + line);
+    for (const std::string& line : done.unmended) findings.push_back(table + ".DBF: " + line);
     if (!done.mended.empty()) ++mended_tables;
     if (!done.unmended.empty()) ++unmended_tables;
   };
@@ -127,7 +151,8 @@ void DOCIDX(Session& s, std::string_view name) {
     add(table, RINDEX(s, table, FindLedgerTable(code)->index_key));
   }
   // The tables without an index are looked at too, so that a damaged one
-  // (the history, the system table) is mended here as well.
+  // (the history, the system table) is mended here as well; the history
+  // after the batches, whose totals tell which batches lost lines.
   std::vector<std::string> unindexed = {s.files.SYSFILE};
   for (const LedgerTable& t : LedgerTables()) {
     if (t.index_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
@@ -135,18 +160,26 @@ void DOCIDX(Session& s, std::string_view name) {
   for (const std::string& table : unindexed) {
     if (!s.dir.Exists(table, ".DBF")) continue;
     ShowTable(s, table);
-    add(table, MendTable(s.dir, table));
+    add(table, table == s.files.TRNFILE ? MendHistory(s.dir, table, s.files.BATFILE)
+                                        : MendTable(s.dir, table));
   }
   ClearBoxRow(s, 11);
   if (findings.empty()) {
     ERRLST(s, "All indexes rebuilt");
-  } else {
-    ShowFindings(s, findings, mended_tables, unmended_tables);
+    return;
   }
+  std::string summary;
+  if (mended_tables > 0) summary = std::to_string(mended_tables) + " damaged table(s) mended";
+  if (unmended_tables > 0) {
+    if (!summary.empty()) summary += "; ";
+    summary += std::to_string(unmended_tables) + " table(s) still have faults, listed above";
+  }
+  ShowFindings(s, findings, summary);
 }
 
 void DOCACC(Session& s, std::string_view name) {
   MENUT(s, std::string(name) + " - REBUILD ACCOUNT DATABASE");
+  if (RefusedForDamage(s, RebuildReads(s.files))) return;
   Pacer pacer(s);
   RebuildProgress progress;
   progress.period = [&s, &pacer](int, Date begin, Date end) {
@@ -164,17 +197,24 @@ void DOCACC(Session& s, std::string_view name) {
   try {
     done = RebuildBalances(s.dir, s.files, s.cal, s.PROJID, s.date_style, progress);
   } catch (const KavError& e) {
-    ReportFailure(s, "Balances not rebuilt: ", e);
+    ReportRepairFailure(s, "Balances not rebuilt: ", e);
     return;
   }
-  if (done.notes_given > 0) return;  // the last note stays on the message line
-  if (!done.widened.empty()) {
-    std::string tables;
-    for (const std::string& t : done.widened) tables += " " + t;
-    ERRLST(s, "Balances rebuilt; wider balance fields in" + tables);
-  } else {
-    ERRLST(s, "Account balances rebuilt");
+  std::string widened;
+  for (const std::string& t : done.widened) widened += " " + t;
+  if (done.notes_given == 0) {
+    ERRLST(s, widened.empty() ? "Account balances rebuilt"
+                              : "Balances rebuilt; wider balance fields in" + widened);
+    return;
   }
+  // The notes went by on the message line as they came; the list keeps them.
+  std::vector<std::string> findings;
+  if (!widened.empty()) findings.push_back("Wider balance fields in" + widened);
+  const size_t total = findings.size() + static_cast<size_t>(done.notes_given);
+  findings.insert(findings.end(), done.notes.begin(), done.notes.end());
+  const std::string count =
+      std::to_string(done.notes_given) + (done.notes_given == 1 ? " note" : " notes");
+  ShowFindings(s, findings, "Account balances rebuilt; " + count + ", listed above", total);
 }
 
 }  // namespace kav

@@ -1,8 +1,8 @@
 // The repair menu (extended options, letter H): rebuilding the permanent
 // indexes, the check report of batches that do not add up to zero and the
 // screen that corrects their amounts (repair_check.h, repair_fix.h), and the
-// rebuild of every balance from the transaction history. The manager password has been asked before it runs.
-// Each function shows the caller's name, "REPAIR", in its title line.
+// rebuild of every balance from the transaction history. The manager password has been asked before
+// it runs. Each function shows the caller's name, "REPAIR", in its title line.
 #pragma once
 
 #include <string>

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "banking/item_text.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/strval.h"
-#include "platform/text.h"
-#include "platform/transaction.h"
+#include "platform/values/error.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/picture.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
+#include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ledger/cheque_book.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 
 namespace kav {
 

@@ -1,6 +1,6 @@
 #include "banking/item_view.h"
 
-#include "platform/strval.h"
+#include "platform/values/strval.h"
 
 namespace kav {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "shell/console_io.h"
 
 namespace kav {

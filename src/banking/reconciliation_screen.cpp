@@ -1,15 +1,18 @@
 #include "banking/reconciliation_screen.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "banking/item_text.h"
 #include "ledger/formatting.h"
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/strval.h"
-#include "platform/text.h"
-#include "platform/transaction.h"
+#include "platform/values/error.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/picture.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
+#include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -21,6 +24,9 @@ namespace {
 
 constexpr std::string_view kStatementPicture = "99999999.99";
 constexpr int kStatementCol = 66;
+constexpr std::string_view kDepositWord = "DEPOSITS";
+constexpr std::string_view kDebitWord = "DIRECT DEBIT";
+constexpr size_t kViewWidth = 10;  // " UNPRSNTD ", " PRESENTED" or blanks
 
 }  // namespace
 
@@ -96,15 +102,27 @@ ItemTable BankReconciliation::Kind() const {
 }
 
 std::string BankReconciliation::ModeWord() const {
-  if (MODE == "D") return "DEPOSITS";
-  if (MODE == "B") return "DIRECT DEBIT";
+  if (MODE == "D") return std::string(kDepositWord);
+  if (MODE == "B") return std::string(kDebitWord);
   return UpperCp437(s_.CHK_ID) + "S";
 }
 
+// Padded to the longest of the texts: each one written at 17,57 covers
+// every letter a longer one left there.
 std::string BankReconciliation::ModeText() const {
-  if (SUBMODE == "U") return ModeWord() + " UNPRSNTD ";
-  if (SUBMODE == "P") return ModeWord() + " PRESENTED";
-  return ModeWord() + std::string(10, ' ');
+  std::string text = ModeWord();
+  if (SUBMODE == "U") {
+    text += " UNPRSNTD ";
+  } else if (SUBMODE == "P") {
+    text += " PRESENTED";
+  } else {
+    text += std::string(kViewWidth, ' ');
+  }
+  const size_t cheque_word = UpperCp437(s_.CHK_ID).size() + 1;
+  const size_t longest =
+      std::max({kDepositWord.size(), kDebitWord.size(), cheque_word}) + kViewWidth;
+  text.resize(std::max(text.size(), longest), ' ');
+  return text;
 }
 
 ItemsShown BankReconciliation::Shown() const {
@@ -348,6 +366,14 @@ bool BankReconciliation::GoToFound(const std::string& key, const std::string& no
   return true;
 }
 
+void BankReconciliation::ShowRefused(const std::string& ref) {
+  BlankItemRow();
+  ClearRow(s_, 10, 19, 30);
+  SetColour(s_, s_.INFO);
+  Say(s_, 8, 20, ref);
+  SetColour(s_, s_.NORMAL);
+}
+
 void BankReconciliation::ShowCurrent() {
   if (View().current())
     ShowItem();
@@ -370,6 +396,7 @@ void BankReconciliation::CHKSEL() {
     SetColour(s_, s_.NORMAL);
     if (key == kKeyEsc) break;
     if (GoToFound(STR(THEBANK, 2) + STR(number, 6), s_.CHK_ID)) break;
+    ShowRefused(ZeroFilled(number, 6));
   }
   ShowCurrent();
 }
@@ -386,6 +413,7 @@ void BankReconciliation::DEPSEL() {
     ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) break;
     if (GoToFound(STR(THEBANK, 2) + ref, "Deposit")) break;
+    ShowRefused(ref);
   }
   ShowCurrent();
 }

@@ -19,8 +19,8 @@
 
 #include "banking/item_view.h"
 #include "ledger/line_posting.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -85,6 +85,10 @@ struct BankReconciliation {
   // Moves the view to the item of `key` ("<noun> not found" when there is
   // none) if TakesFound allows it; otherwise the view stays where it stood.
   bool GoToFound(const std::string& key, const std::string& noun);
+  // A search refused the reference typed: it stands alone on the item row,
+  // with no narration, amount, date or status of another item beside it,
+  // while the search asks again.
+  void ShowRefused(const std::string& ref);
   // The current item, or a blank item row when the view stands on none.
   void ShowCurrent();
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/money.h"
+#include "platform/values/money.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

@@ -1,8 +1,8 @@
 #include "banking/register_lines.h"
 
-#include "platform/compare.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/values/compare.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

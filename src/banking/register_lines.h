@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "ledger/formatting.h"
-#include "platform/error.h"
-#include "platform/strval.h"
+#include "platform/values/error.h"
+#include "platform/values/strval.h"
 
 namespace kav {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/data_dir.h"
-#include "platform/date.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
 
 namespace kav {
 

@@ -6,13 +6,13 @@
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
 #include "ledger/cheque_book.h"
+#include "ledger/ledger_tables.h"
 #include "ledger/line_posting.h"
 #include "ledger/periods.h"
 #include "ledger/reconciliation.h"
-#include "ledger/ledger_tables.h"
 #include "ledger/transaction_line.h"
-#include "platform/error.h"
-#include "platform/transaction.h"
+#include "platform/storage/transaction.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {
@@ -40,7 +40,7 @@ TransactionLine LineOf(const DemoBatch& b, const DemoReference& r, const DemoLin
 void ClosePeriodOn(Session& s, Date day) {
   s.TASKDATE = DTOC(day, s.date_style);
   s.CURPERIOD = WHATPER(s.cal, day);
-  const ClosedPeriod closed = ClosePeriod(s);
+  const ClosedPeriod closed = ClosePeriod(s, s.CURPERIOD);
   if (closed.refusal) throw DemoError(s.files.SYSFILE, closed.refusal.message);
 }
 
@@ -77,7 +77,8 @@ PostingSink::PostingSink(Session& s)
 
 void PostingSink::Batch(const DemoBatch& b) {
   s_.TASKDATE = DTOC(b.BATDATE, s_.date_style);
-  if (const Refusal why = CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE)) {
+  if (const Refusal why =
+          CreateBatch(s_, batch_.batches, b.BATID, b.BATTYPE, b.BATDATE, s_.CHK_ID)) {
     throw DemoError(s_.files.BATFILE, why.message);
   }
   for (const DemoReference& r : b.refs) {
@@ -171,15 +172,23 @@ void BulkSink::Batch(const DemoBatch& b) {
     for (const DemoLine& l : r.lines) {
       const TransactionLine line = LineOf(b, r, l);
       line.AppendTo(*history_);
-      auto codes = codes_.find(l.TRNACC);
-      if (codes == codes_.end()) codes = codes_.emplace(l.TRNACC, BalanceCodes(l.TRNACC)).first;
-      for (const std::string& code : codes->second) moved_[code] += l.TRNAMT;
-      const auto bank = BankEffectOf(line);
-      if (!bank) continue;
-      if (bank->moves_total) banks_[bank->bank][bank->items] += l.TRNAMT;
-      AppendReconciliationItem(bank->items == ItemTable::kCheques ? *cheques_ : *deposits_, line);
+      PostLine(*this, line);
     }
   }
+}
+
+bool BulkSink::MoveChart(const std::string& code, Money amount) {
+  // A missing record is found when the sums are written (WriteBalances).
+  moved_[code] += amount;
+  return true;
+}
+
+void BulkSink::MoveBankTotal(int bank, ItemTable items, Money amount) {
+  banks_[bank][items] += amount;
+}
+
+void BulkSink::AppendItem(ItemTable items, const TransactionLine& line) {
+  AppendReconciliationItem(items == ItemTable::kCheques ? *cheques_ : *deposits_, line);
 }
 
 void BulkSink::WriteBalances() {

@@ -13,10 +13,10 @@
 
 #include "demo/demo_history.h"
 #include "entry/batch_register.h"
-#include "entry/posting.h"
 #include "ledger/cheque_book.h"
 #include "ledger/line_posting.h"
-#include "platform/dbf_table.h"
+#include "ledger/posting.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -59,7 +59,7 @@ class PostingSink : public DemoSink {
 // summed in memory and written at each end of period, the cheque maps at
 // Finish, which also rebuilds the indexes left out while appending.
 // Throws KavError for a batch that is not posted.
-class BulkSink : public DemoSink {
+class BulkSink : public DemoSink, private PostingTarget {
  public:
   explicit BulkSink(Session& s);
   void Batch(const DemoBatch& b) override;
@@ -73,10 +73,13 @@ class BulkSink : public DemoSink {
   };
   void MarkCheque(int bank, int number);
   void WriteBalances();
+  // Each line goes through PostLine like a posted one, into these sums.
+  bool MoveChart(const std::string& code, Money amount) override;
+  void MoveBankTotal(int bank, ItemTable items, Money amount) override;
+  void AppendItem(ItemTable items, const TransactionLine& line) override;
 
   Session& s_;
   std::optional<Table> history_, batches_, cheques_, deposits_;
-  std::unordered_map<std::string, std::vector<std::string>> codes_;  // TRNACC -> BalanceCodes
   std::unordered_map<std::string, Money> moved_;  // chart code -> change not yet written
   // bank -> unpresented totals' change not yet written
   std::unordered_map<int, std::map<ItemTable, Money>> banks_;

@@ -14,10 +14,10 @@
 #include "demo/demo_chart_size.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
-#include "platform/data_dir.h"
-#include "platform/data_dir_lock.h"
-#include "platform/reader_lock.h"
-#include "platform/error.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/data_dir_lock.h"
+#include "platform/storage/reader_lock.h"
+#include "platform/values/error.h"
 #include "shell/password_hash.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "ledger/system_record.h"
 #include "ledger/transaction_line.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/text.h"
-#include "platform/transaction.h"
+#include "platform/storage/transaction.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
@@ -15,58 +15,6 @@
 #include "shell/screen_rows.h"
 
 namespace kav {
-namespace {
-
-RecordPredicate OfBatch(int BATCHID) {
-  return [BATCHID](const Table& t) { return t.Int("TRNBATCHID") == BATCHID; };
-}
-
-// `e` in at most 79 columns, the line the program ends with: the bytes the
-// field held go first, as its record and field name it already.
-KavError InMessageWidth(const KavError& e) {
-  constexpr size_t kWidth = 79;
-  const std::string line = e.what();
-  if (line.size() <= kWidth) return e;
-  const size_t around = line.size() - e.detail().size();  // the kind and the file
-  std::string detail = e.detail();
-  const size_t held = detail.rfind(" (\"");
-  if (held != std::string::npos) detail.resize(held);
-  if (around + detail.size() > kWidth) detail.resize(kWidth > around ? kWidth - around : 0);
-  return KavError(e.kind(), e.file(), detail);
-}
-
-// The batch screen's words for batch BATCHID of `batches` when it no longer
-// takes lines: closed, or posted (which a batch is only once closed). Throws
-// KavError when the batch does not exist.
-Refusal NotOpen(const Session& s, Table& batches, int BATCHID) {
-  if (!batches.Seek(static_cast<double>(BATCHID))) {
-    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
-                   "batch " + std::to_string(BATCHID) + " does not exist");
-  }
-  if (batches.Bool("BATCLOSED") || batches.Bool("BATPOST")) {
-    return Refusal("Batch has been closed");
-  }
-  return {};
-}
-
-// The batch screen's words on Accept for a number BATFILE already holds, which
-// can then not be made a new batch of type BTYPE: a batch of another type, a
-// closed one, or one that is open.
-Refusal InUse(const Session& s, const Table& batches, std::string_view BTYPE) {
-  if (batches.Str("BATTYPE") != Padded(BTYPE, 1)) return Refusal(NotOfTypeMessage(s, BTYPE));
-  if (batches.Bool("BATCLOSED")) return Refusal("Batch closed");
-  return Refusal("Batch number in use");
-}
-
-}  // namespace
-
-std::string NotOfTypeMessage(const Session& s, std::string_view type) {
-  if (type == "C") return "Not a " + s.CHK_ID + " requisitions batch";
-  if (type == "D") return "Not a deposit batch";
-  if (type == "P") return "Not a petty cash batch";
-  return "Not a journal entry batch";
-}
-
 BatchTables BatchTables::Open(Session& s) {
   const FileNames& f = s.files;
   return BatchTables{Table::Open(s.dir, f.ACCFILE, {f.ACCFILE}),
@@ -232,7 +180,7 @@ bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
   ERRLST(s, "New batch");
   try {
     const Date BATDATE = CTOD(BATCHDATE, s.date_style);
-    if (const Refusal why = CreateBatch(s, t.batches, BATCHID, BTYPE, BATDATE)) {
+    if (const Refusal why = CreateBatch(s, t.batches, BATCHID, BTYPE, BATDATE, s.CHK_ID)) {
       ERRLST(s, why.message);
       return false;
     }
@@ -243,7 +191,7 @@ bool BatchScreen::CREATEBAT(std::string_view BTYPE) {
   return true;
 }
 
-void BatchScreen::BTYPERR() { ERRLST(s, NotOfTypeMessage(s, MASTERTYPE)); }
+void BatchScreen::BTYPERR() { ERRLST(s, NotOfTypeMessage(s.CHK_ID, MASTERTYPE)); }
 
 void BatchScreen::BATQUIT() {
   if (BATCHID == 0 || s.ACTION != "W") return;
@@ -266,61 +214,7 @@ void BatchScreen::BATQUIT() {
   }
 }
 
-// ---- Changes of several tables ----------------------------------------------
-
-Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE, Date BATDATE) {
-  Table system = Table::Open(s.dir, s.files.SYSFILE);
-  // Checked once the change has begun: the screen looked before creating.
-  Transaction change(s.dir);
-  if (Refusal damage = DamageNotice({&batches, &system})) return damage;
-  if (batches.Seek(static_cast<double>(BATCHID))) return InUse(s, batches, BTYPE);
-  if (!LocateSystemRecord(system, s.PROJID)) {
-    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
-  }
-  system.SetInt("SYSUNPOST", system.Int("SYSUNPOST") + 1);
-  batches.AppendBlank();
-  batches.SetInt("BATID", BATCHID);
-  batches.SetDate("BATDATE", BATDATE);
-  batches.SetStr("BATTYPE", BTYPE);
-  batches.SetBool("BATPOST", false);
-  batches.SetBool("BATCLOSED", false);
-  change.Commit();
-  return {};
-}
-
-Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID) {
-  Table history = Table::Open(s.dir, s.files.TRNFILE);
-  // Checked once the change has begun: the screen asked before its question.
-  Transaction change(s.dir);
-  if (Refusal damage = DamageNotice({&batches, &lines, &history})) return damage;
-  if (Refusal why = NotOpen(s, batches, BATCHID)) return why;
-  batches.SetBool("BATCLOSED", true);
-  history.AppendFrom(lines, OfBatch(BATCHID));
-  lines.DeleteFor(OfBatch(BATCHID));
-  lines.Pack();
-  change.Commit();
-  return {};
-}
-
 // ---- The work table of a reference -------------------------------------------
-
-void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
-                   std::optional<Table>& work) {
-  work.reset();
-  const std::string key = Padded(ref, 6);
-  try {
-    lines.CopyTo(s.work_dir, kWorkLines, [BATCHID, &key](const Table& t) {
-      if (t.Int("TRNBATCHID") != BATCHID || t.Str("TRNREF") != key) return false;
-      // Read whole here, so that a damaged line is named where the user's
-      // data is, not in the work table read later.
-      TransactionLine::Read(t);
-      return true;
-    });
-  } catch (const KavError& e) {
-    throw InMessageWidth(e);
-  }
-  work.emplace(Table::Open(s.work_dir, kWorkLines));
-}
 
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
                           std::string_view ref, Money TOTALAMT, bool CHANGED,
@@ -333,27 +227,10 @@ SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, 
     // that a reference stored unbalanced by another program is never
     // rewritten unbalanced.
     if (CHANGED && TOTALAMT.IsZero() && work->Sum("TRNAMT").IsZero()) {
-      const std::string key = Padded(ref, 6);
-      auto of_reference = [BATCHID, &key](const Table& t) {
-        return t.Int("TRNBATCHID") == BATCHID && t.Str("TRNREF") == key;
-      };
-      Table batches = Table::Open(s.dir, s.files.BATFILE, {s.files.BATFILE});
-      // Checked once the change has begun: the batch was open when the screen
-      // accepted it, but may have been closed or posted since.
-      Transaction change(s.dir);
-      std::vector<const Table*> reads{&lines, &batches};
-      reads.insert(reads.end(), also_reads.begin(), also_reads.end());
-      if (ReportDamage(s, reads)) {
-        outcome = SaveOutcome::kFailed;
-      } else if (const Refusal why = NotOpen(s, batches, BATCHID)) {
+      if (const Refusal why = ReplaceReference(s, lines, *work, BATCHID, ref, also, also_reads)) {
         ERRLST(s, why.message);
         outcome = SaveOutcome::kFailed;
       } else {
-        lines.DeleteFor(of_reference);
-        lines.Pack();
-        lines.AppendFrom(*work);
-        if (also) also();
-        change.Commit();
         outcome = SaveOutcome::kStored;
       }
     }

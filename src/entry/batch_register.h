@@ -1,22 +1,8 @@
 // The batch register: the batch screen the four entry menus share (Accept,
-// Modify or Quit on a numbered batch), the batch remembered per type in
-// BKYFILE, and the changes that move a batch and its lines through their life:
-// created (open, lines in ATNFILE), closed (lines in TRNFILE), then posted.
-//
-// Invariants, and the one function that keeps each:
-//  - a batch is created whole: its BATFILE record and SYSUNPOST + 1 are one
-//    change (CreateBatch);
-//  - a closed batch has no line left in ATNFILE and all of them in TRNFILE:
-//    BATCLOSED, the copy and the removal are one change, made only while the
-//    batch is still open when that change begins (CloseBatch);
-//  - a reference in ATNFILE always adds up to zero: its lines are replaced
-//    only from a changed, balanced TEMPTRN, in one change (SaveReference);
-//  - no batch is made and no line moved or replaced in a damaged table
-//    (CreateBatch, CloseBatch, SaveReference, through DamageNotice);
-//  - a line of ATNFILE that does not read is named by its own table and
-//    record, never by the work table it would be copied to (LoadReference).
-// Each change runs in a kav::Transaction: a failure half-way leaves every
-// table as it was, and the screens report it on the message line.
+// Modify or Quit on a numbered batch) and the batch remembered per type in
+// BKYFILE. The changes it asks for (creating and closing a batch, replacing
+// a reference's lines) and their invariants are ledger/batches.h; the
+// screens show what those refuse on the message line.
 #pragma once
 
 #include <functional>
@@ -25,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "shell/refusal.h"
+#include "ledger/batches.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -103,49 +88,14 @@ class BatchScreen {
   Hooks hooks_;
 };
 
-// The batch screen's words for a batch not of `type` ("Not a deposit batch").
-std::string NotOfTypeMessage(const Session& s, std::string_view type);
-
-// Appends batch BATCHID (type BTYPE, dated BATDATE, open and unposted) to
-// BATFILE and adds one to SYSUNPOST of the ledger's system record, as one
-// change. Inside that change it first refuses, with nothing written, a
-// damaged table (DamageNotice) and a number BATFILE already holds: the
-// screen's words for a batch of another type (NotOfTypeMessage), "Batch
-// closed", or "Batch number in use" for an open batch of the same type.
-// Throws KavError, with nothing changed, when it cannot be written.
-Refusal CreateBatch(Session& s, Table& batches, int BATCHID, std::string_view BTYPE,
-                    Date BATDATE);
-
-// Closes batch BATCHID: sets BATCLOSED and moves its lines from `lines`
-// (ATNFILE) to TRNFILE, as one change. Inside that change it first refuses,
-// with nothing written, a damaged table (DamageNotice) and a batch already
-// closed or posted ("Batch has been closed"). Throws KavError, with nothing changed,
-// when it cannot be written or the batch does not exist.
-Refusal CloseBatch(Session& s, Table& batches, Table& lines, int BATCHID);
-
-// The work table of the one reference being edited.
-inline constexpr std::string_view kWorkLines = "TEMPTRN";
-inline constexpr std::string_view kWorkLinesFile = "temptrn.dbf";
-
-// Copies the lines of batch BATCHID whose TRNREF is `ref` (padded to 6) from
-// `lines` into a new TEMPTRN, replacing any earlier one, and opens it in
-// `work`. An empty TEMPTRN means a new reference. A line copied whose fields
-// do not read (asterisks in TRNAMT) throws KavError naming `lines` and its
-// record, in at most 79 columns.
-void LoadReference(Session& s, Table& lines, int BATCHID, std::string_view ref,
-                   std::optional<Table>& work);
-
 enum class SaveOutcome { kStored, kDiscarded, kFailed };
 
 // The save rule: when CHANGED is set and both TOTALAMT and the lines of
 // `work` add up to zero, the lines of `ref` in batch BATCHID are replaced in
-// `lines` by those of `work`, with `also` (say, marking a cheque as written
-// in `also_reads`) in the same change; otherwise nothing is written. `work`
-// is closed in every case. Inside the change it first looks at batch BATCHID
-// in BATFILE again: a batch closed or posted since the screen accepted it
-// ("Batch has been closed"), a damaged `lines`, BATFILE or `also_reads`
-// table (DamageNotice), or a failure, is reported on the message line and
-// changes nothing (kFailed).
+// `lines` by those of `work` (ReplaceReference, with `also` and `also_reads`
+// as it takes them); otherwise nothing is written. `work` is closed in every
+// case. A refusal or a failure is reported on the message line and changes
+// nothing (kFailed).
 SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, int BATCHID,
                           std::string_view ref, Money TOTALAMT, bool CHANGED,
                           const std::function<void()>& also = {},

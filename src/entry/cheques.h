@@ -10,7 +10,7 @@
 
 #include "entry/batch_register.h"
 #include "entry/deposits.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

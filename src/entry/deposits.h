@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "entry/batch_register.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

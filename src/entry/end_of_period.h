@@ -1,28 +1,12 @@
-// End of period: closes the open accounting period. Every balance is copied
-// into the period-balance table with the period's profit or loss, the banks'
-// unpresented totals are recomputed from the reconciliation items, the
-// suppliers' outstanding amounts age by one period, and the next period opens.
-//
-// Invariants, and the one function that keeps each:
-//  - a period is closed whole or not at all: the period-balance rows, the
-//    "----P&LA" row, the bank totals, the supplier ageing and the new period
-//    dates are one change (ClosePeriod, in a kav::Transaction);
-//  - a period is closed only once it has ended, with every batch posted,
-//    the open period inside the calendar and no table it reads damaged, one
-//    period per run: NotClosable is asked by ENDPERP before its questions
-//    and again by ClosePeriod inside its transaction, where nothing can
-//    change meanwhile;
-//  - the profit-and-loss figure counts every amount once and with its sign:
-//    the signed sum of the balances of detail accounts of types R, E and O,
-//    so that assets + liabilities + that figure is 0 (ClosePeriod).
+// The end-of-period screen: it backs the ledger up, then closes the open
+// period through ClosePeriod (ledger/period_close.h, where the invariants of
+// closing a period are kept), and keeps the newest of those backups.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
-#include "ledger/profit_and_loss.h"
-#include "platform/money.h"
-#include "shell/refusal.h"
+#include "ledger/period_close.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -31,40 +15,6 @@ namespace kav {
 // first, into BACKUP under this reason, and keeps the newest of those backups.
 inline constexpr std::string_view kEndOfPeriodBackupReason = "end-of-period";
 inline constexpr size_t kEndOfPeriodBackupsKept = 12;
-
-// Told the record being processed (an account code, a bank, a supplier).
-using PeriodProgress = std::function<void(std::string_view item)>;
-
-// What ClosePeriod did.
-struct [[nodiscard]] ClosedPeriod {
-  Refusal refusal;  // why nothing was closed
-  int PERIOD = 0;   // the period closed
-  Money PANDL;      // its "----P&LA" value: negative is a profit
-};
-
-// Why the open period cannot be closed on the session date (s.CURPERIOD), in
-// the screen's words and in this order: a table it reads is damaged
-// (DamageNotice); "End-of-period processing has been done already"; "Cannot
-// Close until date is in next period"; "Cannot Continue as there are
-// unposted batches". No refusal when it can be.
-Refusal NotClosable(Session& s);
-
-// Closes the open period, PERIOD = WHATPER(SYSLPDATE): one period-balance row
-// per chart record with a balance, the "----P&LA" row, BNKENDP, SUPENDP, and
-// SYSUPDATE = PEREND(PERIOD), SYSLPDATE = PEREND(PERIOD + 1), as one change.
-// Inside that change it first refuses, with nothing written, what
-// NotClosable names and an open period before the calendar ("SYSTEM DATE
-// ERROR #1 Call your rep."). Throws KavError, with every table as it was,
-// when something cannot be written.
-ClosedPeriod ClosePeriod(Session& s, const PeriodProgress& show = {});
-
-// Recomputes every bank's unpresented totals from the items not presented:
-// cheques and direct debits into BNKUNPCHK, deposits into BNKUNPDEP.
-void BNKENDP(Session& s, const PeriodProgress& show = {});
-
-// Ages every supplier's outstanding amounts by one period; column 4 keeps
-// everything four or more periods old.
-void SUPENDP(Session& s, const PeriodProgress& show = {});
 
 // The screen "END-OF-PERIOD PROCESSING": NotClosable, the warning, the two
 // questions, a backup of the data directory (none made: one line, and the

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -6,14 +6,12 @@
 
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
-#include "ledger/line_posting.h"
 #include "ledger/system_record.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/strval.h"
-#include "platform/text.h"
-#include "platform/transaction.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/error.h"
+#include "platform/values/picture.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
@@ -31,47 +29,6 @@ constexpr std::string_view kColumnHeads =
 constexpr std::string_view kColumnRule =
     "------ ---------- ------------------------- -------------------- - -----------";
 constexpr int kFirstLineRow = 9;
-
-// Positions `batches` on batch BATCHID; false at Eof when there is none.
-bool SeekBatch(Table& batches, int BATCHID) {
-  return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
-}
-
-// A bank line: the bank's unpresented total of its kind (a bank missing
-// from the list keeps no total) and the reconciliation item, which is
-// appended whether the bank exists or not.
-void PostBankLine(PostingTables& t, const PostedLine& line, const BankEffect& effect) {
-  const int bank = effect.bank;
-  if (effect.moves_total &&
-      t.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-    const std::string_view total = UnpresentedTotalField(effect.items);
-    t.banks.SetMoney(total, t.banks.Cents(total) + line.TRNAMT);
-  }
-  AppendReconciliationItem(effect.items == ItemTable::kCheques ? t.cheques : t.deposits, line);
-}
-
-// A chart balance that no longer fits ACCBAL: only on a ledger made while
-// balances were narrower. The batch is not posted; rebuilding the balances
-// with the wider fields lets it be.
-class BalanceOverflow : public KavError {
- public:
-  BalanceOverflow(const std::string& table, const std::string& code)
-      : KavError(ErrorKind::kDatabase, table, "balance of " + code + " does not fit ACCBAL"),
-        account(code) {}
-  std::string account;
-};
-
-// Adds the line to each of its chart records; returns the first one missing
-// (the records after it are left alone), or "" when all were there.
-std::string PostToChart(Table& chart, const PostedLine& line) {
-  for (const std::string& code : BalanceCodes(line.TRNACC)) {
-    if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) return code;
-    const Money balance = chart.Cents("ACCBAL") + line.TRNAMT;
-    if (!chart.Fits("ACCBAL", balance)) throw BalanceOverflow(chart.name() + ".DBF", code);
-    chart.SetMoney("ACCBAL", balance);
-  }
-  return "";
-}
 
 std::string TypeName(const Session& s, std::string_view type) {
   if (type == "D") return "Deposit";
@@ -130,66 +87,6 @@ void PrintPostingReport(Session& s, const ReportHeading& h, const std::vector<Po
 }
 
 }  // namespace
-
-PostingTables PostingTables::Open(Session& s) {
-  const FileNames& f = s.files;
-  return PostingTables{
-      Table::Open(s.dir, f.TRNFILE),
-      Table::Open(s.dir, f.ACCFILE, {f.ACCFILE}),
-      Table::Open(s.dir, f.BATFILE, {f.BATFILE}),
-      Table::Open(s.dir, f.SYSFILE),
-      Table::Open(s.dir, f.BNKFILE),
-      Table::Open(s.dir, f.BRCFILE, {f.BRCFILE}),
-      Table::Open(s.dir, f.BRDFILE, {f.BRDFILE}),
-  };
-}
-
-std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
-  std::vector<PostedLine> lines;
-  for (history.GoTop(); !history.Eof(); history.Skip()) {
-    if (history.Int("TRNBATCHID") != BATCHID) continue;
-    PostedLine line;
-    static_cast<TransactionLine&>(line) = TransactionLine::Read(history);
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-Refusal NotPostable(Table& batches, int BATCHID) {
-  if (!SeekBatch(batches, BATCHID)) return Refusal("Invalid batch number");
-  if (batches.Bool("BATPOST")) return Refusal("Batch has already been posted");
-  if (!batches.Bool("BATCLOSED")) return Refusal("Batch has not been closed");
-  return {};
-}
-
-PostOutcome PostBatch(Session& s, PostingTables& t, int BATCHID, Date BATDATEPST) {
-  // The checks are made once the change has begun, on the tables as they are
-  // now: the screen's own check may be stale by the time the user answers.
-  Transaction change(s.dir);
-  PostOutcome outcome;
-  outcome.refusal = DamageNotice(
-      {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques, &t.deposits});
-  if (!outcome.refusal) outcome.refusal = NotPostable(t.batches, BATCHID);
-  if (outcome.refusal) return outcome;
-
-  outcome.lines = ReadBatchLines(t.history, BATCHID);
-  for (PostedLine& line : outcome.lines) {
-    if (const auto bank = BankEffectOf(line)) PostBankLine(t, line, *bank);
-    line.missing = PostToChart(t.chart, line);
-  }
-  if (!SeekBatch(t.batches, BATCHID)) {
-    throw KavError(ErrorKind::kDatabase, s.files.BATFILE,
-                   "batch " + std::to_string(BATCHID) + " does not exist");
-  }
-  t.batches.SetBool("BATPOST", true);
-  t.batches.SetDate("BATDATEPST", BATDATEPST);
-  if (!LocateSystemRecord(t.system, s.PROJID)) {
-    throw KavError(ErrorKind::kDatabase, s.files.SYSFILE, "no system record for the ledger");
-  }
-  t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
-  change.Commit();
-  return outcome;
-}
 
 // ---- The screen -------------------------------------------------------------
 

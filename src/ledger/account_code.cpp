@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/compare.h"
+#include "platform/values/compare.h"
 
 namespace kav {
 

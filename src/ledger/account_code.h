@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 

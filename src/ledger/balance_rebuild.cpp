@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "ledger/account_code.h"
-#include "ledger/balance_width.h"
+#include "ledger/layout_upgrade.h"
 #include "ledger/layouts.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/money.h"
-#include "platform/strval.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/values/money.h"
+#include "platform/values/strval.h"
+#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {
@@ -74,6 +74,8 @@ std::vector<Date> ClosedPeriodEnds(const Calendar& cal, Date SYSLPDATE) {
   return ends;
 }
 
+// At most 40 columns (a record number of 8 digits, a batch of 4, a date of
+// 10), so that each note about a line fits the message line by its wording.
 std::string LineName(uint32_t recno, int64_t batch, Date date, DateStyle style) {
   return "Line " + std::to_string(recno) + " (batch " + std::to_string(batch) + ") of " +
          (date.IsEmpty() ? std::string("no date") : DTOC(date, style));
@@ -210,13 +212,11 @@ class Rebuild {
   size_t PeriodOf(Date date, uint32_t recno, int64_t batch) {
     const size_t open = static_cast<size_t>(closed()) + 1;
     if (date.IsEmpty() || date < cal_.FIRSTDATE) {
-      Note(LineName(recno, batch, date, style_) +
-           " is before the first period: counted from period 1");
+      Note(LineName(recno, batch, date, style_) + ": before the calendar, from period 1 on");
       return closed() >= 1 ? 1 : open;
     }
     if (date > SYSLPDATE_) {
-      Note(LineName(recno, batch, date, style_) +
-           " is after the open period: in the balances only");
+      Note(LineName(recno, batch, date, style_) + ": after the open period, balances only");
       return open;
     }
     return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), date) - ends_.begin()) +
@@ -283,10 +283,27 @@ SystemRecord ReadSystemRecord(const DataDir& dir, const FileNames& files, int PR
   return SystemRecord::Read(system);
 }
 
+// Refuses a table of the rebuild that shows damage: a count that hides
+// records would leave their lines or batches out of every balance.
+void RefuseDamage(const DataDir& dir, const FileNames& files) {
+  for (const std::string& name : RebuildReads(files)) {
+    if (!dir.Exists(name, ".DBF")) continue;
+    const Table t = Table::Open(dir, name);
+    if (!t.Problems().empty()) {
+      throw KavError(ErrorKind::kDatabase, name + ".DBF", "damaged: " + t.Problems().front());
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> RebuildReads(const FileNames& files) {
+  return {files.SYSFILE, files.ACCFILE, files.BUDFILE, files.ABLFILE, files.BATFILE, files.TRNFILE};
+}
 
 RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, const Calendar& cal,
                                 int PROJID, DateStyle style, const RebuildProgress& progress) {
+  RefuseDamage(dir, files);
   const Date SYSLPDATE = ReadSystemRecord(dir, files, PROJID).SYSLPDATE;
   // Without a calendar every period row would be lost: refuse rather than guess.
   if (cal.FIRSTDATE.IsEmpty() || SYSLPDATE.IsEmpty() || SYSLPDATE < cal.FIRSTDATE) {
@@ -297,7 +314,7 @@ RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, cons
   Rebuild rebuild(cal, SYSLPDATE, style, progress, done);
 
   Transaction change(dir);
-  done.widened = WidenBalanceFields(dir, files);
+  done.widened = BringLayoutsUpToDate(dir, files);
   Table chart = Table::Open(dir, files.ACCFILE, {files.ACCFILE});
   rebuild.ReadChart(chart);
   {

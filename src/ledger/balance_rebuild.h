@@ -14,7 +14,9 @@
 //  - the open period has no period-balance rows (RebuildBalances);
 //  - the history is read once, whatever the number of periods, and a table
 //    whose figures are already right is not written (RebuildBalances);
-//  - the whole rebuild is one change (RebuildBalances, in a kav::Transaction).
+//  - the whole rebuild is one change (RebuildBalances, in a kav::Transaction);
+//  - nothing is worked out from a damaged table (RebuildBalances refuses one
+//    of RebuildReads that lists damage before it writes anything).
 #pragma once
 
 #include <functional>
@@ -24,8 +26,8 @@
 
 #include "ledger/file_set.h"
 #include "ledger/periods.h"
-#include "platform/data_dir.h"
-#include "platform/date.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
 
 namespace kav {
 
@@ -50,17 +52,22 @@ struct RebuiltBalances {
   static constexpr size_t kMaxKeptNotes = 1000;
 };
 
+// The tables the rebuild reads, the system table first: each must open sound
+// for the rebuild to start.
+std::vector<std::string> RebuildReads(const FileNames& files);
+
 // Works out ACCBAL of every record of ACCFILE and the rows of ABLFILE from
 // the lines of TRNFILE whose batch is posted, for the ledger whose system
 // record is `PROJID` and whose calendar is `cal`, and writes them, as one
 // change that first gives a ledger of narrow balance fields the wide ones
-// (WidenBalanceFields). Lines whose batch is not in BATFILE are left out,
+// (BringLayoutsUpToDate). Lines whose batch is not in BATFILE are left out,
 // and a line whose account, sub-heading or heading is missing stops there,
 // each with a note; so is every line counted outside its own period, its
 // date in `style`. Throws KavError, with every table as it was, when a
-// table cannot be read or written or the ledger has no system record.
+// table cannot be read or written, when one of RebuildReads lists damage
+// (Table::Problems: records its count hides or lacks), or when the ledger
+// has no system record.
 RebuiltBalances RebuildBalances(const DataDir& dir, const FileNames& files, const Calendar& cal,
-                                int PROJID, DateStyle style,
-                                const RebuildProgress& progress = {});
+                                int PROJID, DateStyle style, const RebuildProgress& progress = {});
 
 }  // namespace kav

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

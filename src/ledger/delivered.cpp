@@ -9,11 +9,11 @@
 
 #include "ledger/file_set.h"
 #include "ledger/layouts.h"
-#include "platform/check_result.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/text.h"
+#include "platform/values/check_result.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/money.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

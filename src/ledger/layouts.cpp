@@ -3,10 +3,10 @@
 #include <array>
 #include <cctype>
 
-#include "platform/error.h"
-#include "platform/record_layout.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/values/error.h"
+#include "platform/storage/record_layout.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/field.h"
+#include "platform/storage/field.h"
 
 namespace kav {
 

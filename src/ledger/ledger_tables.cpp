@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 

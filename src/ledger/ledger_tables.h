@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ledger/file_set.h"
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 

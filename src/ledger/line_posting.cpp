@@ -1,5 +1,7 @@
 #include "ledger/line_posting.h"
 
+#include "ledger/account_code.h"
+
 namespace kav {
 
 std::string_view UnpresentedTotalField(ItemTable table) {
@@ -21,6 +23,21 @@ void AppendReconciliationItem(Table& items, const TransactionLine& line) {
   items.SetDate("BRFDATE", line.TRNDATE);
   items.SetMoney("BRFAMT", line.TRNAMT);
   items.SetBool("BRFPRESENT", false);
+}
+
+std::string PostToChart(PostingTarget& to, const TransactionLine& line) {
+  for (const std::string& code : BalanceCodes(line.TRNACC)) {
+    if (!to.MoveChart(code, line.TRNAMT)) return code;
+  }
+  return "";
+}
+
+std::string PostLine(PostingTarget& to, const TransactionLine& line) {
+  if (const auto bank = BankEffectOf(line)) {
+    if (bank->moves_total) to.MoveBankTotal(bank->bank, bank->items, line.TRNAMT);
+    to.AppendItem(bank->items, line);
+  }
+  return PostToChart(to, line);
 }
 
 }  // namespace kav

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/date.h"
+#include "platform/values/date.h"
 
 namespace kav {
 

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "ledger/line_posting.h"
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

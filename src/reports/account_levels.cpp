@@ -3,7 +3,7 @@
 // the heading's total beside its last sub-heading, a total per reporting
 // level, the grand total.
 #include "ledger/account_code.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "reports/chart_selection.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"

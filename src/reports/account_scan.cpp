@@ -5,9 +5,9 @@
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "reports/level_groups.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
@@ -117,8 +117,8 @@ class ScanPrinter {
       Say(s_, L, 0, EXPACC(a.ACCNUMBER));
       Say(s_, L, 12, a.ACCDESCRIP);
       SayPic(s_, L, kAmountCol, AMT, kAmountPicture);
-      LevelRow row{"account", a.ACCREPLVL, EXPACC(a.ACCNUMBER), a.ACCDESCRIP, RowAmount(AMT), "",
-                   ""};
+      LevelRow row{"account", a.ACCREPLVL, EXPACC(a.ACCNUMBER), a.ACCDESCRIP, RowAmount(AMT),
+                   "",        ""};
       ACCTOTAL_ += AMT;
       LASTACC = a.ACCNUMBER;
       if (next != nullptr) {
@@ -150,7 +150,8 @@ class ScanPrinter {
         ++L;
         const std::string caption = LevelCaption(levels_, a.ACCREPLVL, " ");
         PrintTotal(s_, L, kHeadingCol, caption, LEVELTOTAL_);
-        PrintLevelRow(s_, {"level-total", a.ACCREPLVL, "", caption, RowAmount(LEVELTOTAL_), "", ""});
+        PrintLevelRow(s_,
+                      {"level-total", a.ACCREPLVL, "", caption, RowAmount(LEVELTOTAL_), "", ""});
         L += 3;
         GRANDTOTAL_ += LEVELTOTAL_;
         LEVELTOTAL_ = Money();
@@ -158,6 +159,9 @@ class ScanPrinter {
       }
     }
     if (!PRTIT_) return;  // nothing selected: no page, no form feed
+    // The grand total takes the page test as every line does: on a full page
+    // it goes to a new one, under its title, rather than past the page end.
+    if (pages_.Full()) NewPage();
     ++L;
     PrintGrandTotal(s_, L, kHeadingCol, GRANDTOTAL_);
     Eject(s_);
@@ -189,8 +193,8 @@ class ScanPrinter {
     const std::string& k = s_.PBLK;
     Say(s_, 4, 0,
         "Match " + b + p_.MATCH + k + " : Period " + b + DTOC(p_.SDATE, s_.date_style) + k +
-            " to " + b + DTOC(p_.FDATE, s_.date_style) + k + "  : Accts " + b +
-            EXPACC(p_.SNUM) + k + " to " + b + EXPACC(p_.FNUM) + k);
+            " to " + b + DTOC(p_.FDATE, s_.date_style) + k + "  : Accts " + b + EXPACC(p_.SNUM) +
+            k + " to " + b + EXPACC(p_.FNUM) + k);
     PrintAccountHeads(s_);
     ++pages_.PAGE;
     pages_.LINE = 9;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ledger/periods.h"
-#include "platform/date.h"
+#include "platform/values/date.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

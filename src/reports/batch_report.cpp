@@ -2,9 +2,9 @@
 
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
-#include "platform/dbf_table.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"
 #include "shell/report_print.h"

@@ -1,7 +1,7 @@
 #include "reports/chart_report.h"
 
 #include "ledger/account_code.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "reports/chart_selection.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"

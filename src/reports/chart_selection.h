@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -2,7 +2,7 @@
 // with its balance, the heading's total beside its last sub-heading, a total
 // per reporting level, the grand total.
 #include "ledger/account_code.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
 #include "shell/console_io.h"

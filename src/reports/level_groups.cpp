@@ -1,6 +1,6 @@
 #include "reports/level_groups.h"
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/report_print.h"
 #include "shell/report_rows.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dbf_table.h"
-#include "platform/money.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

@@ -1,13 +1,16 @@
 #include "reports/profit_and_loss_report.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
@@ -31,6 +34,7 @@ namespace {
 
 constexpr int kAmountCol = 51;
 constexpr int kLabelCol = 33;  // the 17-character labels end at the currency symbol, column 50
+constexpr int kCarriedForwardRows = 3;  // rule, "Total Carried forward", rule
 constexpr std::string_view kWorkTable = "TEMP";
 
 // The appropriation of the last closed period: end of period stores each
@@ -38,8 +42,7 @@ constexpr std::string_view kWorkTable = "TEMP";
 // period is the one SYSUPDATE ends, whatever the session date.
 Money Appropriation(Session& s, Table& balances) {
   Table system = Table::Open(s.dir, s.SYSFILE);
-  const Date closed_to =
-      LocateSystemRecord(system, s.PROJID) ? system.DateOf("SYSUPDATE") : Date();
+  const Date closed_to = LocateSystemRecord(system, s.PROJID) ? system.DateOf("SYSUPDATE") : Date();
   const int period = WHATPER(s.cal, closed_to);
   if (!balances.Seek(std::string(kProfitAndLossCode) + STR(period, 3, 0))) return Money();
   return balances.Cents("ABLV");
@@ -52,8 +55,7 @@ class Statements {
         p_(p),
         PAGED_(paged),
         work_(Table::Open(s.work_dir, kWorkTable)),
-        chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})),
-        balances_(Table::Open(s.dir, s.files.ABLFILE, {s.files.ABLFILE})) {}
+        chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {}
 
   // The three sections hold the detail accounts of types R, E and O: the
   // records CountsInProfit admits, so the net profit of the whole chart is
@@ -71,8 +73,8 @@ class Statements {
     Begin("BALANCE SHEET");
     t_.ASSETS = Section("ASSETS    ", "A", true);
     t_.LIABILITIE = Section("LIABLILIES", "L", false);
-    LINE_ += 2;
-    t_.PANDL = Appropriation(s_, balances_);
+    BlankRows(2);
+    t_.PANDL = Appropriation(s_, Balances());
     SKIPLINE();
     Rule(LINE_);
     Label(LINE_ + 1, "        P&L Appn ", t_.PANDL);
@@ -133,6 +135,24 @@ class Statements {
     RowOut(s_, {"result", std::string(PHEAD_), "", "", RowText(label), RowAmount(amount)});
   }
 
+  // `rows` blank rows, as far as the page has room for them and for the
+  // three rows of a total carried forward by the next SKIPLINE: two blank
+  // rows after a section total at the foot of the page would otherwise push
+  // the carried-forward lines past the page end.
+  void BlankRows(int rows) {
+    const int last = s_.PAGELEN - kCarriedForwardRows - 1;
+    LINE_ = std::max(LINE_, std::min(LINE_ + rows, last));
+  }
+
+  int Threshold() const { return s_.PAGELEN - kProfitAndLossSpec.break_margin; }
+
+  // ABLFILE by account and period, opened when the balance sheet first needs
+  // its appropriation: a profit and loss statement alone does not read it.
+  Table& Balances() {
+    if (!balances_) balances_.emplace(Table::Open(s_.dir, s_.files.ABLFILE, {s_.files.ABLFILE}));
+    return *balances_;
+  }
+
   void Rule(int row) { Say(s_, row, kAmountCol, kAmountRule); }
 
   void Label(int row, std::string_view label, Money amount) {
@@ -183,7 +203,7 @@ class Statements {
 
   void SKIPLINE() {
     ++LINE_;
-    if (LINE_ <= s_.PAGELEN - kProfitAndLossSpec.break_margin) return;
+    if (LINE_ <= Threshold()) return;
     if (SUBTOTAL_) {
       Rule(LINE_);
       Say(s_, LINE_ + 1, 17, std::string(SECTION_) + " Total Carried forward " + s_.PDOLLAR);
@@ -208,9 +228,9 @@ class Statements {
   Session& s_;
   const ReportParams& p_;
   bool PAGED_;
-  Table work_;      // TEMP: the selected accounts by type and number
-  Table chart_;     // ACCFILE by account number, for the captions
-  Table balances_;  // ABLFILE by account and period
+  Table work_;                     // TEMP: the selected accounts by type and number
+  Table chart_;                    // ACCFILE by account number, for the captions
+  std::optional<Table> balances_;  // ABLFILE, once the balance sheet reads it
   ProfitAndLossTotals t_;
   std::string_view PHEAD_;
   std::string_view SECTION_;

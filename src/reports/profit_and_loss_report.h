@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/money.h"
+#include "platform/values/money.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

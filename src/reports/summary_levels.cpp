@@ -1,7 +1,7 @@
 // The accounts summary report (D): one line per heading with its balance,
 // a total per reporting level, the grand total.
 #include "ledger/account_code.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
 #include "shell/console_io.h"

@@ -1,9 +1,9 @@
 #include "reports/trial_balance.h"
 
 #include "ledger/account_code.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "reports/chart_selection.h"
 #include "shell/console_io.h"
 #include "shell/report_page.h"

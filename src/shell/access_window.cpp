@@ -2,7 +2,7 @@
 
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/frame.h"
 
 namespace kav {

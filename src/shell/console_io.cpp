@@ -1,6 +1,6 @@
 #include "shell/console_io.h"
 
-#include "platform/picture.h"
+#include "platform/values/picture.h"
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/printout_folder.h"

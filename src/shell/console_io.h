@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "platform/form.h"
-#include "platform/money.h"
+#include "platform/terminal/form.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

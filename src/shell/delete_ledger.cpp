@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ledger/file_set.h"
-#include "platform/backup.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/backup.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 #include "shell/access_window.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"

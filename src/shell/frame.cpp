@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "shell/native_console.h"
 #include "shell/screen_rows.h"
 

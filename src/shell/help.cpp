@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"

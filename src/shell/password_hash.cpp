@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/error.h"
-#include "platform/text.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

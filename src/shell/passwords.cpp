@@ -1,8 +1,8 @@
 #include "shell/passwords.h"
 
 #include "ledger/system_record.h"
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/text.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/password_hash.h"

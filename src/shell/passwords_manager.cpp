@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ledger/system_record.h"
-#include "platform/keys.h"
-#include "platform/strval.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
 #include "shell/console_io.h"
 #include "shell/delete_ledger.h"
 #include "shell/frame.h"

@@ -2,7 +2,7 @@
 // screen when the report ends, even when it stops on an error.
 #pragma once
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "shell/console_io.h"
 #include "shell/session.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "platform/printout_text.h"
+#include "platform/printing/printout_text.h"
 #include "shell/report_page.h"
 
 namespace kav {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/keys.h"
-#include "platform/printout_text.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/printing/printout_text.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/help.h"
 #include "shell/screen_rows.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/help.h"

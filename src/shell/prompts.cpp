@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/help.h"

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/edit_mask.h"
-#include "platform/text.h"
+#include "platform/terminal/edit_mask.h"
+#include "platform/values/text.h"
 #include "shell/screen_rows.h"
 
 namespace kav {

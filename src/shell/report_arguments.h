@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "platform/values/refusal.h"
 #include "shell/report_frame.h"
 #include "shell/session.h"
 

@@ -5,8 +5,8 @@
 
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
-#include "platform/error.h"
-#include "platform/keys.h"
+#include "platform/values/error.h"
+#include "platform/terminal/keys.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"

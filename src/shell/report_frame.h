@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/form_binding.h"
+#include "platform/values/date.h"
+#include "platform/terminal/form_binding.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/keys.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"

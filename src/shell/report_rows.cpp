@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/text.h"
+#include "platform/values/cp437.h"
+#include "platform/values/text.h"
 
 namespace kav {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -1,8 +1,7 @@
 #include "shell/session.h"
 
-#include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 
 #include <stdlib.h>
 
@@ -13,14 +12,11 @@ namespace kav {
 
 Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
                  std::unique_ptr<Clock> clock_in)
-    : dir(std::move(data_dir)),
-      work_dir(dir.root()),
+    : Books(std::move(data_dir)),
       console(std::move(console_in)),
       clock(std::move(clock_in)),
       keyboard(screen, *console),
       printer(dir.Resolve("PRINTOUT")) {
-  // A missing or damaged index of the ledger is built again from its key.
-  dir.KnowIndexKeys(&PermanentIndexKey);
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (!ec) text_dirs.push_back(cwd);
@@ -30,8 +26,6 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
     user_printout_root = std::filesystem::path(home) / ".local/share/kav/PRINTOUT";
   }
   TASKDATE = DTOC(clock->Today(), date_style);
-  files = FALIASES(PROJID);
-  accfmt = ACCFMT();
   screen.SetColour(NORMAL);
   // What the screen shows as done goes to disk before the user is kept
   // waiting, so a crash while the program waits loses nothing.

@@ -9,22 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/data_dir.h"
-#include "platform/date.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/screen.h"
-#include "ledger/account_code.h"
-#include "ledger/file_set.h"
-#include "ledger/periods.h"
+#include "platform/values/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/printing/printer.h"
+#include "platform/terminal/screen.h"
+#include "ledger/books.h"
 
 namespace kav {
 
 class ReportRows;
 
-struct Session {
+// The session is the Books of the ledger it has open (dir, work_dir, files,
+// PROJID, cal, accfmt), which the ledger layer's operations take, and all
+// that the screens add around them.
+struct Session : Books {
   // The console and the clock are owned by the session; `data_dir` is the
   // ledger's folder (the printer spools into its "PRINTOUT").
   Session(std::filesystem::path data_dir, std::unique_ptr<Console> console_in,
@@ -34,11 +35,8 @@ struct Session {
   Session& operator=(const Session&) = delete;
 
   // ---- Services ----------------------------------------------------------
-  DataDir dir;
-  // Where work tables and work indexes are made: the data directory, or a
-  // private temporary folder while the data directory cannot be written
-  // (UsePrivateWorkDir), so that looking at the ledger still works there.
-  DataDir work_dir;
+  // (dir and work_dir are the Books'; work_dir becomes a private folder
+  // through UsePrivateWorkDir.)
   std::unique_ptr<Console> console;
   std::unique_ptr<Clock> clock;
   Screen screen;
@@ -91,7 +89,6 @@ struct Session {
   // never kept; only its salted hash is stored.
   uint32_t PWORD = 0;
   std::string USEPATH;
-  int PROJID = 1;
   std::string TASKDATE;  // the session date as text in the date style
   std::string CHK_ID = "Check";
   bool READONLY = false;
@@ -108,10 +105,7 @@ struct Session {
   std::string SDOLLAR = "$";
   std::string PBLK, PRED, PGRN, PBLU, PCOM, PEXP, PBOLD, XPCOM, XPEXP, XPBOLD, PDOLLAR;
 
-  // ---- Ledger state --------------------------------------------------------
-  FileNames files;        // the 47 table names, FALIASES(PROJID): files.ACCFILE ...
-  AccountFormat accfmt;   // the account-code format, ACCFMT()
-  Calendar cal;           // FIRSTDATE, PERSIZE, PERTYPE, MAXPERIODS from the system record
+  // ---- Ledger state (and the Books') ---------------------------------------
   int CURPERIOD = 1;      // the period of the session date
 };
 

@@ -1,7 +1,7 @@
 #include "shell/session_date.h"
 
-#include "platform/keys.h"
-#include "platform/strval.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/strval.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/screen_rows.h"

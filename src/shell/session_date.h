@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/check_result.h"
-#include "platform/date.h"
+#include "platform/values/check_result.h"
+#include "platform/values/date.h"
 #include "shell/session.h"
 
 namespace kav {

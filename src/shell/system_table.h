@@ -3,7 +3,7 @@
 // the record is missing, since no screen can work without them.
 #pragma once
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
-#include "platform/money.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {

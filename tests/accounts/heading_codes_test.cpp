@@ -9,7 +9,7 @@
 
 #include "chart_fixture.h"
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 namespace {

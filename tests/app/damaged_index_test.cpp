@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "platform/dbf_table.h"
-#include "platform/index_file.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/index_file.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {

@@ -9,7 +9,7 @@
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
 #include "ledger/account_code.h"
-#include "platform/strval.h"
+#include "platform/values/strval.h"
 #include "reports/report_fixture.h"
 #include "reports/transactions_report.h"
 
@@ -92,7 +92,7 @@ TEST_F(DetailFiguresTest, AnAccountsLinesAddUpToItsPostedMovementOverTheDates) {
                {20, "10001002", "50.00"}, {20, "10001001", "-50.00"}});
   Batch(2, 1, {{28, "50000001", "99.99"}, {28, "20000001", "-99.99"}});
   s().CURPERIOD = 2;  // the session dated in February, when January may close
-  ASSERT_FALSE(ClosePeriod(s()).refusal);
+  ASSERT_FALSE(ClosePeriod(s(), s().CURPERIOD).refusal);
   Batch(3, 2, {{3, "10001001", "800.00"}, {3, "40000001", "-800.00"},
                {9, "20000001", "99.99"}, {9, "10001001", "-99.99"},
                {14, "50000001", "12.34"}, {14, "10001002", "-12.34"}});

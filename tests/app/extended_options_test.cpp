@@ -8,8 +8,8 @@
 
 #include "app/main_menu.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/password_hash.h"
 #include "support/ledger_fixture.h"
 

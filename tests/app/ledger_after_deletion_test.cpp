@@ -11,8 +11,8 @@
 
 #include "app/startup.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/delete_ledger.h"
 #include "shell/password_hash.h"
 #include "shell/terminate.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/headless_console.h"
-#include "platform/text.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/text.h"
 #include "shell/terminate.h"
 #include "support/ledger_fixture.h"
 

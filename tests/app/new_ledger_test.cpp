@@ -11,7 +11,7 @@
 #include "ledger/layouts.h"
 #include "ledger/system_record.h"
 #include "app/new_ledger.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/password_hash.h"
 #include "shell/session_fixture.h"
 #include "support/screen_change.h"

@@ -34,9 +34,9 @@
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/reconciliation.h"
-#include "platform/disk_ops.h"
-#include "platform/transaction.h"
-#include "platform/power_cut.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/storage/transaction.h"
+#include "platform/storage/power_cut.h"
 #include "support/bank_records.h"
 
 namespace kav {
@@ -266,7 +266,7 @@ TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
        [this] {
          s().CURPERIOD = 2;  // the session date in the next period
          s().TASKDATE = DTOC(PERBEGIN(s().cal, 2) + 4, s().date_style);
-         const ClosedPeriod closed = ClosePeriod(s());
+         const ClosedPeriod closed = ClosePeriod(s(), s().CURPERIOD);
          ASSERT_FALSE(closed.refusal) << closed.refusal.message;
        }},
   };

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ledger/layouts.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/environ.h"
 #include "support/ledger_fixture.h"
 
@@ -186,6 +186,18 @@ TEST_F(PrinterListTest, APrinterNumberOutsideTheListIsReadAgain) {
   EXPECT_EQ(fx_.At(7, 33, 40), "Epson ESC/P dot matrix");
   EXPECT_EQ(fx_.At(14, 17, 60), " 27  69");
   EXPECT_EQ(fx_.At(8, 17, 60), " 27 114  48");
+}
+
+// A number refused after another printer was shown blanks that printer's
+// name: the description beside the number is always the number's own.
+TEST_F(PrinterListTest, ARefusedPrinterNumberLeavesNoOtherPrintersName) {
+  fx_.Keys("E2{Enter}E9{Enter}");
+  EXPECT_FALSE(fx_.RunScreen([&] { MPRINT(s()); }));
+  EXPECT_EQ(fx_.Message(), "Invalid printer number");
+  EXPECT_EQ(fx_.At(7, 33, 40), "");
+  fx_.Keys("E2{Enter}E9{Enter}3{Enter}");
+  EXPECT_FALSE(fx_.RunScreen([&] { MPRINT(s()); }));
+  EXPECT_EQ(fx_.At(7, 33, 40), "HP LaserJet PCL");
 }
 
 TEST_F(PrinterListTest, AddingAPrinterKeepsTheRecordEvenWhenAbandoned) {

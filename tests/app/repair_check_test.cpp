@@ -4,14 +4,12 @@
 // corrected amount is written and moves the difference shown.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/repair_check.h"
 #include "app/repair_fix.h"
 #include "app/repair_fixture.h"
-#include "platform/text.h"
 
 namespace kav {
 namespace {
@@ -31,21 +29,6 @@ class RepairCheckTest : public RepairFixture {
       Line(Trn(3, "J", "J3", "50001002", M(amount), 0, "Catering"));
     }
   }
-
-  // The rows of the readable copy of the last print job, a form feed a row
-  // of its own.
-  std::vector<std::string> Printed() {
-    std::vector<std::string> rows;
-    std::string text;
-    for (char c : LastReport()) text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) {
-      if (!row.empty() && row.back() == '\r') row.pop_back();
-      row.resize(TrimRight(row).size());
-      rows.push_back(row);
-    }
-    return rows;
-  }
 };
 
 TEST_F(RepairCheckTest, PrintsTheBatchesThatDoNotAddUpToZeroAPageEach) {
@@ -53,10 +36,12 @@ TEST_F(RepairCheckTest, PrintsTheBatchesThatDoNotAddUpToZeroAPageEach) {
   const std::vector<std::string> rows = Printed();
   ASSERT_GE(rows.size(), 15u);
   EXPECT_EQ(rows[4], "Batchid     2");
-  EXPECT_EQ(rows[5], "  1 GL J 10/01/26 J2     Stock                    reel 2               "
-                     "5000-10-01      100.00");
-  EXPECT_EQ(rows[6], "  2 GL J 10/01/26 J2     Bank                                          "
-                     "1000-10-01      -99.99");
+  EXPECT_EQ(rows[5],
+            "  1 GL J 10/01/26 J2     Stock                    reel 2               "
+            "5000-10-01      100.00");
+  EXPECT_EQ(rows[6],
+            "  2 GL J 10/01/26 J2     Bank                                          "
+            "1000-10-01      -99.99");
   EXPECT_EQ(rows[7], "total        0.01");
   EXPECT_EQ(rows[8], "[form feed]");
   std::string all;
@@ -65,6 +50,20 @@ TEST_F(RepairCheckTest, PrintsTheBatchesThatDoNotAddUpToZeroAPageEach) {
   EXPECT_NE(all.find("Batchid     3"), std::string::npos);
   EXPECT_NE(all.find("  5 GL J 10/01/26 J3     Catering"), std::string::npos);
   EXPECT_NE(all.find("total        5.00"), std::string::npos);
+  EXPECT_EQ(Message(), "2 batch(es) do not add up to zero: printed");
+}
+
+// A batch record written twice (a copy made by hand, an old crash) is one
+// batch: its page is printed once and it is counted once.
+TEST_F(RepairCheckTest, ABatchWhoseRecordIsDoubledIsPrintedOnce) {
+  AddBatch(2, "J", true, true);
+  AddBatch(3, "J", true);
+  Run(DOCTRNCK, "Y{Enter}");
+  std::vector<std::string> pages;
+  for (const std::string& row : Printed()) {
+    if (row.rfind("Batchid", 0) == 0) pages.push_back(row);
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"Batchid     2", "Batchid     3"}));
   EXPECT_EQ(Message(), "2 batch(es) do not add up to zero: printed");
 }
 
@@ -107,8 +106,35 @@ TEST_F(RepairCheckTest, AHistoryThatCannotBeOpenedIsSaidNotFatal) {
 }
 
 TEST_F(RepairCheckTest, LineSixOfAFiveLineBatchIsOutOfRange) {
-  Run(DOCTRNFX, "3{Enter}6{Enter}{Esc}{Esc}");
+  Keys("3{Enter}6{Enter}");
+  EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));  // asked again
   EXPECT_EQ(Message(), "Record number out of range");
+}
+
+// What the fix screen said of one step is blanked when the screen moves on:
+// a refused batch once a batch is taken, a refused line number once a line
+// is shown, and the note on a posted batch when its lines are left.
+TEST_F(RepairCheckTest, TheFixScreenBlanksWhatItSaidWhenItMovesOn) {
+  struct Case {
+    const char* step;      // keys up to the message (the screen then waits)
+    const char* said;      // the message's beginning
+    const char* moved_on;  // the same step and the next, from the start
+  } cases[] = {
+      {"99{Enter}", "batchid not found", "99{Enter}3{Enter}"},
+      {"3{Enter}6{Enter}", "Record number out of range", "3{Enter}6{Enter}2{Enter}"},
+      // Batch 2 is posted; each run writes another amount into its line 1.
+      {"2{Enter}1{Enter}99.98{Enter}", "Posted balances are not changed",
+       "2{Enter}1{Enter}99.97{Enter}{Esc}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved_on);
+    Keys(c.step);
+    EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));
+    EXPECT_EQ(Message().rfind(c.said, 0), 0u) << Message();
+    Keys(c.moved_on);
+    EXPECT_FALSE(RunScreen([&] { DOCTRNFX(s(), "REPAIR"); }));
+    EXPECT_EQ(Message(), "");
+  }
 }
 
 TEST_F(RepairCheckTest, ACorrectedAmountIsWrittenAndTheDifferenceFollows) {

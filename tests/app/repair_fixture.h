@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 #include "entry/period_close.h"
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/text.h"
 
 namespace kav {
 
@@ -61,8 +63,10 @@ class RepairFixture : public PostingFixture, public ::testing::Test {
   std::vector<LineRow> Trading(int id, Money amount, Date date) {
     const Money cost = Money::FromCents(amount.cents() / 10);
     std::vector<LineRow> lines = {
-        Trn(id, "J", "SALE", "10001001", amount), Trn(id, "J", "SALE", "40001001", -amount),
-        Trn(id, "J", "COST", "50001002", cost),   Trn(id, "J", "COST", "10000001", -cost),
+        Trn(id, "J", "SALE", "10001001", amount),
+        Trn(id, "J", "SALE", "40001001", -amount),
+        Trn(id, "J", "COST", "50001002", cost),
+        Trn(id, "J", "COST", "10000001", -cost),
     };
     for (LineRow& l : lines) l.date = date;
     return lines;
@@ -105,6 +109,29 @@ class RepairFixture : public PostingFixture, public ::testing::Test {
     Table t = Open(table);
     const FieldDef& f = t.fields()[static_cast<size_t>(t.FieldIndex(field))];
     return {f.width, f.decimals};
+  }
+
+  // The rows of the readable copy of the last print job, a form feed a row
+  // of its own.
+  std::vector<std::string> Printed() {
+    std::vector<std::string> rows;
+    std::string text;
+    for (char c : LastReport())
+      text += c == '\f' ? std::string("\n[form feed]\n") : std::string(1, c);
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) {
+      if (!row.empty() && row.back() == '\r') row.pop_back();
+      row.resize(TrimRight(row).size());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // The rows a repair listed from row 6 on, up to the first blank one.
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> rows;
+    for (int row = 6; row <= 18 && !At(row, 1, 78).empty(); ++row) rows.push_back(At(row, 1, 78));
+    return rows;
   }
 
   // Runs a repair function with "REPAIR" on `keys`, which it must use up.

@@ -12,7 +12,7 @@
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "support/write_sweep.h"
 
 namespace kav {
@@ -45,9 +45,8 @@ class RepairRebuildTest : public RepairFixture {
 
 TEST_F(RepairRebuildTest, OnALedgerThatIsRightNoByteOfTheBalancesChanges) {
   ThreeMonths();
-  const std::vector<std::string> files = {
-      s().files.ACCFILE + ".DBF", s().files.ACCFILE + ".IDX", s().files.ABLFILE + ".DBF",
-      s().files.ABLFILE + ".IDX"};
+  const std::vector<std::string> files = {s().files.ACCFILE + ".DBF", s().files.ACCFILE + ".IDX",
+                                          s().files.ABLFILE + ".DBF", s().files.ABLFILE + ".IDX"};
   std::vector<std::string> before;
   for (const std::string& f : files) before.push_back(FileBytes(f));
   Run(DOCACC);
@@ -89,10 +88,24 @@ TEST_F(RepairRebuildTest, LinesOfUnpostedBatchesAndOfUnknownBatchesAreLeftOut) {
   Batch(2, "J", true);  // closed, not posted
   for (const LineRow& l : Trading(2, M("40.00"), kJan)) Line(l);
   Line(Trn(77, "J", "LOST", "50001001", M("5.00")));
-  Run(DOCACC);
+  Run(DOCACC, "x");  // the notes are listed until a key
   EXPECT_EQ(Balance("10001001"), M("100.00"));
   EXPECT_EQ(Balance("50001001"), Money());
-  EXPECT_EQ(Message(), "Transaction has invalid batch id    77");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Transaction has invalid batch id    77"});
+  EXPECT_EQ(Message(), "Account balances rebuilt; 1 note, listed above");
+}
+
+// More notes than the box holds: the first are listed, the last row counts
+// the rest, and the closing line counts them all.
+TEST_F(RepairRebuildTest, ManyNotesAreListedWithACountOfTheRest) {
+  for (int i = 0; i < 20; ++i) Line(Trn(70 + i, "J", "LOST", "50001001", M("5.00")));
+  Run(DOCACC, "x");
+  const std::vector<std::string> listed = Listed();
+  ASSERT_EQ(listed.size(), 13u);
+  EXPECT_EQ(listed[0], "Transaction has invalid batch id    70");
+  EXPECT_EQ(listed[11], "Transaction has invalid batch id    81");
+  EXPECT_EQ(listed[12], "... and 8 more");
+  EXPECT_EQ(Message(), "Account balances rebuilt; 20 notes, listed above");
 }
 
 TEST_F(RepairRebuildTest, AMissingRecordStopsTheLineThereWithItsCode) {
@@ -111,8 +124,9 @@ TEST_F(RepairRebuildTest, AMissingRecordStopsTheLineThereWithItsCode) {
     Batch(batch, "J", true, true);
     Line(Trn(batch, "J", "ODD", c.account, M("7.00")));
     Line(Trn(batch, "J", "ODD", "10001002", M("-7.00")));
-    Run(DOCACC);
-    EXPECT_EQ(Message(), "Missing account " + std::string(c.missing));
+    Run(DOCACC, "x");
+    ASSERT_FALSE(Listed().empty());
+    EXPECT_EQ(Listed().back(), "Missing account " + std::string(c.missing));
     if (std::string(c.account) == "60001001") {
       EXPECT_EQ(Balance(c.account), c.account_balance);
     }
@@ -129,11 +143,12 @@ TEST_F(RepairRebuildTest, ALineBeforeTheCalendarCountsFromPeriodOneAndIsNamed) {
   ClosePeriod();
   const auto rows = PeriodRows();
   Wipe();
-  Run(DOCACC);
+  Run(DOCACC, "x");
   EXPECT_EQ(PeriodRows(), rows);
   EXPECT_EQ(Balance("10001001"), M("130.00"));
-  EXPECT_EQ(Message(),
-            "Line 6 (batch 2) of 20/12/25 is before the first period: counted from period 1");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{
+                          "Line 5 (batch 2) of 20/12/25: before the calendar, from period 1 on",
+                          "Line 6 (batch 2) of 20/12/25: before the calendar, from period 1 on"}));
 }
 
 TEST_F(RepairRebuildTest, ALineAfterTheOpenPeriodCountsInTheBalancesOnly) {
@@ -146,18 +161,58 @@ TEST_F(RepairRebuildTest, ALineAfterTheOpenPeriodCountsInTheBalancesOnly) {
   const auto chart = Chart();
   const auto rows = PeriodRows();
   Wipe();
-  Run(DOCACC);
+  Run(DOCACC, "x");
   EXPECT_EQ(Chart(), chart);
   EXPECT_EQ(Balance("50001002"), M("16.00"));
   EXPECT_EQ(PeriodRows(), rows);  // period 1 only, without the March lines
-  EXPECT_EQ(Message(),
-            "Line 8 (batch 2) of 02/03/26 is after the open period: in the balances only");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{
+                          "Line 7 (batch 2) of 02/03/26: after the open period, balances only",
+                          "Line 8 (batch 2) of 02/03/26: after the open period, balances only"}));
+  EXPECT_EQ(Message(), "Account balances rebuilt; 2 notes, listed above");
   // Every such line is named, not only the last.
-  const RebuiltBalances again = RebuildBalances(s().dir, s().files, s().cal, s().PROJID,
-                                                s().date_style);
+  const RebuiltBalances again =
+      RebuildBalances(s().dir, s().files, s().cal, s().PROJID, s().date_style);
   EXPECT_EQ(again.notes_given, 2);
   EXPECT_FALSE(again.chart_changed);
   EXPECT_FALSE(again.periods_changed);
+}
+
+// The rebuild takes in period n while PEREND(n) <= SYSLPDATE + 1, so the
+// open period's last day, SYSLPDATE itself, is inside the open period: a
+// line dated then counts in the balances as posting counted it, with no note,
+// and once the period is closed, in its rows as end of period wrote them.
+// The day after the open period is past it, and named.
+TEST_F(RepairRebuildTest, ALineOnTheOpenPeriodsLastDayCountsInItAndTheDayAfterIsNamed) {
+  PostedBatch(1, Trading(1, M("100.00"), kJan));
+  ClosePeriod();  // February is open: SYSLPDATE is 28/02/26
+  PostedBatch(2, Trading(2, M("60.00"), Date::FromYmd(2026, 2, 28)));
+  const auto chart = Chart();
+  const auto rows = PeriodRows();
+  Wipe();
+  Run(DOCACC);  // with a note it would wait for a key
+  EXPECT_EQ(Message(), "Account balances rebuilt");
+  EXPECT_EQ(Chart(), chart);
+  EXPECT_EQ(PeriodRows(), rows);
+
+  ClosePeriod();  // 28/02/26 is now the last day of closed period 2
+  const auto closed = PeriodRows();
+  ASSERT_NE(closed, rows);
+  Wipe();
+  Run(DOCACC);
+  EXPECT_EQ(Message(), "Account balances rebuilt");
+  EXPECT_EQ(PeriodRows(), closed);
+
+  // March is open; 01/04/26 is the day after it.
+  std::vector<LineRow> late = Trading(3, M("20.00"), Date::FromYmd(2026, 3, 31));
+  late[3].date = Date::FromYmd(2026, 4, 1);
+  PostedBatch(3, late);
+  const auto now = Chart();
+  Wipe();
+  Run(DOCACC, "x");
+  EXPECT_EQ(Chart(), now);
+  EXPECT_EQ(PeriodRows(), closed);
+  EXPECT_EQ(Listed(), std::vector<std::string>{
+                          "Line 12 (batch 3) of 01/04/26: after the open period, balances only"});
 }
 
 TEST_F(RepairRebuildTest, AFailedRebuildLeavesEveryTableAsItWas) {

@@ -73,15 +73,16 @@ TEST_F(RepairReindexTest, ADamagedIndexAndADamagedTableArePutRight) {
   ASSERT_FALSE(Open(s().files.ACCFILE).Problems().empty());
 
   Run(DOCIDX, "x");  // the list of what was done waits for a key
-  EXPECT_EQ(At(6, 1, 78), "ACC001: record count set from " + std::to_string(accounts - 2) +
-                              " to " + std::to_string(accounts));
+  EXPECT_EQ(At(6, 1, 78), "ACC001.DBF: the header counted " + std::to_string(accounts - 2) +
+                              " of " + std::to_string(accounts) + " records: all " +
+                              std::to_string(accounts) + " kept");
   EXPECT_EQ(Message(), "1 damaged table(s) mended");
 
   Table chart = Open(s().files.ACCFILE, true);
   EXPECT_TRUE(chart.Problems().empty());
   EXPECT_EQ(chart.RecCount(), accounts);
   ASSERT_TRUE(chart.Seek("40001001"));  // the last records, found by the index
-  chart.SetMoney("ACCBAL", M("1.00"));   // and the table takes changes again
+  chart.SetMoney("ACCBAL", M("1.00"));  // and the table takes changes again
   Table batches = Open(s().files.BATFILE, true);
   EXPECT_TRUE(batches.Seek(1.0));
 }
@@ -91,7 +92,7 @@ TEST_F(RepairReindexTest, ADamagedHistoryIsMendedThoughItHasNoIndex) {
   SetHeaderCount(s().files.TRNFILE, 3);  // the batch's last line left out
   ASSERT_FALSE(Open(s().files.TRNFILE).Problems().empty());
   Run(DOCIDX, "x");
-  EXPECT_EQ(At(6, 1, 78), "TRN001: record count set from 3 to 4");
+  EXPECT_EQ(At(6, 1, 78), "TRN001.DBF: the header counted 3 of 4 records: all 4 kept");
   EXPECT_EQ(Open(s().files.TRNFILE).RecCount(), 4u);
   EXPECT_TRUE(Open(s().files.TRNFILE).Problems().empty());
 }
@@ -105,8 +106,7 @@ TEST_F(RepairReindexTest, ValuesThatCannotBeReadAreSaidAndTheIndexStillBuilt) {
   PutFileBytes(s().files.BRCFILE + ".DBF", bytes);
 
   Run(DOCIDX, "x");
-  EXPECT_EQ(At(6, 1, 78),
-            "BRC001: record 1, field BRFAMT: not a number (\"***********\")");
+  EXPECT_EQ(At(6, 1, 78), "BRC001.DBF: record 1, field BRFAMT: not a number (\"***********\")");
   EXPECT_EQ(Message(), "1 table(s) still have faults, listed above");
   Table items = Open(s().files.BRCFILE, true);
   EXPECT_TRUE(items.Seek(" 1100200"));

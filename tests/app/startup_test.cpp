@@ -13,9 +13,9 @@
 
 #include "ledger/delivered.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/password_hash.h"
 #include "shell/terminate.h"
 #include "support/ledger_fixture.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "support/bank_records.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {

@@ -29,7 +29,7 @@ TEST_F(ChequeBooksTest, ABookOf250IsAddedWithABlankMapAnd251IsRefused) {
   EXPECT_EQ(fx_.Message(), "Maximum of 250 Checks per book exceeded");
   EXPECT_EQ(s().screen.cursor_row(), 13);
   ASSERT_TRUE(Run(Book('A', 1, 1001, 1250) + "Q"));
-  EXPECT_EQ(Books(s()), (std::vector<BookRow>{{1, 1001, 1250, {}}}));
+  EXPECT_EQ(ChequeBookRows(s()), (std::vector<BookRow>{{1, 1001, 1250, {}}}));
   EXPECT_EQ(MapOf(s(), 1, 1001), std::string(250, ' '));
 }
 
@@ -44,7 +44,7 @@ TEST_F(ChequeBooksTest, ABookSharingANumberWithABookOfTheSameBankIsRefused) {
   EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already");
   // The same range for another bank, and the next range for this one.
   ASSERT_TRUE(Run(Book('A', 2, 1001, 1250) + Book('A', 1, 1251, 1500) + "Q"));
-  EXPECT_EQ(Books(s()),
+  EXPECT_EQ(ChequeBookRows(s()),
             (std::vector<BookRow>{{1, 1001, 1250, {}}, {2, 1001, 1250, {}}, {1, 1251, 1500, {}}}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(ChequeBooksTest, BadRangesAndBanksAreRefusedWithTheirMessages) {
     EXPECT_EQ(fx_.Message(), c.message) << c.keys;
     EXPECT_EQ(s().screen.cursor_row(), c.row) << c.keys;
   }
-  EXPECT_TRUE(Books(s()).empty());
+  EXPECT_TRUE(ChequeBookRows(s()).empty());
 }
 
 TEST_F(ChequeBooksTest, DeletingARangeInsideAnUnusedBookDeletesTheWholeBook) {
@@ -81,7 +81,7 @@ TEST_F(ChequeBooksTest, DeletingARangeInsideAnUnusedBookDeletesTheWholeBook) {
   PutBook(s(), 1, 1001, 1250);
   PutBook(s(), 1, 2001, 2100);
   ASSERT_TRUE(Run(Book('D', 1, 1100, 1110) + "Q"));
-  EXPECT_EQ(Books(s()), (std::vector<BookRow>{{2, 1001, 1250, {}}, {1, 2001, 2100, {}}}));
+  EXPECT_EQ(ChequeBookRows(s()), (std::vector<BookRow>{{2, 1001, 1250, {}}, {1, 2001, 2100, {}}}));
   Table chk = Table::Open(s().dir, s().files.CHKFILE);
   EXPECT_EQ(chk.RecCount(), 2u);  // packed
 }
@@ -96,7 +96,7 @@ TEST_F(ChequeBooksTest, AUsedBookOrARangeOverTwoBooksIsNotDeleted) {
   // The first book holding either end is the one judged.
   EXPECT_FALSE(Run(Book('D', 1, 1300, 1200)));
   EXPECT_EQ(fx_.Message(), "Negative number of Checks");
-  EXPECT_EQ(Books(s()).size(), 2u);
+  EXPECT_EQ(ChequeBookRows(s()).size(), 2u);
 }
 
 TEST_F(ChequeBooksTest, PgDnPastTheRangeStillChecksIt) {
@@ -106,7 +106,7 @@ TEST_F(ChequeBooksTest, PgDnPastTheRangeStillChecksIt) {
   EXPECT_FALSE(Run(Book('A', 2, 1001, 1250) + "A1{PgDn}"));
   EXPECT_EQ(fx_.Message(), "Check numbers used with this bank already");
   EXPECT_EQ(s().screen.cursor_row(), 10);
-  EXPECT_EQ(Books(s()).size(), 2u);
+  EXPECT_EQ(ChequeBookRows(s()).size(), 2u);
 }
 
 TEST_F(ChequeBooksTest, EnquireListsTheBooksOfTheBankOneByOne) {
@@ -123,7 +123,7 @@ TEST_F(ChequeBooksTest, EnquireListsTheBooksOfTheBankOneByOne) {
   EXPECT_EQ(fx_.At(13, 40, 6), "  3050");
   ASSERT_TRUE(Run("E1{Enter}Y{Enter}Y{Enter}Q"));  // after the last book the listing ends
   ASSERT_TRUE(Run("E1{Enter}{Esc}Q"));
-  EXPECT_EQ(Books(s()).size(), 3u);
+  EXPECT_EQ(ChequeBookRows(s()).size(), 3u);
 }
 
 TEST_F(ChequeBooksTest, AReadOnlyUserCanOnlyEnquire) {

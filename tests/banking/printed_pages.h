@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "shell/session.h"
 #include "support/bank_records.h"
 

@@ -6,7 +6,7 @@
 
 #include "banking/reconciliation_screen.h"
 #include "banking_fixture.h"
-#include "platform/file_store.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {
@@ -48,6 +48,7 @@ class ReconciliationScreenTest : public BankingTest {
   std::string Amount() { return Value(8, 55, 13); }
   std::string Status() { return fx_.At(10, 19, 11); }
   std::string UnpresentedCheques() { return Value(14, 30, 13); }
+  std::string UnpresentedDeposits() { return Value(15, 30, 13); }
   std::string Adjusted() { return Value(16, 30, 13); }
   std::string Discrepancy() { return Value(14, 64, 13); }
 };
@@ -101,6 +102,42 @@ TEST_F(ReconciliationScreenTest, MarkingAChequePresentedAndBackMovesTheTotalsBot
   EXPECT_EQ(Discrepancy(), "0.00");
   EXPECT_EQ(Bank(1).unpresented_cheques, -15000);
   EXPECT_EQ(PresentedFlags(s(), s().files.BRCFILE), std::vector<bool>{false});
+}
+
+// A direct debit is paid out of the bank as a cheque is: marking it moves
+// the cheques' total, on the screen and in the bank record, and never the
+// deposits'; a deposit moves the deposits' total alone.
+TEST_F(ReconciliationScreenTest, EachKindOfItemMovesItsOwnTotalAndNoOther) {
+  PutBank(s(), {3, "Production", "10001002", "", "", -15000, 50000});
+  Debit(3, "PAY01", "Pension fund", -4000);
+  Deposit(3, "DE0001", 50000);
+  struct Case {
+    const char* name;
+    const char* mode_keys;
+    const char* cheques;  // rows 14 and 15 once the item is marked presented
+    const char* deposits;
+    int64_t bank_cheques, bank_deposits;
+  };
+  for (const Case& c : {Case{"direct debit", "M33", "110.00", "-500.00", -11000, 50000},
+                        Case{"deposit", "M13", "150.00", "0.00", -15000, 0}}) {
+    SCOPED_TRACE(c.name);
+    const std::string start = std::string("3{Enter}{Enter}") + c.mode_keys + "N";
+    ASSERT_FALSE(Run(start));
+    EXPECT_EQ(UnpresentedCheques(), "150.00");
+    EXPECT_EQ(UnpresentedDeposits(), "-500.00");
+    ASSERT_FALSE(Run(start + "S"));
+    EXPECT_EQ(Status(), "Cleared");
+    EXPECT_EQ(UnpresentedCheques(), c.cheques);
+    EXPECT_EQ(UnpresentedDeposits(), c.deposits);
+    EXPECT_EQ(Bank(3).unpresented_cheques, c.bank_cheques);
+    EXPECT_EQ(Bank(3).unpresented_deposits, c.bank_deposits);
+    // Marked back, both totals are as they were.
+    ASSERT_TRUE(Run(std::string("3{Enter}{Enter}") + c.mode_keys[0] + c.mode_keys[1] + "1NSQ"));
+    EXPECT_EQ(UnpresentedCheques(), "150.00");
+    EXPECT_EQ(UnpresentedDeposits(), "-500.00");
+    EXPECT_EQ(Bank(3).unpresented_cheques, -15000);
+    EXPECT_EQ(Bank(3).unpresented_deposits, 50000);
+  }
 }
 
 TEST_F(ReconciliationScreenTest, ABankWithoutItemsHasNoneToShowOrMark) {
@@ -180,6 +217,23 @@ TEST_F(ReconciliationScreenTest, AfterModeTheFirstNextShowsTheFirstItemOfTheNewV
   EXPECT_EQ(Ref(), "DE0001");
 }
 
+// Each mode text covers the whole of the longest one at 17,57, so that a
+// shorter text never keeps the last letters of a longer one.
+TEST_F(ReconciliationScreenTest, AShorterModeTextLeavesNoLettersOfALongerOne) {
+  s().CHK_ID = "Check";
+  struct Case {
+    const char* keys;  // from the cheques' unpresented view
+    const char* text;
+  };
+  for (const Case& c : {Case{"M33M22", "CHECKS PRESENTED"}, Case{"M33M11", "DEPOSITS"},
+                        Case{"M32M23", "CHECKS UNPRSNTD"}, Case{"M13M31", "DIRECT DEBIT"},
+                        Case{"M33M21", "CHECKS"}}) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_FALSE(Run(std::string("1{Enter}{Enter}") + c.keys));
+    EXPECT_EQ(fx_.At(17, 57, 23), c.text);
+  }
+}
+
 TEST_F(ReconciliationScreenTest, ChoosingABankAgainResetsTheViewAndRereadsTheLedgerBalance) {
   Cheque(1, "  1001", -100, true);
   Cheque(1, "  1002", -200);
@@ -232,6 +286,37 @@ TEST_F(ReconciliationScreenTest, ChequeSearchFindsByNumberAndRefusesOneOutsideTh
   ASSERT_FALSE(Run(start + "M22R1001{Enter}1002{Enter}"));
   EXPECT_EQ(Ref(), "001002");
   EXPECT_EQ(Status(), "Cleared");
+}
+
+// While a search asks again after a refusal, the reference typed stands
+// alone on the item row: no narration, amount, date or status of the item
+// shown before; Esc shows that item again.
+TEST_F(ReconciliationScreenTest, ARefusedSearchLeavesNoOtherItemBesideTheTypedReference) {
+  Cheque(1, "  1001", -100);
+  Cheque(1, "  1002", -200, true);
+  Deposit(1, "DE0001", 100);
+  Deposit(1, "DE0002", 200, true);
+  struct Case {
+    const char* keys;
+    const char* message;
+    const char* row;  // row 8 from column 9
+  };
+  for (const Case& c :
+       {Case{"NR1009{Enter}", "Check not found", "  Check :    1009"},
+        Case{"NR1002{Enter}", "Check has been presented", "  Check :    1002"},
+        Case{"M13NRDE0999{Enter}", "Deposit not found", "Deposits:  DE0999"},
+        Case{"M13NRDE0002{Enter}", "Deposit has been presented", "Deposits:  DE0002"}}) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_FALSE(Run(std::string("1{Enter}{Enter}") + c.keys));
+    EXPECT_EQ(fx_.Message(), c.message);
+    EXPECT_EQ(fx_.At(8, 9, 69), c.row);
+    EXPECT_EQ(Status(), "");
+  }
+  ASSERT_FALSE(Run("1{Enter}{Enter}NR1009{Enter}{Esc}"));
+  EXPECT_EQ(Ref(), "001001");
+  EXPECT_EQ(fx_.At(8, 28, 25), "Cheque   1001");
+  EXPECT_EQ(Amount(), "-1.00");
+  EXPECT_EQ(Status(), "Unpresented");
 }
 
 TEST_F(ReconciliationScreenTest, AnItemASearchRefusesNeverBecomesTheOneMarked) {

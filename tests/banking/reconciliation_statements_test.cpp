@@ -125,6 +125,21 @@ TEST_F(StatementsTest, ABankWithoutUnpresentedItemsPrintsEverySectionWithNoughts
   EXPECT_EQ(RowsWith("TOTAL DIFFERENCE").back().substr(48), "TOTAL DIFFERENCE        0.00");
 }
 
+// Both bounds of the bank range are inside it: the first bank and the last
+// are asked for and printed, the banks just outside are not.
+TEST_F(StatementsTest, TheBankRangeHoldsItsFirstAndItsLastBank) {
+  PutBank(s(), {4, "Petty cash", "10001002", "", "", 0, 0});
+  for (auto report : {CHKRCSUM, CHKRCDET}) {
+    ClearSpool();
+    ASSERT_TRUE(Run(report, "2{Enter}3{Enter}Y{Enter}Y{Enter}{Enter}Y{Enter}{Enter}"));
+    std::vector<std::string> banks;
+    for (const std::string& row : RowsWith("Balance as per Bank Statement for ")) {
+      banks.push_back(row.substr(row.find(" for ") + 5, 2));
+    }
+    EXPECT_EQ(banks, (std::vector<std::string>{"02", "03"}));
+  }
+}
+
 TEST_F(StatementsTest, BankNumberZeroIsNeverReportedAndARangeTypedBackwardsIsTurned) {
   PutBank(s(), {0, "Not a bank", "10001001", "", "", 0, 0});
   ASSERT_FALSE(Summary("3{Enter}0{Enter}Y{Enter}"));

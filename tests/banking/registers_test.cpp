@@ -10,7 +10,7 @@
 
 #include "banking_fixture.h"
 #include "ledger/transaction_line.h"
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "printed_pages.h"
 
 namespace kav {
@@ -172,6 +172,47 @@ TEST_F(RegistersTest, TheDepositRegisterSelectsReferencesAsTextLettersAndAll) {
   EXPECT_EQ(rows.back(),
             "                                                                     -----------[form "
             "feed]");
+}
+
+// Both bounds of the bank range and of the reference range are inside it:
+// lines at the first and the last bank, and at the first and the last
+// reference, are listed; the banks and references just outside are not.
+TEST_F(RegistersTest, EachRangeHoldsBothItsBounds) {
+  for (int bank = 1; bank <= 4; ++bank) {
+    const std::string narration = "Bank " + std::to_string(bank);
+    for (const char* ref : {"  1001", "  1002", "  1003", "  1004", "  1005"}) {
+      Put({"TRN", "C", bank, ref, D(5), narration.c_str(), "", -100});
+    }
+    for (const char* ref : {"DE0001", "DE0002", "DE0003", "DE0004", "DE0005"}) {
+      Put({"TRN", "D", bank, ref, D(5), narration.c_str(), "", 100});
+    }
+  }
+  struct Case {
+    const char* name;
+    void (*report)(Session&);
+    std::string keys;  // banks 2 to 3, the second reference to the fourth
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"cheques",
+       CHKUSREP,
+       "G{Enter}2{Enter}3{Enter}1002{Enter}1004{Enter}{Enter}{Enter}C{Enter}",
+       {"  1002 Bank 2", "  1003 Bank 2", "  1004 Bank 2", "  1002 Bank 3", "  1003 Bank 3",
+        "  1004 Bank 3"}},
+      {"deposits",
+       DEPUSREP,
+       "2{Enter}3{Enter}DE0002{Enter}DE0004{Enter}{Enter}{Enter}P{Enter}",
+       {"DE0002 Bank 2", "DE0003 Bank 2", "DE0004 Bank 2", "DE0002 Bank 3", "DE0003 Bank 3",
+        "DE0004 Bank 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(s().dir.root() / "PRINTOUT");
+    ASSERT_TRUE(Run(c.report, c.keys));
+    std::vector<std::string> listed;
+    for (const std::string& row : Listed()) listed.push_back(row.substr(9));
+    EXPECT_EQ(listed, c.listed);
+  }
 }
 
 TEST_F(RegistersTest, EscOrQuitPrintsNothingAndLeavesNoWorkFile) {

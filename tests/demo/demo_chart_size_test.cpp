@@ -14,7 +14,7 @@
 #include "demo/demo_ledger.h"
 #include "ledger/account_code.h"
 #include "ledger/delivered.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session_fixture.h"
 
 namespace kav {

@@ -9,9 +9,9 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/clock.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
+#include "platform/values/clock.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/password_hash.h"
 
 int main(int argc, char** argv) {

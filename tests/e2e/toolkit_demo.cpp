@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/ncurses_console.h"
+#include "platform/values/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/ncurses_console.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"

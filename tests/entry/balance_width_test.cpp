@@ -8,7 +8,7 @@
 
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 namespace {

@@ -5,7 +5,7 @@
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry_fixture.h"
-#include "platform/file_store.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {
@@ -188,7 +188,7 @@ TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
       *this,
       [&] {
         Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15)));
+        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15), s().CHK_ID));
       },
       [&] {
         ASSERT_EQ(Batches().size(), 1u);

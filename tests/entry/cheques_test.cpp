@@ -63,7 +63,7 @@ TEST_F(ChequeTest, AStoredChequeCreditsTheBankAndMarksItsPlaceInTheBook) {
     EXPECT_EQ(l.type, "C");
     EXPECT_EQ(l.batch, 5);
   }
-  EXPECT_EQ(Books(s()), (std::vector<BookRow>{{1, 1001, 1250, {1}}, {2, 5001, 5100, {}}}));
+  EXPECT_EQ(ChequeBookRows(s()), (std::vector<BookRow>{{1, 1001, 1250, {1}}, {2, 5001, 5100, {}}}));
   EXPECT_EQ(Batches()[0].type, "C");
 }
 
@@ -86,7 +86,7 @@ TEST_F(ChequeTest, TheSameChequeInAnotherBatchIsRefusedAndReopensInItsOwn) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].amount, Cents(-30000));
   EXPECT_EQ(lines[1].amount, Cents(30000));
-  EXPECT_EQ(Books(s())[0].used, std::vector<int>{1});
+  EXPECT_EQ(ChequeBookRows(s())[0].used, std::vector<int>{1});
 }
 
 TEST_F(ChequeTest, ANumberOutsideTheBanksBooksIsRefused) {
@@ -98,16 +98,16 @@ TEST_F(ChequeTest, ANumberOutsideTheBanksBooksIsRefused) {
   // For bank 2 the number is good.
   ASSERT_TRUE(Check(Requisition(6, 5001, "20", 2)));
   EXPECT_EQ(Open()[0].acc, "10001002");
-  EXPECT_EQ(Books(s())[1].used, std::vector<int>{1});
+  EXPECT_EQ(ChequeBookRows(s())[1].used, std::vector<int>{1});
 }
 
 TEST_F(ChequeTest, ARequisitionNotStoredLeavesTheChequeFree) {
   ASSERT_TRUE(
       Check("M5{Enter}1{Enter}A1001{Enter}250{Enter}{Enter}{Enter}QY{Enter}{Esc}QN{Enter}"));
   EXPECT_TRUE(Open().empty());
-  EXPECT_TRUE(Books(s())[0].used.empty());
+  EXPECT_TRUE(ChequeBookRows(s())[0].used.empty());
   ASSERT_TRUE(Check("M5{Enter}A1001{Enter}250{Esc}{Esc}QN{Enter}"));
-  EXPECT_TRUE(Books(s())[0].used.empty());
+  EXPECT_TRUE(ChequeBookRows(s())[0].used.empty());
 }
 
 TEST_F(ChequeTest, ModifyDoesNotAskForTheBankOfABatchThatHoldsCheques) {
@@ -135,7 +135,7 @@ TEST_F(ChequeTest, ABatchThatHoldsChequesKeepsTheirBankWhateverWasRemembered) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].bank, 1);
   EXPECT_EQ(lines[2].acc, "10001001");
-  EXPECT_EQ(Books(s())[0].used, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ChequeBookRows(s())[0].used, (std::vector<int>{1, 2}));
 }
 
 TEST_F(ChequeTest, AcceptWithoutABankIsRefused) {
@@ -193,7 +193,7 @@ TEST_F(ChequeTest, StoringARequisitionAndMarkingItsBookIsAllOrNothing) {
     return testing::RunScreenChange(*this, {"StoreCheque", CHECK, keys.c_str()});
   });
   EXPECT_EQ(Open().size(), 2u);
-  EXPECT_EQ(Books(s())[0].used, std::vector<int>{1});
+  EXPECT_EQ(ChequeBookRows(s())[0].used, std::vector<int>{1});
 }
 
 }  // namespace

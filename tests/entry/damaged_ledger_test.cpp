@@ -72,7 +72,7 @@ TEST_F(DamagedLedgerTest, EndOfPeriodRefusesAChartWhoseCountHidesAccounts) {
   fx_.Keys("");
   ENDPERP(s());
   EXPECT_EQ(fx_.Message(), notice);
-  EXPECT_EQ(ClosePeriod(s()).refusal.message, notice);
+  EXPECT_EQ(ClosePeriod(s(), s().CURPERIOD).refusal.message, notice);
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
 }
 
@@ -88,7 +88,7 @@ TEST_F(DamagedLedgerTest, EndOfPeriodRefusesChequeItemsTheCountLeavesOut) {
   fx_.Keys("");
   ENDPERP(s());
   EXPECT_EQ(fx_.Message(), "BRC001.DBF is damaged: 5 records beyond the count - use Repair");
-  EXPECT_TRUE(ClosePeriod(s()).refusal);
+  EXPECT_TRUE(ClosePeriod(s(), s().CURPERIOD).refusal);
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(fx_.BankTotals(1).first, M("-700.00"));
 }

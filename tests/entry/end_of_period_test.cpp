@@ -18,8 +18,8 @@
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {
@@ -205,7 +205,7 @@ TEST_F(EndOfPeriodTest, UnpostedBatchesStopItBeforeAnyQuestion) {
   Run("");
   EXPECT_EQ(fx_.Message(), "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
-  EXPECT_EQ(ClosePeriod(s()).refusal.message, "Cannot Continue as there are unposted batches");
+  EXPECT_EQ(ClosePeriod(s(), s().CURPERIOD).refusal.message, "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
 }
 
@@ -288,7 +288,7 @@ TEST_F(EndOfPeriodTest, TwoPeriodsBehindTakeTwoRuns) {
 }
 
 TEST_F(EndOfPeriodTest, AnEmptyLedgerStillWritesTheProfitAndLossRow) {
-  ClosedPeriod closed = ClosePeriod(s());
+  ClosedPeriod closed = ClosePeriod(s(), s().CURPERIOD);
   EXPECT_EQ(closed.PERIOD, 1);
   EXPECT_EQ(closed.PANDL, Money());
   const auto rows = PeriodBalances();
@@ -302,7 +302,7 @@ TEST_F(EndOfPeriodTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
   fx_.Item(s().files.BRCFILE, 1, "  1001", M("-100.00"), false);
   fx_.Supplier("S1", {M("10"), M("20"), M("30"), M("40"), M("50")});
   testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
-    return !ClosePeriod(s()).refusal;
+    return !ClosePeriod(s(), s().CURPERIOD).refusal;
   });
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
   EXPECT_EQ(PeriodBalances().at("----P&LA/1"), M("-420.00"));

@@ -5,8 +5,8 @@
 #include "entry/batch_register.h"
 #include "entry_fixture.h"
 #include "shell/work_files.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {

@@ -6,7 +6,7 @@
 #include "entry/end_of_period.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -22,7 +22,7 @@ inline ClosedPeriod CloseOpenPeriod(Session& s) {
   const int CURPERIOD = s.CURPERIOD;
   s.TASKDATE = DTOC(after, s.date_style);
   s.CURPERIOD = WHATPER(s.cal, after);
-  ClosedPeriod closed = ClosePeriod(s);
+  ClosedPeriod closed = ClosePeriod(s, s.CURPERIOD);
   s.TASKDATE = TASKDATE;
   s.CURPERIOD = CURPERIOD;
   return closed;

@@ -16,9 +16,9 @@
 
 #include "entry/entry_fixture.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/strval.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/strval.h"
 
 namespace kav {
 

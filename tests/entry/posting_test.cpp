@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "entry/posting_fixture.h"
-#include "platform/colour.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "platform/terminal/colour.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 namespace {

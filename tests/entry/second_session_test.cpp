@@ -15,8 +15,8 @@
 #include "entry/posting.h"
 #include "entry/posting_fixture.h"
 #include "ledger/periods.h"
-#include "platform/clock.h"
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/clock.h"
 
 namespace kav {
 namespace {
@@ -80,8 +80,9 @@ TEST_F(SecondSessionTest, PostingABatchTheOtherSessionHasJustPostedIsRefused) {
 }
 
 TEST_F(SecondSessionTest, EndOfPeriodLooksAgainAfterItsQuestions) {
-  EXPECT_EQ(EndOfPeriodWhile([this] { ASSERT_FALSE(ClosePeriod(other_).refusal); }),
-            "Cannot Close until date is in next period");
+  EXPECT_EQ(
+      EndOfPeriodWhile([this] { ASSERT_FALSE(ClosePeriod(other_, other_.CURPERIOD).refusal); }),
+      "Cannot Close until date is in next period");
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));  // one period closed
   EXPECT_EQ(fx_.Count(s().files.ABLFILE), 1);                     // one "----P&LA" row
 }
@@ -89,7 +90,8 @@ TEST_F(SecondSessionTest, EndOfPeriodLooksAgainAfterItsQuestions) {
 TEST_F(SecondSessionTest, EndOfPeriodRefusesABatchMadeWhileItAsked) {
   EXPECT_EQ(EndOfPeriodWhile([this] {
               Table batches = Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
-              ASSERT_FALSE(CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5)));
+              ASSERT_FALSE(
+                  CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5), other_.CHK_ID));
             }),
             "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 1, 31));
@@ -134,7 +136,7 @@ TEST_F(SecondSessionTest, CreatingABatchTheOtherSessionHasJustCreatedIsRefused) 
   // Asked on Accept once the number was found free, before the batch is made.
   hooks.ready = [&](BatchScreen&) {
     Table batches = Table::Open(other_.dir, other_.files.BATFILE, {other_.files.BATFILE});
-    EXPECT_FALSE(CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5)));
+    EXPECT_FALSE(CreateBatch(other_, batches, 9, "J", Date::FromYmd(2026, 2, 5), other_.CHK_ID));
     before = fx_.Snapshot();
     return true;
   };

@@ -2,14 +2,23 @@
 """Fails when an #include points up the layers.
 
 The folders of src/ are layers, from the bottom: platform, ledger, shell, then
-accounts, entry, reports and banking side by side, then app, then demo. A file
-may include its own folder and the folders beneath it, never one above it nor
-one beside it on the same level. A test folder of tests/ stands at the level
-of the layer it is named after; a fixture of tests/support stands at the
-highest layer it includes (the shell's for most, the platform's for the
-write sweep), and is checked against the shell's. A program's main()
-(*_main.cpp) is checked as a file of its folder; the benchmarks and the fuzz
-targets stand above them all.
+accounts, entry, reports, banking and repair side by side, then app, then
+demo. A file may include its own folder and the folders beneath it, never one
+above it nor one beside it on the same level. A folder's sub-folders that are
+layers of their own (LEVEL lists them) are ordered the same way among
+themselves, below everything their parent sits under.
+
+Every include the compiler could take as one of the project's files is
+checked, whatever its spelling: "shell/session.h" and <shell/session.h>
+against src/ (the include path), "../shell/session.h" or "session.h" against
+the including file's own folder first. An include that names no file of the
+project (<vector>, <gtest/gtest.h>) is not ours and is left alone.
+
+A test folder of tests/ stands at the level of the layer it is named after; a
+fixture of tests/support stands at the highest layer it includes (the
+shell's for most, the platform's for the write sweep), and is checked
+against the shell's. A program's main() (*_main.cpp) is checked as a file of
+its folder; the benchmarks and the fuzz targets stand above them all.
 
 Usage: check_includes.py SOURCE_DIR
 """
@@ -17,70 +26,134 @@ import pathlib
 import re
 import sys
 
+# Folder of src/ -> its level. A longer folder name wins over its parent, so
+# a sub-folder can sit below the folders that use it while its parent's other
+# files keep the parent's level.
 LEVEL = {
     "platform": 0,
+    "platform/values": 0,
+    "platform/storage": 0.5,
+    "platform/terminal": 0.5,
+    "platform/printing": 0.5,
     "ledger": 1,
     "shell": 2,
     "accounts": 3,
     "entry": 3,
     "reports": 3,
     "banking": 3,
+    "repair": 3,
     "app": 4,
     "demo": 5,
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
-SUPPORT_INCLUDE = re.compile(r'^\s*#\s*include\s+"support/([^"]+)"', re.M)
+# Tests named after something other than a layer, and where they stand.
+TEST_FOLDER_LAYER = {"support": "shell", "kav_report": "demo"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
-def support_layer(root: pathlib.Path, header: str, seen=()) -> str:
-    """The highest layer a fixture of tests/support includes, through the
-    fixtures it includes in turn."""
-    path = root / "tests" / "support" / header
-    if header in seen or not path.is_file():
-        return "shell"
-    text = path.read_text(encoding="utf-8", errors="replace")
-    layers = [m.group(1) for m in INCLUDE.finditer(text) if m.group(1) in LEVEL]
-    layers += [support_layer(root, m.group(1), seen + (header,))
-               for m in SUPPORT_INCLUDE.finditer(text)]
-    return max(layers, key=LEVEL.get, default="platform")
+def layer_of(src_relative: pathlib.PurePosixPath):
+    """The layer a file of src/ belongs to: the longest LEVEL folder that
+    holds it, or None for a file outside every layer."""
+    parts = src_relative.parts[:-1]
+    for n in range(len(parts), 0, -1):
+        name = "/".join(parts[:n])
+        if name in LEVEL:
+            return name
+    return None
 
 
 def allowed(own: str, target: str) -> bool:
     if own == target:
         return True
+    # A sub-folder layer and its parent: the parent's loose files may use the
+    # sub-folder, never the other way round.
+    if own.startswith(target + "/"):
+        return False
+    if target.startswith(own + "/"):
+        return True
     return LEVEL[target] < LEVEL[own]
 
 
-def main() -> int:
-    root = pathlib.Path(sys.argv[1])
-    faults = []
+class Project:
+    def __init__(self, root: pathlib.Path):
+        self.root = root.resolve()
+        self.src = self.root / "src"
+        self.support_cache = {}
+
+    def resolve(self, including: pathlib.Path, quote: str, name: str):
+        """The project file an include names, or None. Quoted includes look
+        beside the including file first, as the compiler does; both forms
+        then look in src/ and tests/ (the project's include folders)."""
+        candidates = []
+        if quote == '"':
+            candidates.append(including.parent / name)
+        candidates += [self.src / name, self.root / "tests" / name]
+        for candidate in candidates:
+            try:
+                path = candidate.resolve()
+            except OSError:
+                continue
+            if path.is_file() and self.root in path.parents:
+                return path
+        return None
+
+    def target_layer(self, path: pathlib.Path, seen=()):
+        """The layer an included file stands on: its src/ folder, or for a
+        fixture of tests/support the highest layer it includes in turn."""
+        if self.src in path.parents:
+            return layer_of(pathlib.PurePosixPath(path.relative_to(self.src).as_posix()))
+        support = self.root / "tests" / "support"
+        if support in path.parents:
+            if path in seen:
+                return None
+            if path not in self.support_cache:
+                layers = [layer for _, layer, _ in self.includes(path, seen + (path,))
+                          if layer is not None]
+                self.support_cache[path] = max(layers, key=lambda l: LEVEL[l], default="platform")
+            return self.support_cache[path]
+        return None
+
+    def includes(self, path: pathlib.Path, seen=()):
+        """(line, target layer, spelling) of every include of the project."""
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for match in INCLUDE.finditer(text):
+            target = self.resolve(path, match.group(1), match.group(2))
+            if target is None:
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            yield line, self.target_layer(target, seen), match.group(0).strip()
+
+    def own_layer(self, path: pathlib.Path):
+        top, *rest = path.relative_to(self.root).parts
+        if top == "src":
+            return layer_of(pathlib.PurePosixPath("/".join(rest)))
+        if top == "tests" and len(rest) > 1:
+            folder = TEST_FOLDER_LAYER.get(rest[0], rest[0])
+            return folder if folder in LEVEL else None
+        return None  # benchmarks and fuzz targets stand above everything
+
+
+def faults(root: pathlib.Path):
+    project = Project(root)
     for top in ("src", "tests", "bench", "fuzz"):
-        for path in sorted((root / top).rglob("*")):
+        for path in sorted((project.root / top).rglob("*")):
             if path.suffix not in (".h", ".cpp") or not path.is_file():
                 continue
-            parts = path.relative_to(root / top).parts
-            if top == "src" or top == "tests":
-                own = parts[0] if len(parts) > 1 else None
-            else:
-                own = None  # benchmarks and fuzz targets stand above everything
-            if own == "support":
-                own = "shell"  # the fixtures every screen test stands on
-            if top == "tests" and own == "kav_report":
-                own = "demo"  # the command-line program tested on demo ledgers
-            if own not in LEVEL:
+            own = project.own_layer(path)
+            if own is None:
                 continue
-            text = path.read_text(encoding="utf-8", errors="replace")
-            for match in INCLUDE.finditer(text):
-                target = match.group(1)
-                if target == "support":
-                    target = support_layer(root, SUPPORT_INCLUDE.match(match.group(0)).group(1))
-                if target in LEVEL and not allowed(own, target):
-                    line = text.count("\n", 0, match.start()) + 1
-                    faults.append(f"{path.relative_to(root)}:{line}: {own} includes {target}")
-    for fault in faults:
+            for line, target, spelling in project.includes(path):
+                if target is not None and not allowed(own, target):
+                    yield (f"{path.relative_to(project.root)}:{line}: {own} includes "
+                           f"{target} ({spelling})")
+
+
+def main() -> int:
+    found = list(faults(pathlib.Path(sys.argv[1])))
+    for fault in found:
         print(fault)
-    print(f"{len(faults)} includes point up or across a layer")
-    return 1 if faults else 0
+    print(f"{len(found)} includes point up or across a layer")
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/picture.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/picture.h"
 
 namespace kav {
 namespace {

@@ -12,8 +12,8 @@
 #include "ledger/file_set.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
 
 namespace kav {
 namespace {

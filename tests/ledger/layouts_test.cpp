@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "ledger/file_set.h"
-#include "platform/data_dir.h"
-#include "platform/error.h"
+#include "platform/storage/data_dir.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {

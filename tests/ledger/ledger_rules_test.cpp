@@ -10,7 +10,7 @@
 #include "ledger/file_set.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/reconciliation.h"
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 namespace kav {
 namespace {

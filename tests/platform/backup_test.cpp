@@ -1,7 +1,7 @@
 // The backup of a data directory: what it copies and leaves out, where it
 // goes, a name taken twice, changes still in memory, and a failure that
 // leaves no half-made backup.
-#include "platform/backup.h"
+#include "platform/storage/backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "table_fixture.h"
 
 namespace kav {

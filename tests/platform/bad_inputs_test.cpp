@@ -3,8 +3,8 @@
 // message, never misread, never a crash.
 #include <gtest/gtest.h>
 
-#include "platform/dbf_table.h"
-#include "platform/error.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
 #include "table_fixture.h"
 
 namespace kav {

@@ -1,7 +1,7 @@
 // One program per ledger: the lock on the data directory refuses a second
 // taker while it is held, names the holder, and is gone when the holder ends,
 // even when it is killed.
-#include "platform/data_dir_lock.h"
+#include "platform/storage/data_dir_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // File names of the data directory: case-insensitive, "\" as a separator,
 // created in upper case.
-#include "platform/data_dir.h"
+#include "platform/storage/data_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Table operations as the ledger relies on them: navigation over visible
 // records, seek, locate, filters, changes and the bulk operations.
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "table_fixture.h"
 
 namespace kav {

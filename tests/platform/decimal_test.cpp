@@ -1,6 +1,6 @@
 // Exact numbers at the field boundary: what a numeric field may hold, how a
 // value is written into a field of a given width and decimals.
-#include "platform/decimal.h"
+#include "platform/values/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Copies for backups: byte for byte with the original's permissions, by
 // reflink where the file system has them and by copying where it does not,
 // and never over a file that is there already.
-#include "platform/file_clone.h"
+#include "platform/storage/file_clone.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 #include "table_fixture.h"
 
 namespace kav {

@@ -1,17 +1,17 @@
 // Entry forms read through the headless console: edit masks, numbers typed
 // as people type them, dates, ranges, validations and the keys that move
 // between fields and end the read.
-#include "platform/form.h"
+#include "platform/terminal/form.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/screen.h"
 
 namespace kav {
 namespace {

@@ -1,6 +1,6 @@
 // Index files against their table: an index that does not match what the
 // table holds is found out when opened and rebuilt, so seeks stay right.
-#include "platform/index_file.h"
+#include "platform/storage/index_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/dbf_table.h"
-#include "platform/disk_ops.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
-#include "platform/power_cut.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
+#include "platform/storage/power_cut.h"
+#include "platform/storage/transaction.h"
 #include "table_fixture.h"
 
 namespace kav {

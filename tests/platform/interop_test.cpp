@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "table_fixture.h"
 
 namespace kav {

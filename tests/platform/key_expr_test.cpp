@@ -1,12 +1,12 @@
 // Key expressions: every key the ledger builds, evaluated on known records,
 // and the expressions that must be refused.
-#include "platform/key_expr.h"
+#include "platform/storage/key_expr.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/error.h"
+#include "platform/values/error.h"
 
 namespace kav {
 namespace {

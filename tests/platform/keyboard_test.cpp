@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_console.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/screen.h"
 
 namespace kav {
 namespace {

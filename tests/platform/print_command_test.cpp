@@ -2,7 +2,7 @@
 // bytes on its standard input, and every way it can fail said in one line
 // with the job kept in the spool. Stand-in commands are small shell scripts
 // that record what they got.
-#include "platform/print_command.h"
+#include "platform/printing/print_command.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 #include "table_fixture.h"
 
 namespace kav {

@@ -1,6 +1,6 @@
 // The printer's row-and-column model and its spool files.
-#include "platform/printer.h"
-#include "platform/readable_copy.h"
+#include "platform/printing/printer.h"
+#include "platform/printing/readable_copy.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // A job's readable copy as lines and pages: where lines end, where form feeds
 // start pages, widths in characters, and files that cannot be read.
-#include "platform/printout_text.h"
+#include "platform/printing/printout_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The readable copy made a piece at a time: whatever the pieces, and wherever
 // a control string, a line end, a struck-over row or a form feed falls
 // across their edges, it is the copy the whole job read at once makes.
-#include "platform/readable_copy.h"
+#include "platform/printing/readable_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 #include "table_fixture.h"
 
 namespace kav {

@@ -1,6 +1,6 @@
 // Readers beside the program: a reader that takes the shared lock never sees
 // a change half-applied, and one that would have to wait is told so.
-#include "platform/reader_lock.h"
+#include "platform/storage/reader_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/dbf_table.h"
-#include "platform/transaction.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
 #include "table_fixture.h"
 
 namespace kav {

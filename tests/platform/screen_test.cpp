@@ -1,14 +1,14 @@
 // The screen buffer, code page 437, colour strings, the keyboard and the
 // headless console's key scripts.
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/colour.h"
-#include "platform/cp437.h"
-#include "platform/headless_console.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "platform/terminal/colour.h"
+#include "platform/values/cp437.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/keys.h"
 
 namespace kav {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_dir.h"
-#include "platform/dbf_table.h"
-#include "platform/field.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/field.h"
 
 namespace kav::testing {
 

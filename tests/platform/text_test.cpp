@@ -1,11 +1,11 @@
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/edit_mask.h"
-#include "platform/picture.h"
+#include "platform/terminal/edit_mask.h"
+#include "platform/values/picture.h"
 
 namespace kav {
 namespace {

@@ -1,7 +1,7 @@
 // A change to several tables happens whole or not at all: committed, rolled
 // back when abandoned or when a write fails part-way, and rolled back when a
 // program died in the middle of it.
-#include "platform/transaction.h"
+#include "platform/storage/transaction.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@
 #include <map>
 #include <vector>
 
-#include "platform/dbf_table.h"
-#include "platform/error.h"
-#include "platform/disk_ops.h"
-#include "platform/file_store.h"
-#include "platform/power_cut.h"
-#include "platform/hash64.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/error.h"
+#include "platform/storage/disk_ops.h"
+#include "platform/storage/file_store.h"
+#include "platform/storage/power_cut.h"
+#include "platform/values/hash64.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/compare.h"
-#include "platform/date.h"
-#include "platform/money.h"
-#include "platform/picture.h"
-#include "platform/strval.h"
+#include "platform/values/compare.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
+#include "platform/values/picture.h"
+#include "platform/values/strval.h"
 
 namespace kav {
 namespace {

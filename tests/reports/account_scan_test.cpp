@@ -164,6 +164,23 @@ TEST_F(AccountScanTest, PagedEachLevelStartsANewPage) {
   EXPECT_EQ(titles, 3);
 }
 
+// The grand total takes the page test as every line does: after a level
+// total at the foot of a page it goes to the next page, under its title,
+// and no page runs past its length.
+TEST_F(AccountScanTest, TheGrandTotalGoesToANewPageWithItsTitleWhenThePageIsFull) {
+  s().PAGELEN = 20;  // a new page once the line counter passes 12
+  ASSERT_TRUE(Scan(kDefaults));
+  fx_.ExpectGolden("account_scan_grand_total_page");
+  const std::vector<std::vector<std::string>> pages = PaperPages(fx_.Printed());
+  ASSERT_FALSE(pages.empty());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_LE(pages[i].size(), 20u) << "page " << i + 1;
+  }
+  EXPECT_TRUE(pages.back().front().starts_with("Confidential")) << pages.back().front();
+  EXPECT_NE(pages.back().back().find("-------------"), std::string::npos);
+  EXPECT_NE(pages.back()[pages.back().size() - 2].find("GRAND TOTAL"), std::string::npos);
+}
+
 TEST_F(AccountScanTest, NoAccountSelectedPrintsNothingAndNoEscChangesNothing) {
   const auto before = fx_.Snapshot();
   ASSERT_TRUE(Scan("9999????{Enter}{Enter}{Enter}{Enter}{Enter}"));

@@ -10,6 +10,7 @@
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
 #include "report_fixture.h"
+#include "support/damaged_files.h"
 
 namespace kav {
 namespace {
@@ -82,6 +83,43 @@ TEST_F(ProfitAndLossTest, PagedModeStartsEachSectionOnANewPageAndCarriesTotalsOv
   // The expenses' page ends on its last account: the total carried forward
   // includes it.
   fx_.ExpectGolden("profit_and_loss_paged");
+}
+
+// The liabilities' total ends two rows above the page test, low on its
+// page: the blank rows before the appropriation give way to the total
+// carried forward, which ends within the page, and the appropriation and
+// the grand total stand on the next page under its title.
+TEST_F(ProfitAndLossTest, ATotalCarriedForwardAfterASectionTotalEndsWithinThePage) {
+  s().PAGELEN = 20;  // a new page once the line counter passes 14
+  fx_.Chart("20000002", "Accrued wages", "L", M("-20.00"));
+  fx_.Chart("20000003", "Sales tax due", "L", M("-30.00"));
+  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}P{Enter}B{Enter}"));
+  fx_.ExpectGolden("balance_sheet_carried_low");
+  const std::vector<std::vector<std::string>> pages = PaperPages(fx_.Printed());
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_LE(pages[i].size(), 20u) << "page " << i + 1;
+  }
+  EXPECT_EQ(Figure(pages[1], "LIABLILIES Total Carried forward $"), "-100.00");
+  EXPECT_TRUE(pages[2].front().starts_with("Confidential"));
+  EXPECT_EQ(Figure(pages[2], "Grand Total $"), "300.00");
+}
+
+// The balance sheet reads its appropriation from the period balances: with
+// the record hidden by a lowered count, it prints what it reads and names
+// the damaged table in place of the job; the profit and loss alone does not
+// read that table and is not blamed for it.
+TEST_F(ProfitAndLossTest, ABalanceSheetOnDamagedPeriodBalancesNamesThem) {
+  Closed(1, M("-350.00"));
+  const std::string& abl = s().files.ABLFILE;
+  SetHeaderCount(fx_.dir(), abl, HeaderCount(fx_.dir(), abl) - 1);
+  const auto before = FileBytes(fx_.dir());
+  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}B{Enter}"));
+  EXPECT_EQ(fx_.Message(), abl + ".DBF is damaged: 1 records beyond the count - use Repair");
+  EXPECT_EQ(Figure(fx_.Printed(), "P&L Appn $"), "0.00");
+  ASSERT_TRUE(fx_.Run(PLREP, "{Enter}{Enter}Y{Enter}C{Enter}P{Enter}"));
+  EXPECT_TRUE(fx_.Message().starts_with("Printed to ")) << fx_.Message();
+  EXPECT_TRUE(ChangedFiles(fx_.dir(), before).empty());
 }
 
 TEST_F(ProfitAndLossTest, WithoutRevenueTheExpensesOpenThePageWithTheTitle) {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "ledger/transaction_line.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/strval.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/strval.h"
+#include "platform/values/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -52,6 +52,18 @@ inline std::vector<std::string> PaperRows(const std::string& text) {
   if (rows.back().empty()) rows.pop_back();
   for (std::string& row : rows) row.resize(TrimRight(row).size());
   return rows;
+}
+
+// The paper rows cut into pages, each ending at its form feed (the last
+// page without one when the job does not end with it).
+inline std::vector<std::vector<std::string>> PaperPages(const std::vector<std::string>& rows) {
+  std::vector<std::vector<std::string>> pages(1);
+  for (const std::string& row : rows) {
+    pages.back().push_back(row);
+    if (row.ends_with("[form feed]")) pages.emplace_back();
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
 }
 
 class ReportFixture : public LedgerFixture {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {

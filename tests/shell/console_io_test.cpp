@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session_fixture.h"
 
 namespace kav {

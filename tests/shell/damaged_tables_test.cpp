@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session_fixture.h"
 #include "support/damaged_files.h"
 

@@ -15,9 +15,9 @@
 
 #include "ledger/file_set.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
-#include "platform/file_store.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/file_store.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/password_hash.h"
 #include "shell/passwords_manager.h"
 #include "shell/system_table.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ledger/delivered.h"
-#include "platform/dbf_table.h"
-#include "platform/headless_console.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session_fixture.h"
 #include "shell/terminate.h"
 

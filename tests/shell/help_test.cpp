@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 #include "shell/session_fixture.h"
 
 namespace kav {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ledger/system_record.h"
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/access_window.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"

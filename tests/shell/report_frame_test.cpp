@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "ledger/account_code.h"
-#include "platform/colour.h"
-#include "platform/error.h"
+#include "platform/terminal/colour.h"
+#include "platform/values/error.h"
 #include "shell/console_io.h"
 #include "shell/native_console.h"
 #include "shell/printout_folder.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session_fixture.h"
 #include "shell/terminate.h"
 

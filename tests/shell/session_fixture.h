@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/date.h"
-#include "platform/headless_console.h"
-#include "platform/text.h"
+#include "platform/values/clock.h"
+#include "platform/values/date.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/text.h"
 #include "shell/session.h"
 
 namespace kav {

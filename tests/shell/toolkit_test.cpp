@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/text.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
 #include "shell/prompts.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_table.h"
-#include "platform/money.h"
-#include "platform/text.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "shell/session.h"
 
 namespace kav {
@@ -80,7 +80,7 @@ inline std::vector<BankRow> Banks(Session& s) {
   return rows;
 }
 
-inline std::vector<BookRow> Books(Session& s) {
+inline std::vector<BookRow> ChequeBookRows(Session& s) {
   std::vector<BookRow> rows;
   Table t = Table::Open(s.dir, s.files.CHKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {

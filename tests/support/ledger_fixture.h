@@ -13,7 +13,7 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/dbf_table.h"
+#include "platform/storage/dbf_table.h"
 #include "shell/session_fixture.h"
 
 namespace kav {

@@ -9,7 +9,7 @@
 
 #include <ostream>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "shell/session.h"
 #include "shell/session_fixture.h"
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf_format.h"
-#include "platform/error.h"
-#include "platform/file_store.h"
+#include "platform/storage/dbf_format.h"
+#include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav::testing {
 

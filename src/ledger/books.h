@@ -1,0 +1,32 @@
+// The ledger a change works on: its folder, where its work tables go, its
+// table names, which ledger of the system table it is, its calendar and its
+// account-code format. The operations of the ledger layer (posting, batch
+// changes, period close, the rebuild) take the Books and nothing of the
+// screens; the session holds one for the ledger it has open.
+#pragma once
+
+#include <filesystem>
+
+#include "ledger/account_code.h"
+#include "ledger/file_set.h"
+#include "ledger/periods.h"
+#include "platform/storage/data_dir.h"
+
+namespace kav {
+
+struct Books {
+  // The ledger in `data_dir`, ledger 1 of its system table, with the default
+  // calendar and code format until the system record is read.
+  explicit Books(std::filesystem::path data_dir);
+
+  DataDir dir;
+  // Where work tables and work indexes are made: the data directory, or a
+  // private temporary folder while it cannot be written.
+  DataDir work_dir;
+  int PROJID = 1;
+  FileNames files;       // the 47 table names, FALIASES(PROJID): files.ACCFILE ...
+  AccountFormat accfmt;  // the account-code format, ACCFMT()
+  Calendar cal;          // FIRSTDATE, PERSIZE, PERTYPE, MAXPERIODS from the system record
+};
+
+}  // namespace kav

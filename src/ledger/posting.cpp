@@ -1,0 +1,105 @@
+#include "ledger/posting.h"
+
+#include <string>
+#include <string_view>
+
+#include "ledger/damage_notice.h"
+#include "ledger/line_posting.h"
+#include "ledger/system_record.h"
+#include "platform/storage/transaction.h"
+
+namespace kav {
+namespace {
+
+// Positions `batches` on batch BATCHID; false at Eof when there is none.
+bool SeekBatch(Table& batches, int BATCHID) {
+  return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
+}
+
+// A line's effects straight into the tables, as the batch is posted.
+class TablePosting : public PostingTarget {
+ public:
+  explicit TablePosting(PostingTables& t) : t_(t) {}
+
+  bool MoveChart(const std::string& code, Money amount) override {
+    if (!t_.chart.Seek(code) || t_.chart.Str("ACCNUMBER") != code) return false;
+    const Money balance = t_.chart.Cents("ACCBAL") + amount;
+    if (!t_.chart.Fits("ACCBAL", balance)) throw BalanceOverflow(t_.chart.name() + ".DBF", code);
+    t_.chart.SetMoney("ACCBAL", balance);
+    return true;
+  }
+  void MoveBankTotal(int bank, ItemTable items, Money amount) override {
+    if (!t_.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) return;
+    const std::string_view total = UnpresentedTotalField(items);
+    t_.banks.SetMoney(total, t_.banks.Cents(total) + amount);
+  }
+  void AppendItem(ItemTable items, const TransactionLine& line) override {
+    AppendReconciliationItem(items == ItemTable::kCheques ? t_.cheques : t_.deposits, line);
+  }
+
+ private:
+  PostingTables& t_;
+};
+
+}  // namespace
+
+PostingTables PostingTables::Open(const Books& books) {
+  const FileNames& f = books.files;
+  const DataDir& dir = books.dir;
+  return PostingTables{
+      Table::Open(dir, f.TRNFILE),
+      Table::Open(dir, f.ACCFILE, {f.ACCFILE}),
+      Table::Open(dir, f.BATFILE, {f.BATFILE}),
+      Table::Open(dir, f.SYSFILE),
+      Table::Open(dir, f.BNKFILE),
+      Table::Open(dir, f.BRCFILE, {f.BRCFILE}),
+      Table::Open(dir, f.BRDFILE, {f.BRDFILE}),
+  };
+}
+
+std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
+  std::vector<PostedLine> lines;
+  for (history.GoTop(); !history.Eof(); history.Skip()) {
+    if (history.Int("TRNBATCHID") != BATCHID) continue;
+    PostedLine line;
+    static_cast<TransactionLine&>(line) = TransactionLine::Read(history);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+Refusal NotPostable(Table& batches, int BATCHID) {
+  if (!SeekBatch(batches, BATCHID)) return Refusal("Invalid batch number");
+  if (batches.Bool("BATPOST")) return Refusal("Batch has already been posted");
+  if (!batches.Bool("BATCLOSED")) return Refusal("Batch has not been closed");
+  return {};
+}
+
+PostOutcome PostBatch(const Books& books, PostingTables& t, int BATCHID, Date BATDATEPST) {
+  // The checks are made once the change has begun, on the tables as they are
+  // now: the screen's own check may be stale by the time the user answers.
+  Transaction change(books.dir);
+  PostOutcome outcome;
+  outcome.refusal = DamageNotice(
+      {&t.history, &t.chart, &t.batches, &t.system, &t.banks, &t.cheques, &t.deposits});
+  if (!outcome.refusal) outcome.refusal = NotPostable(t.batches, BATCHID);
+  if (outcome.refusal) return outcome;
+
+  outcome.lines = ReadBatchLines(t.history, BATCHID);
+  TablePosting target(t);
+  for (PostedLine& line : outcome.lines) line.missing = PostLine(target, line);
+  if (!SeekBatch(t.batches, BATCHID)) {
+    throw KavError(ErrorKind::kDatabase, books.files.BATFILE,
+                   "batch " + std::to_string(BATCHID) + " does not exist");
+  }
+  t.batches.SetBool("BATPOST", true);
+  t.batches.SetDate("BATDATEPST", BATDATEPST);
+  if (!LocateSystemRecord(t.system, books.PROJID)) {
+    throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
+  }
+  t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
+  change.Commit();
+  return outcome;
+}
+
+}  // namespace kav

@@ -1,0 +1,139 @@
+// An index of one table: (key, record number) entries ordered by key bytes and
+// then record number, held in memory in sorted blocks and kept in step with
+// every change of the table, and written to its ".IDX" file with the key
+// expression and a fingerprint of the table it was built from
+// (docs/index_format.md). An index file that does not match its table is
+// rebuilt when opened, so an index never gives a wrong answer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/storage/file_store.h"
+#include "platform/storage/key_expr.h"
+
+namespace kav {
+
+class TableImage;
+
+// A position in an index: block and slot. Valid until the index changes.
+struct IndexPos {
+  size_t block = 0;
+  size_t slot = 0;
+};
+
+class IndexImage : public CachedFile {
+ public:
+  // Opens the index file `path` (canonical) of `table`, shared with other
+  // handles that have it open. A file that is stale, truncated, damaged or
+  // built for another table is rebuilt from its key expression: `known_key`
+  // when it is given (the key of a permanent index), so that a missing file,
+  // junk, or a file on another key is built again too; else the key the file
+  // holds. The rebuilt file is written when the directory can be written, and
+  // kept in memory only when it cannot. Throws KavError(kIndex) when the key
+  // does not fit the table and, with no known key, when the file is missing
+  // or so damaged that its key cannot be read.
+  static std::shared_ptr<IndexImage> Open(const std::filesystem::path& path,
+                                          std::shared_ptr<TableImage> table,
+                                          std::string_view known_key = "");
+  // Builds an index on `key_text` over every record of `table` and writes it
+  // to `path`, replacing the file (and the index of any other handle that has
+  // it open). Throws KavError(kIndex) for a key that does not compile.
+  static std::shared_ptr<IndexImage> Build(const std::filesystem::path& path,
+                                           std::shared_ptr<TableImage> table,
+                                           std::string_view key_text);
+  ~IndexImage() override;
+  IndexImage(const IndexImage&) = delete;
+  IndexImage& operator=(const IndexImage&) = delete;
+
+  const KeyExpr& key() const { return key_; }
+  const std::string& file_name() const { return file_name_; }
+  const TableImage* table() const { return table_.get(); }
+  // Bumped by every change of the entries (handles re-find their position).
+  uint64_t generation() const { return generation_; }
+  // Whether opening found the file unfit and rebuilt it.
+  bool rebuilt_at_open() const { return rebuilt_at_open_; }
+  size_t size() const { return size_; }
+
+  bool First(IndexPos* pos) const;
+  bool Last(IndexPos* pos) const;
+  bool Next(IndexPos* pos) const;  // false past the last entry
+  bool Prev(IndexPos* pos) const;  // false before the first
+  uint32_t RecNo(const IndexPos& pos) const;
+  std::string_view Key(const IndexPos& pos) const;
+  // The first entry whose key, over the length of `prefix`, sorts at or after
+  // it; false when there is none.
+  bool LowerBound(std::string_view prefix, IndexPos* pos) const;
+  // The entry of record `recno` whose key is `key` (width() bytes).
+  bool Find(const char* key, uint32_t recno, IndexPos* pos) const;
+
+  // Kept in step by TableImage.
+  // Any change of the table's records, of a key or not, leaves the table
+  // fingerprint in the file behind, so the file is written again at the
+  // next flush point rather than found stale and rebuilt at the next open;
+  // when no entry changed, only the table identity and checksum are written.
+  void TableChanged() { dirty_ = true; }
+  void Insert(const char* key, uint32_t recno);
+  void Erase(const char* key, uint32_t recno);
+  void Rebuild();
+
+  // CachedFile.
+  const std::filesystem::path& cached_path() const override { return path_; }
+  int flush_rank() const override { return 1; }
+  void WriteBack() override;
+  bool has_pending() const override;
+  void Reload() override;
+
+ private:
+  IndexImage(const std::filesystem::path& path, std::shared_ptr<TableImage> table, KeyExpr key);
+  // Loads the entries of a file image when it matches the table.
+  bool LoadIfMatching(std::string_view bytes);
+  std::string Serialize() const;
+  void MakeEntry(const char* key, uint32_t recno, char* out) const;
+  // The entries changed in blocks from `first_block` on, and not in the
+  // `blocks_after` last ones.
+  void Changed(size_t first_block, size_t blocks_after);
+  // Writes only the bytes of `bytes` (the whole new file) that can differ
+  // from the file as last read or written; false, having written nothing,
+  // when that cannot be done safely and the file must be replaced whole.
+  bool WriteInPlace(const std::string& bytes);
+  // Records that the file now holds `size` bytes, exactly Serialize() of
+  // the entries in memory.
+  void NoteOnDisk(uint64_t size);
+  bool FileIsAsNoted() const;
+
+  std::filesystem::path path_;
+  std::string file_name_;
+  std::shared_ptr<TableImage> table_;
+  KeyExpr key_;
+  size_t entry_size_ = 0;
+  size_t block_capacity_ = 0;  // entries per block before it splits
+  std::vector<std::vector<char>> blocks_;
+  size_t size_ = 0;
+  uint64_t generation_ = 0;
+  bool dirty_ = false;
+  bool rebuilt_at_open_ = false;
+  // The file as this image last read or wrote it, so that a commit can
+  // write only what changed: which file it was (device, inode, size and
+  // modification time, to notice a file changed by anyone else), and the
+  // blocks whose entries have not changed since, at the start and at the
+  // end (their bytes are in the file as they are in memory).
+  struct OnDisk {
+    bool known = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+  };
+  OnDisk on_disk_;
+  size_t first_changed_block_ = 0;
+  size_t unchanged_tail_blocks_ = 0;
+};
+
+// Reads the key expression stored in an index file image; "" when the
+// header is unreadable.
+std::string IndexKeyText(std::string_view file_bytes);
+
+}  // namespace kav
