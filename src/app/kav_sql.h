@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/values/clock.h"
 
 namespace kav {
 

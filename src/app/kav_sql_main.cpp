@@ -6,7 +6,7 @@
 
 #include "app/kav_sql.h"
 #include "app/terminal_password.h"
-#include "platform/clock.h"
+#include "platform/values/clock.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

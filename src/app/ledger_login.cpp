@@ -1,7 +1,7 @@
 #include "app/ledger_login.h"
 
-#include "platform/dbf_table.h"
-#include "platform/text.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"

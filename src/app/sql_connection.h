@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/values/money.h"
 
 namespace kav {
 

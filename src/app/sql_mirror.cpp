@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "app/sql_schema.h"
-#include "platform/hash64.h"
+#include "platform/values/hash64.h"
 
 namespace kav {
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/dbf_reader.h"
-#include "platform/money.h"
+#include "platform/values/date.h"
+#include "platform/storage/dbf_reader.h"
+#include "platform/values/money.h"
 
 namespace kav {
 
