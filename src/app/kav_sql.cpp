@@ -117,7 +117,7 @@ std::string UtcNow() {
 
 // The mirror named on the command line, in one word for messages.
 std::string MirrorName(const CommandLine& cl) {
-  return cl.target == Target::kSqlite ? cl.where : "the PostgreSQL mirror";
+  return cl.target == Target::kSqlite ? "the mirror " + cl.where : "the PostgreSQL mirror";
 }
 
 std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io) {
@@ -201,7 +201,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
       io.out << t.ledger_table << ": " << t.copied << " rows copied, " << t.removed << " removed\n";
     }
   }
-  io.out << (result.created ? "made the mirror " : "brought the mirror ") << mirror
+  io.out << (result.created ? "made " : "brought ") << mirror
          << (result.created ? "" : " in step") << ": " << copied << " rows copied, " << removed
          << " removed; state " << result.state << "\n";
   io.out.flush();

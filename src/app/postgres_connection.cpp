@@ -80,7 +80,8 @@ class Result {
 
 void CheckResult(PGconn* pg, const Result& r, ExecStatusType wanted) {
   const ExecStatusType got = r.get() != nullptr ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-  if (got == wanted || (wanted == PGRES_COMMAND_OK && got == PGRES_TUPLES_OK)) return;
+  const bool done = got == PGRES_COMMAND_OK || got == PGRES_TUPLES_OK;
+  if (got == wanted || (done && (wanted == PGRES_COMMAND_OK || wanted == PGRES_TUPLES_OK))) return;
   const char* message = r.get() != nullptr ? PQresultErrorMessage(r.get()) : PQerrorMessage(pg);
   throw SqlError(FirstLine(message));
 }

@@ -112,6 +112,9 @@ class MirrorUpdate {
       for (const MirrorTable& t : MirrorTables()) {
         for (const std::string& index : CreateIndexTexts(t)) db_.Execute(index);
       }
+      for (const MirrorTable& t : MirrorTables()) {
+        for (const std::string& key : AddConstraintTexts(t, dialect_)) db_.Execute(key);
+      }
       for (const std::string& view : CreateViewTexts(dialect_)) db_.Execute(view);
     }
     RecordState();

@@ -353,8 +353,21 @@ std::string CreateTableText(const MirrorTable& t, SqlDialect dialect) {
     if (c.not_null) sql += " NOT NULL";
   }
   sql += ", PRIMARY KEY (" + std::string(t.primary_key) + ")";
-  for (std::string_view c : t.constraints) sql += ", " + std::string(c);
+  // PostgreSQL checks the keys once over the loaded rows (AddConstraintTexts);
+  // SQLite can only take them here.
+  if (dialect == SqlDialect::kSqlite) {
+    for (std::string_view c : t.constraints) sql += ", " + std::string(c);
+  }
   return sql + ")";
+}
+
+std::vector<std::string> AddConstraintTexts(const MirrorTable& t, SqlDialect dialect) {
+  std::vector<std::string> out;
+  if (dialect == SqlDialect::kSqlite) return out;
+  for (std::string_view c : t.constraints) {
+    out.push_back("ALTER TABLE " + std::string(t.name) + " ADD " + std::string(c));
+  }
+  return out;
 }
 
 std::vector<std::string> CreateIndexTexts(const MirrorTable& t) {

@@ -63,6 +63,9 @@ std::vector<std::string FileNames::*> MirroredFiles();
 // the views, in `dialect`.
 std::string CreateTableText(const MirrorTable& t, SqlDialect dialect);
 std::vector<std::string> CreateIndexTexts(const MirrorTable& t);
+// The foreign keys added once the rows are loaded (PostgreSQL; none for
+// SQLite, whose tables are made with them).
+std::vector<std::string> AddConstraintTexts(const MirrorTable& t, SqlDialect dialect);
 std::vector<std::string> CreateViewTexts(SqlDialect dialect);
 // The bookkeeping tables kav_mirror and kav_mirror_tables.
 std::vector<std::string> CreateMirrorStateTexts(SqlDialect dialect);
