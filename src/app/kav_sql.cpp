@@ -13,12 +13,12 @@
 #include "app/sqlite_connection.h"
 #include "app/startup.h"
 #include "ledger/file_set.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/storage/reader_lock.h"
-#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 #include "shell/session.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
@@ -201,9 +201,9 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
       io.out << t.ledger_table << ": " << t.copied << " rows copied, " << t.removed << " removed\n";
     }
   }
-  io.out << (result.created ? "made " : "brought ") << mirror
-         << (result.created ? "" : " in step") << ": " << copied << " rows copied, " << removed
-         << " removed; state " << result.state << "\n";
+  io.out << (result.created ? "made " : "brought ") << mirror << (result.created ? "" : " in step")
+         << ": " << copied << " rows copied, " << removed << " removed; state " << result.state
+         << "\n";
   io.out.flush();
   return 0;
 }

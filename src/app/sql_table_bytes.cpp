@@ -6,9 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/storage/record_layout.h"
 #include "platform/values/cp437.h"
 #include "platform/values/hash64.h"
-#include "platform/storage/record_layout.h"
 
 namespace kav {
 

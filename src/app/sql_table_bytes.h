@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/date.h"
 #include "platform/storage/dbf_reader.h"
+#include "platform/values/date.h"
 #include "platform/values/money.h"
 
 namespace kav {
