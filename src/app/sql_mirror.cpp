@@ -91,7 +91,13 @@ class MirrorUpdate {
       // One run at a time on a mirror; readers go on reading the state last
       // committed.
       db_.Query("SELECT pg_advisory_xact_lock(20270103)");
-      db_.Execute("CREATE SCHEMA IF NOT EXISTS " + std::string(kPostgresSchema));
+      // Made only when missing: a schema the database's owner made for the
+      // mirror's role needs no right to create schemas.
+      if (db_.Query("SELECT 1 FROM pg_namespace WHERE nspname = $1",
+                    {SqlValue(std::string(kPostgresSchema))})
+              .empty()) {
+        db_.Execute("CREATE SCHEMA " + std::string(kPostgresSchema));
+      }
     }
     MirrorKind kind = InspectMirror(db_, run_.rebuild);
     if (kind == MirrorKind::kMirror && run_.rebuild) {

@@ -27,7 +27,7 @@
 #include "app/sql_mirror.h"
 #include "app/sqlite_connection.h"
 #include "demo/demo_ledger.h"
-#include "kav_sql/postgres_server.h"
+#include "support/postgres_server.h"
 #include "ledger/batches.h"
 #include "ledger/books.h"
 #include "ledger/delivered.h"
