@@ -142,9 +142,6 @@ std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io
 int Run(const CommandLine& cl, KavSqlIo& io) {
   std::error_code ec;
   if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
-  if (HasJournal(cl.dir)) {
-    Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-  }
   const WriteProtection protect(cl.dir);
 
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
@@ -176,6 +173,12 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     // changes of kav, and only then: the copy into the database goes on
     // while kav works.
     ReaderLock lock = ReaderLock::Shared(cl.dir);
+    // A change being applied holds the lock and its journal; one found
+    // while the lock is held was left half-made, and kav rolls it back
+    // when it starts, a write this program never makes.
+    if (HasJournal(cl.dir)) {
+      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
+    }
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);
     } catch (const std::runtime_error& e) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,19 +28,21 @@
 #include "app/sql_mirror.h"
 #include "app/sqlite_connection.h"
 #include "demo/demo_ledger.h"
-#include "support/postgres_server.h"
 #include "ledger/batches.h"
 #include "ledger/books.h"
 #include "ledger/delivered.h"
 #include "ledger/file_set.h"
+#include "ledger/period_close.h"
 #include "ledger/periods.h"
 #include "ledger/posting.h"
 #include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/reader_lock.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/clock.h"
 #include "shell/password_hash.h"
+#include "support/postgres_server.h"
 
 namespace kav {
 namespace {
@@ -204,6 +207,8 @@ class KavSqlTest : public ::testing::TestWithParam<SqlDialect> {
     o.manager_password = std::string(kManager);
     o.today = kToday;
     ASSERT_TRUE(MakeDemoLedger(DataDir(*ledger_), o).ok);
+    // As kav-setup leaves it: with the readers' lock file.
+    ASSERT_TRUE(ReaderLock::MakeLockFile(*ledger_));
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -481,6 +486,91 @@ TEST_P(KavSqlTest, ASecondRunCopiesExactlyEachChange) {
     EXPECT_EQ(*m.Query("SELECT description FROM accounts WHERE code = '10001001'")[0][0],
               "O'Brien\xC3\xA9; DROP TABLE x");
     EXPECT_EQ(m.Count("lines"), lines);
+  }
+  // An end of period, every batch closed and posted first: the period's
+  // balances appended, the system record's dates, and the banks' totals
+  // where their recount moves them.
+  {
+    Table batches = Table::Open(books.dir, books.files.BATFILE, {books.files.BATFILE});
+    Table open_lines = Table::Open(books.dir, books.files.ATNFILE);
+    for (int b = 28; b <= 30; ++b) ASSERT_FALSE(CloseBatch(books, batches, open_lines, b));
+    PostingTables t = PostingTables::Open(books);
+    for (int b = 27; b <= 30; ++b) ASSERT_FALSE(PostBatch(books, t, b, kToday).refusal);
+  }
+  ASSERT_EQ(CopyCounting(copy, m).count("TRN001"), 1u);
+  {
+    auto bank_totals = [&books] {
+      std::vector<std::pair<Money, Money>> totals;
+      Table banks = Table::Open(books.dir, books.files.BNKFILE);
+      for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
+        totals.emplace_back(banks.Cents("BNKUNPCHK"), banks.Cents("BNKUNPDEP"));
+      }
+      return totals;
+    };
+    const auto banks_before = bank_totals();
+    const int64_t balances_before = Table::Open(books.dir, books.files.ABLFILE).RecCount();
+    const ClosedPeriod closed = ClosePeriod(books, books.cal.MAXPERIODS);
+    ASSERT_FALSE(closed.refusal) << closed.refusal.message;
+    const int64_t added = Table::Open(books.dir, books.files.ABLFILE).RecCount() - balances_before;
+    ASSERT_GT(added, 0);
+    const auto banks_after = bank_totals();
+    int64_t banks_moved = 0;
+    for (size_t i = 0; i < banks_after.size(); ++i) {
+      banks_moved += banks_after[i] != banks_before[i] ? 1 : 0;
+    }
+    Copied expected = {{"ABL001", {added, 0}}, {"SYSTEM", {1 + 12, 1 + 12}}};
+    if (banks_moved > 0) expected["BNK001"] = {banks_moved, banks_moved};
+    EXPECT_EQ(CopyCounting(copy, m), expected);
+    EXPECT_EQ(*m.Query("SELECT closed_period FROM ledger")[0][0], std::to_string(closed.PERIOD));
+    ExpectTheReportsFigures(copy, m);
+  }
+}
+
+// A run beside a posting: the mirror holds the books before it or after it,
+// never a mix (the readers' lock keeps the run out while posting writes).
+TEST_P(KavSqlTest, ARunBesideAPostingHoldsTheBooksBeforeOrAfterIt) {
+  auto post = [](const fs::path& ledger) {
+    Books books(ledger);
+    Table system = Table::Open(books.dir, books.files.SYSFILE);
+    LocateSystemRecord(system, 1);
+    const SystemRecord rec = SystemRecord::Read(system);
+    books.cal = Calendar(rec.SYSFIRSTPD, rec.SYSPERSIZE, rec.SYSPERTYPE, rec.SYSMAXPER);
+    PostingTables t = PostingTables::Open(books);
+    return !PostBatch(books, t, 26, kToday).refusal;
+  };
+  auto state = [](const Mirror& m) { return *m.Query("SELECT state FROM kav_mirror")[0][0]; };
+  const fs::path after = CopyOfLedger();
+  ASSERT_TRUE(post(after));
+  const Mirror before_mirror = NewMirror(GetParam());
+  const Mirror after_mirror = NewMirror(GetParam());
+  ASSERT_EQ(Copy(ledger(), before_mirror).status, 0);
+  ASSERT_EQ(Copy(after, after_mirror).status, 0);
+  const std::string before_state = state(before_mirror);
+  const std::string after_state = state(after_mirror);
+  ASSERT_NE(before_state, after_state);
+
+  for (int round = 0; round < 3; ++round) {
+    const fs::path ledger_copy = CopyOfLedger();
+    const Mirror m = NewMirror(GetParam());
+    const pid_t child = fork();
+    if (child == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+      _exit(post(ledger_copy) ? 0 : 1);
+    }
+    std::set<std::string> seen;
+    for (bool running = true; running;) {
+      int status = 0;
+      running = waitpid(child, &status, WNOHANG) == 0;
+      const Outcome o = Copy(ledger_copy, m);
+      ASSERT_EQ(o.status, 0) << o.err;
+      seen.insert(state(m));
+      const auto totals = m.Query("SELECT debit, credit FROM trial_balance WHERE kind = 'totals'");
+      EXPECT_EQ(totals[0][0], totals[0][1]);
+    }
+    EXPECT_TRUE(seen.count(after_state) == 1);
+    for (const std::string& s : seen) {
+      EXPECT_TRUE(s == before_state || s == after_state) << s;
+    }
   }
 }
 
