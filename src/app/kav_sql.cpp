@@ -1,5 +1,6 @@
 #include "app/kav_sql.h"
 
+#include <ctime>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -105,7 +106,7 @@ bool HasJournal(const fs::path& dir) {
   return false;
 }
 
-// "2027-01-03T16:40:00Z" from the session's clock (UTC).
+// The time of the run in UTC, "2027-01-03T16:40:00Z".
 std::string UtcNow() {
   char text[32];
   const std::time_t now = std::time(nullptr);
@@ -132,7 +133,7 @@ std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io
       return OpenSqlite(cl.where, io.sqlite_max_pages);
     }
     std::unique_ptr<SqlConnection> db = ConnectPostgres(cl.where);
-    db->Execute("SET search_path = " + std::string(kPostgresSchema) + "; SET datestyle = ISO");
+    db->Execute("SET search_path = " + std::string(kPostgresSchema));
     return db;
   } catch (const SqlError& e) {
     Refuse(e.what());

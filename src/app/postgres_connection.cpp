@@ -231,7 +231,10 @@ std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& conninfo) {
     PQfinish(pg);
     throw SqlError("cannot connect to PostgreSQL: the server takes no UTF-8");
   }
-  return std::make_unique<PostgresConnection>(pg);
+  auto connection = std::make_unique<PostgresConnection>(pg);
+  // Dates read back as ISO text, whatever the server's own style.
+  connection->Execute("SET datestyle = ISO");
+  return connection;
 }
 
 }  // namespace kav

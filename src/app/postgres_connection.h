@@ -10,7 +10,8 @@
 
 namespace kav {
 
-// Connects with the libpq connection string `conninfo`. A conninfo that
+// Connects with the libpq connection string `conninfo`, text in UTF-8 and
+// dates in ISO style. A conninfo that
 // names a password is refused before any connection is tried: the password
 // comes from PGPASSFILE or the service file, never from a command line.
 // Throws SqlError with one line.

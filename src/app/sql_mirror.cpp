@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <set>
-#include <unordered_map>
 
 #include "app/sql_schema.h"
 #include "platform/values/hash64.h"
@@ -90,6 +88,7 @@ class MirrorUpdate {
     if (dialect_ == SqlDialect::kPostgres) {
       // One run at a time on a mirror; readers go on reading the state last
       // committed.
+      // (The key is any number of our own: no other program takes it.)
       db_.Query("SELECT pg_advisory_xact_lock(20270103)");
       // Made only when missing: a schema the database's owner made for the
       // mirror's role needs no right to create schemas.

@@ -180,7 +180,7 @@ struct Mirror {
   std::unique_ptr<SqlConnection> Connect() const {
     if (dialect == SqlDialect::kSqlite) return OpenSqlite(file);
     std::unique_ptr<SqlConnection> db = ConnectPostgres(conninfo);
-    db->Execute("SET search_path = kav; SET datestyle = ISO");
+    db->Execute("SET search_path = kav");
     return db;
   }
   std::vector<SqlTextRow> Query(const std::string& sql) const { return Connect()->Query(sql); }
