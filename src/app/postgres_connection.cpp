@@ -89,7 +89,7 @@ void CheckResult(PGconn* pg, const Result& r, ExecStatusType wanted) {
 class PostgresLoader : public SqlLoader {
  public:
   PostgresLoader(PGconn* pg, std::string_view table, const std::vector<std::string>& columns)
-      : pg_(pg) {
+      : pg_(pg), columns_(columns.size()) {
     std::string sql = "COPY " + std::string(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i > 0 ? ", " : "") + columns[i];
     sql += ") FROM STDIN";
@@ -106,6 +106,7 @@ class PostgresLoader : public SqlLoader {
   }
 
   void Add(const SqlRow& row) override {
+    if (row.size() != columns_) throw SqlError("a row of the wrong number of values");
     for (size_t i = 0; i < row.size(); ++i) {
       if (i > 0) buffer_ += '\t';
       AppendCopyValue(row[i], buffer_);
@@ -138,6 +139,7 @@ class PostgresLoader : public SqlLoader {
   }
 
   PGconn* pg_;
+  size_t columns_;
   std::string buffer_;
   bool open_ = false;
 };

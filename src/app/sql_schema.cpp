@@ -63,12 +63,13 @@ void BatchRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
 
 void LineRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
   const int64_t bank = t.Int(r, t.Field("TRNBANK"));
+  const std::string account = t.Raw(r, t.Field("TRNACC"));
   out.push_back({Int(r), TextOrNull(t.Text(r, t.Field("TRNLEDGER"))),
                  Int(t.Int(r, t.Field("TRNBATCHID"))), TextOrNull(t.Text(r, t.Field("TRNTYPE"))),
                  t.DateOf(r, t.Field("TRNDATE")), Text(t.Trimmed(r, t.Field("TRNREF"))),
                  bank == 0 ? SqlValue() : Int(bank), Text(t.Text(r, t.Field("TRNNARR1"))),
-                 Text(t.Text(r, t.Field("TRNNARR2"))), Text(Code(t.Raw(r, t.Field("TRNACC")))),
-                 t.Cents(r, t.Field("TRNAMT"))});
+                 Text(t.Text(r, t.Field("TRNNARR2"))), Text(Code(account)),
+                 Text(SqlTableBytes::Utf8(EXPACC(account))), t.Cents(r, t.Field("TRNAMT"))});
 }
 
 void BankRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
@@ -146,6 +147,7 @@ std::vector<SqlColumn> LineColumns() {
           {"narration1", T::kText, true},
           {"narration2", T::kText, true},
           {"account", T::kCode, true},
+          {"shown", T::kText, true},
           {"amount", T::kMoney, true}};
 }
 
@@ -452,12 +454,15 @@ std::vector<std::string> CreateViewTexts(SqlDialect) {
       // the detail transactions report leaves it out) with the account's
       // balance after it: the lines in date order, from the balance the
       // account had before its first line, so that the last line's running
-      // balance is the account's balance.
+      // balance is the account's balance. The lines carry the account as
+      // shown beside its code, and the windows are partitioned by both (one
+      // partition all the same), so that SQLite takes a condition on
+      // either into the view and computes only that account's lines.
       "CREATE VIEW account_movements AS "
-      "SELECT p.account, a.shown, a.description AS account_description, p.date, p.line_no,"
+      "SELECT p.account, p.shown, a.description AS account_description, p.date, p.line_no,"
       " p.batch, p.type, p.ref, p.bank, p.narration1, p.narration2, p.amount,"
-      " COALESCE(a.balance, 0) - SUM(p.amount) OVER (PARTITION BY p.account)"
-      "  + SUM(p.amount) OVER (PARTITION BY p.account ORDER BY p.date, p.line_no"
+      " COALESCE(a.balance, 0) - SUM(p.amount) OVER (PARTITION BY p.account, p.shown)"
+      "  + SUM(p.amount) OVER (PARTITION BY p.account, p.shown ORDER BY p.date, p.line_no"
       "  ROWS UNBOUNDED PRECEDING) AS running_balance "
       "FROM (SELECT * FROM lines l WHERE NOT EXISTS (SELECT 1 FROM batches b"
       "  WHERE b.batch = l.batch AND NOT b.posted)) p"

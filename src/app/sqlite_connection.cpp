@@ -86,9 +86,10 @@ class Statement {
 class SqliteLoader : public SqlLoader {
  public:
   SqliteLoader(sqlite3* db, std::string_view table, const std::vector<std::string>& columns)
-      : insert_(db, InsertText(table, columns)) {}
+      : insert_(db, InsertText(table, columns)), columns_(columns.size()) {}
 
   void Add(const SqlRow& row) override {
+    if (row.size() != columns_) throw SqlError("a row of the wrong number of values");
     insert_.Bind(row);
     insert_.Step();
   }
@@ -110,6 +111,7 @@ class SqliteLoader : public SqlLoader {
   }
 
   Statement insert_;
+  size_t columns_;
 };
 
 class SqliteConnection : public SqlConnection {
