@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/storage/record_layout.h"
+#include "ledger/damage_notice.h"
 #include "platform/values/cp437.h"
 #include "platform/values/hash64.h"
 
@@ -46,8 +47,8 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
     throw std::runtime_error(file.filename().string() + " is not a valid table: " + ok.why());
   }
   if (!t.structure_.problems.empty()) {
-    throw std::runtime_error(file.filename().string() + " is damaged (" +
-                             t.structure_.problems.front() + "): repair it in kav first");
+    throw std::runtime_error(t.name_ + ".DBF is damaged: " + t.structure_.problems.front() +
+                             std::string(kUseRepair));
   }
   const size_t header = t.structure_.header_length;
   t.layout_hash_ = Hash64(t.bytes_.data() + 32, header > 32 ? header - 32 : 0);
@@ -80,7 +81,7 @@ std::string SqlTableBytes::Raw(uint32_t recno, int field) const {
 void SqlTableBytes::NotANumber(uint32_t recno, int field) const {
   throw std::runtime_error(name_ + " record " + std::to_string(recno) + ", field " +
                            structure_.layout.field(field).name +
-                           ": not a number; repair it in kav first");
+                           ": not a number" + std::string(kUseRepair));
 }
 
 Money SqlTableBytes::Cents(uint32_t recno, int field) const {

@@ -711,6 +711,10 @@ TEST_F(KavSqlTest, EveryRefusalIsOneLineAndLeavesTheMirrorAsItWas) {
   fs::copy_file(m.file, newer);
   OpenSqlite(newer)->Execute("UPDATE kav_mirror SET schema_version = 99");
 
+  // A history torn at its end, as a power cut leaves it.
+  const fs::path torn = CopyOfLedger();
+  std::ofstream(torn / "TRN001.DBF", std::ios::app | std::ios::binary) << "12345";
+
   struct Case {
     std::vector<std::string> args;
     std::string password;
@@ -777,7 +781,10 @@ TEST_F(KavSqlTest, EveryRefusalIsOneLineAndLeavesTheMirrorAsItWas) {
     const Outcome o = RunSql(c.args, c.password);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
-    if (c.line.empty()) {
+    if (c.line == "TORN") {
+      EXPECT_EQ(o.err.rfind("kav-sql: TRN001.DBF is damaged: ", 0), 0u) << o.err;
+      EXPECT_NE(o.err.find(" - use Repair\n"), std::string::npos) << o.err;
+    } else if (c.line.empty()) {
       EXPECT_EQ(o.err.rfind("kav-sql: ", 0), 0u) << o.err;
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     } else {
