@@ -711,9 +711,19 @@ TEST_F(KavSqlTest, EveryRefusalIsOneLineAndLeavesTheMirrorAsItWas) {
   fs::copy_file(m.file, newer);
   OpenSqlite(newer)->Execute("UPDATE kav_mirror SET schema_version = 99");
 
-  // A history torn at its end, as a power cut leaves it.
+  // A history whose header counts three records more than it holds.
   const fs::path torn = CopyOfLedger();
-  std::ofstream(torn / "TRN001.DBF", std::ios::app | std::ios::binary) << "12345";
+  {
+    std::fstream trn(torn / "TRN001.DBF", std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char count[4];
+    trn.seekg(4);
+    trn.read(reinterpret_cast<char*>(count), 4);
+    uint32_t n = count[0] | count[1] << 8 | count[2] << 16 | uint32_t{count[3]} << 24;
+    n += 3;
+    for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>(n >> (8 * i));
+    trn.seekp(4);
+    trn.write(reinterpret_cast<const char*>(count), 4);
+  }
 
   struct Case {
     std::vector<std::string> args;
