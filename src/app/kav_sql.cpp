@@ -125,8 +125,7 @@ std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io
   try {
     if (cl.target == Target::kSqlite) {
       if (IsWriteProtected(cl.where)) {
-        Refuse("the mirror " + cl.where +
-               " lies in the data directory, which kav-sql never writes");
+        Refuse(cl.where + " lies in the data directory, which kav-sql never writes");
       }
       std::error_code ec;
       if (fs::is_directory(cl.where, ec)) Refuse(cl.where + " is a folder, not a mirror file");
@@ -162,10 +161,13 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
 
   std::unique_ptr<SqlConnection> db = Connect(cl, io);
   const std::string mirror = MirrorName(cl);
+  // A failure of the database names the mirror first: its file, or
+  // PostgreSQL.
+  const std::string where = cl.target == Target::kSqlite ? cl.where : "PostgreSQL";
   try {
     InspectMirror(*db, cl.rebuild);
   } catch (const SqlError& e) {
-    Refuse(mirror + ": " + e.what());
+    Refuse(where + ": " + e.what());
   }
 
   LedgerSnapshot snapshot;
@@ -195,7 +197,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   try {
     result = UpdateMirror(*db, snapshot, run);
   } catch (const std::runtime_error& e) {
-    Refuse(mirror + ": " + e.what() + " (the mirror is as it was)");
+    Refuse(where + ": " + e.what() + " (the mirror is as it was)");
   }
   int64_t copied = 0, removed = 0;
   for (const TableCopy& t : result.tables) {

@@ -203,14 +203,14 @@ std::string CheckConninfo(const std::string& conninfo) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
   if (options == nullptr) {
-    std::string line = "the connection string is not valid: " + FirstLine(error);
+    std::string line = "the connection string: " + FirstLine(error);
     PQfreemem(error);
     return line;
   }
   std::string refused;
   for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
     if (std::string_view(o->keyword) == "password" && o->val != nullptr && *o->val != '\0') {
-      refused = "the connection string names a password: give it in PGPASSFILE or the service file";
+      refused = "the connection string names a password; keep it in PGPASSFILE";
     }
   }
   PQconninfoFree(options);
@@ -222,16 +222,16 @@ std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& conninfo) {
     throw SqlError(refused);
   }
   PGconn* pg = PQconnectdb(conninfo.c_str());
-  if (pg == nullptr) throw SqlError("cannot connect to PostgreSQL: out of memory");
+  if (pg == nullptr) throw SqlError("PostgreSQL: out of memory");
   if (PQstatus(pg) != CONNECTION_OK) {
-    std::string line = "cannot connect to PostgreSQL: " + FirstLine(PQerrorMessage(pg));
+    std::string line = "PostgreSQL: " + FirstLine(PQerrorMessage(pg));
     PQfinish(pg);
     throw SqlError(line);
   }
   PQsetNoticeProcessor(pg, IgnoreNotice, nullptr);
   if (PQsetClientEncoding(pg, "UTF8") != 0) {
     PQfinish(pg);
-    throw SqlError("cannot connect to PostgreSQL: the server takes no UTF-8");
+    throw SqlError("PostgreSQL: the server takes no UTF-8");
   }
   auto connection = std::make_unique<PostgresConnection>(pg);
   // Dates read back as ISO text, whatever the server's own style.

@@ -367,26 +367,24 @@ MirrorKind InspectMirror(SqlConnection& db, bool rebuild) {
   if (names.empty()) return MirrorKind::kEmpty;
   bool has_state = false;
   for (const SqlTextRow& row : names) has_state = has_state || row[0] == "kav_mirror";
-  if (!has_state) throw SqlError("it is not a KAV mirror: it holds other tables");
+  if (!has_state) throw SqlError("not a KAV mirror: it holds other tables");
   std::vector<SqlTextRow> state;
   try {
     state = db.Query("SELECT magic, schema_version FROM kav_mirror WHERE id = 1");
   } catch (const SqlError& e) {
-    throw SqlError(std::string("it is not a KAV mirror: ") + e.what());
+    throw SqlError(std::string("not a KAV mirror: ") + e.what());
   }
   if (state.empty() || state[0][0] != std::string(kMirrorMagic)) {
-    throw SqlError("it is not a KAV mirror: its table kav_mirror is another program's");
+    throw SqlError("not a KAV mirror: its kav_mirror is another program's");
   }
   const int version = std::stoi(state[0][1].value_or("0"));
   if (version != kMirrorSchemaVersion && !rebuild) {
+    const std::string was = std::to_string(version);
+    const std::string ours = std::to_string(kMirrorSchemaVersion);
     if (version < kMirrorSchemaVersion) {
-      throw SqlError("it holds a mirror of schema version " + std::to_string(version) +
-                     ", older than this program's " + std::to_string(kMirrorSchemaVersion) +
-                     ": make it again with --rebuild");
+      throw SqlError("its schema version " + was + " is older than " + ours + ": use --rebuild");
     }
-    throw SqlError("it holds a mirror of schema version " + std::to_string(version) +
-                   ", made by a newer kav-sql than this one (version " +
-                   std::to_string(kMirrorSchemaVersion) + ")");
+    throw SqlError("its schema version " + was + " is newer than this kav-sql's " + ours);
   }
   return MirrorKind::kMirror;
 }

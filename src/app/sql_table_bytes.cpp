@@ -6,8 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/storage/record_layout.h"
 #include "ledger/damage_notice.h"
+#include "platform/storage/record_layout.h"
 #include "platform/values/cp437.h"
 #include "platform/values/hash64.h"
 
@@ -80,8 +80,8 @@ std::string SqlTableBytes::Raw(uint32_t recno, int field) const {
 
 void SqlTableBytes::NotANumber(uint32_t recno, int field) const {
   throw std::runtime_error(name_ + " record " + std::to_string(recno) + ", field " +
-                           structure_.layout.field(field).name +
-                           ": not a number" + std::string(kUseRepair));
+                           structure_.layout.field(field).name + ": not a number" +
+                           std::string(kUseRepair));
 }
 
 Money SqlTableBytes::Cents(uint32_t recno, int field) const {

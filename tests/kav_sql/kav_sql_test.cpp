@@ -737,39 +737,34 @@ TEST_F(KavSqlTest, EveryRefusalIsOneLineAndLeavesTheMirrorAsItWas) {
       {{d, f}, "CLERK", "kav-sql: No access allowed\n"},
       {{d, "--sqlite", other.string()},
        std::string(kManager),
-       "kav-sql: the mirror " + other.string() +
-           ": it is not a KAV mirror: it holds other tables\n"},
+       "kav-sql: " + other.string() + ": not a KAV mirror: it holds other tables\n"},
       {{d, "--sqlite", text.string()},
        std::string(kManager),
-       "kav-sql: the mirror " + text.string() + ": file is not a database\n"},
+       "kav-sql: " + text.string() + ": file is not a database\n"},
       {{d, older.string()},
        std::string(kManager),
-       "kav-sql: the mirror " + older.string() +
-           ": it holds a mirror of schema version 0, older than this program's 1: make it "
-           "again with --rebuild\n"},
+       "kav-sql: " + older.string() + ": its schema version 0 is older than 1: use --rebuild\n"},
       {{d, newer.string()},
        std::string(kManager),
-       "kav-sql: the mirror " + newer.string() +
-           ": it holds a mirror of schema version 99, made by a newer kav-sql than this one "
-           "(version 1)\n"},
+       "kav-sql: " + newer.string() + ": its schema version 99 is newer than this kav-sql's 1\n"},
       {{d, "--rebuild", other.string()},
        std::string(kManager),
-       "kav-sql: the mirror " + other.string() +
-           ": it is not a KAV mirror: it holds other tables\n"},
+       "kav-sql: " + other.string() + ": not a KAV mirror: it holds other tables\n"},
       {{d, (copy / "MIRROR.DB").string()},
        std::string(kManager),
-       "kav-sql: the mirror " + (copy / "MIRROR.DB").string() +
+       "kav-sql: " + (copy / "MIRROR.DB").string() +
            " lies in the data directory, which kav-sql never writes\n"},
       {{d, "--postgres", "host=/nonexistent user=kav password=secret"},
        std::string(kManager),
-       "kav-sql: the connection string names a password: give it in PGPASSFILE or the "
-       "service file\n"},
+       "kav-sql: the connection string names a password; keep it in PGPASSFILE\n"},
       {{d, "--postgres", "postgresql://kav:secret@localhost/db"},
        std::string(kManager),
-       "kav-sql: the connection string names a password: give it in PGPASSFILE or the "
-       "service file\n"},
-      {{d, "--postgres", "host=/nonexistent-kav-folder user=kav"}, std::string(kManager), ""},
-      {{d, "--postgres", "nonsense"}, std::string(kManager), ""},
+       "kav-sql: the connection string names a password; keep it in PGPASSFILE\n"},
+      // libpq's own reason after ours: a line beginning so.
+      {{d, "--postgres", "host=/nonexistent-kav-folder user=kav"},
+       std::string(kManager),
+       "kav-sql: PostgreSQL: connection to server on socket"},
+      {{d, "--postgres", "nonsense"}, std::string(kManager), "kav-sql: the connection string: "},
       {{(*dir_ / "missing").string(), f},
        std::string(kManager),
        "kav-sql: data directory not found: " + (*dir_ / "missing").string() + "\n"},
@@ -794,13 +789,23 @@ TEST_F(KavSqlTest, EveryRefusalIsOneLineAndLeavesTheMirrorAsItWas) {
     if (c.line == "TORN") {
       EXPECT_EQ(o.err.rfind("kav-sql: TRN001.DBF is damaged: ", 0), 0u) << o.err;
       EXPECT_NE(o.err.find(" - use Repair\n"), std::string::npos) << o.err;
-    } else if (c.line.empty()) {
-      EXPECT_EQ(o.err.rfind("kav-sql: ", 0), 0u) << o.err;
+    } else if (c.line.back() != '\n') {
+      EXPECT_EQ(o.err.rfind(c.line, 0), 0u) << o.err;
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     } else {
       EXPECT_EQ(o.err, c.line);
     }
-    EXPECT_LE(o.err.size(), 80u + 200u);  // paths of the test folder make it long
+    // The wording fits 79 columns; the test folder's paths are not wording.
+    std::string wording = o.err;
+    for (const std::string& path : {other.string(), text.string(), older.string(), newer.string(),
+                                    torn.string(), copy.string(), dir_->string()}) {
+      for (size_t at; (at = wording.find(path)) != std::string::npos;)
+        wording.replace(at, path.size(), "X");
+    }
+    // (libpq's own reasons aside).
+    if (c.line.back() == '\n') {
+      EXPECT_LE(wording.size(), 80u) << wording;
+    }
   }
   EXPECT_EQ(ReadBytes(m.file), mirror);
   EXPECT_EQ(ReadBytes(older), older_bytes);
@@ -837,7 +842,7 @@ TEST_F(KavSqlTest, AFullDiskIsOneLineAndTheMirrorAsItWas) {
   const Outcome o =
       RunSql({copy.string(), m.file.string()}, std::string(kManager), static_cast<int>(pages));
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "kav-sql: the mirror " + m.file.string() +
+  EXPECT_EQ(o.err, "kav-sql: " + m.file.string() +
                        ": database or disk is full (the mirror is as it was)\n");
   EXPECT_EQ(ReadBytes(m.file), before);
 }
@@ -854,7 +859,7 @@ TEST_F(KavSqlTest, APostgresUserWithoutRightsIsOneLineAndNothingChanged) {
   as_reader.args = {"--postgres", as_reader.conninfo};
   const Outcome o = Copy(ledger(), as_reader);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "kav-sql: the PostgreSQL mirror: permission denied for database " + db +
+  EXPECT_EQ(o.err, "kav-sql: PostgreSQL: permission denied for database " + db +
                        " (the mirror is as it was)\n");
   EXPECT_TRUE(m.Query("SELECT nspname FROM pg_namespace WHERE nspname = 'kav'").empty());
   // The mirror made by its owner, then read by a role that may only read.
