@@ -184,7 +184,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     }
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);
-    } catch (const std::runtime_error& e) {
+    } catch (const LedgerTableError& e) {
       Refuse(e.what());
     }
   }
@@ -196,7 +196,9 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   MirrorResult result;
   try {
     result = UpdateMirror(*db, snapshot, run);
-  } catch (const std::runtime_error& e) {
+  } catch (const LedgerTableError& e) {
+    Refuse(std::string(e.what()) + " (the mirror is as it was)");
+  } catch (const SqlError& e) {
     Refuse(where + ": " + e.what() + " (the mirror is as it was)");
   }
   int64_t copied = 0, removed = 0;

@@ -348,7 +348,7 @@ LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
         if (file == name + ".DBF") path = e.path();
       }
     }
-    if (!fs::exists(path, ec)) throw std::runtime_error("the ledger table " + name + " is missing");
+    if (!fs::exists(path, ec)) throw LedgerTableError("the ledger table " + name + " is missing");
     s.tables.emplace(name, SqlTableBytes::Read(path));
   }
   return s;

@@ -25,7 +25,7 @@ struct LedgerSnapshot {
 };
 
 // Reads every ledger table of the mirror from `dir`; the caller holds the
-// readers' lock. Throws std::runtime_error with one line (a table missing,
+// readers' lock. Throws LedgerTableError with one line (a table missing,
 // unreadable or damaged).
 LedgerSnapshot ReadLedgerSnapshot(const std::filesystem::path& dir, const FileNames& files);
 
@@ -57,8 +57,9 @@ struct MirrorResult {
 };
 
 // Brings `db` in step with `snapshot` in one transaction, committed at the
-// end; on any failure the transaction is rolled back and SqlError (or the
-// failure of a ledger record) is thrown with one line.
+// end; on any failure the transaction is rolled back and SqlError, or
+// LedgerTableError for a record that cannot be copied, is thrown with one
+// line.
 MirrorResult UpdateMirror(SqlConnection& db, const LedgerSnapshot& snapshot, const MirrorRun& run);
 
 }  // namespace kav

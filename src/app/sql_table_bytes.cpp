@@ -35,20 +35,20 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   SqlTableBytes t;
   t.name_ = file.stem().string();
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.filename().string());
+  if (!in) throw LedgerTableError("cannot read " + file.filename().string());
   t.bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + file.filename().string());
+  if (in.bad()) throw LedgerTableError("cannot read " + file.filename().string());
   struct stat st {};
   if (stat(file.c_str(), &st) == 0) {
     t.mtime_ns_ = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   }
   const CheckResult ok = ReadDbfStructure(t.bytes_, &t.structure_);
   if (!ok.ok()) {
-    throw std::runtime_error(file.filename().string() + " is not a valid table: " + ok.why());
+    throw LedgerTableError(file.filename().string() + " is not a valid table: " + ok.why());
   }
   if (!t.structure_.problems.empty()) {
-    throw std::runtime_error(t.name_ + ".DBF is damaged: " + t.structure_.problems.front() +
-                             std::string(kUseRepair));
+    throw LedgerTableError(t.name_ + ".DBF is damaged: " + t.structure_.problems.front() +
+                           std::string(kUseRepair));
   }
   const size_t header = t.structure_.header_length;
   t.layout_hash_ = Hash64(t.bytes_.data() + 32, header > 32 ? header - 32 : 0);
@@ -79,9 +79,9 @@ std::string SqlTableBytes::Raw(uint32_t recno, int field) const {
 }
 
 void SqlTableBytes::NotANumber(uint32_t recno, int field) const {
-  throw std::runtime_error(name_ + " record " + std::to_string(recno) + ", field " +
-                           structure_.layout.field(field).name + ": not a number" +
-                           std::string(kUseRepair));
+  throw LedgerTableError(name_ + " record " + std::to_string(recno) + ", field " +
+                         structure_.layout.field(field).name + ": not a number" +
+                         std::string(kUseRepair));
 }
 
 Money SqlTableBytes::Cents(uint32_t recno, int field) const {

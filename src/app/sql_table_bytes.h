@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,20 @@
 
 namespace kav {
 
+// A ledger table that cannot be read, or a record that cannot be copied:
+// its one line, naming the table.
+class LedgerTableError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class SqlTableBytes {
  public:
   // Records per fingerprinted chunk: a change re-copies the chunks it
   // touched, an append only the chunks past the old end.
   static constexpr uint32_t kChunkRecords = 4096;
 
-  // Reads `file`. Throws std::runtime_error with one line when it is
+  // Reads `file`. Throws LedgerTableError with one line when it is
   // missing, unreadable, not a table, or damaged (its damage named).
   static SqlTableBytes Read(const std::filesystem::path& file);
 
@@ -43,7 +51,8 @@ class SqlTableBytes {
   std::string Trimmed(uint32_t recno, int field) const;
   // Character field exactly as stored (code page 437, padded).
   std::string Raw(uint32_t recno, int field) const;
-  // Numeric fields; a field that is not a number throws with the record named.
+  // Numeric fields; a field that is not a number throws LedgerTableError
+  // with the record named.
   Money Cents(uint32_t recno, int field) const;
   int64_t Int(uint32_t recno, int field) const;
   Date DateOf(uint32_t recno, int field) const;
