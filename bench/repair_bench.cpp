@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "app/repair_check.h"
-#include "app/repair_menu.h"
 #include "demo_ledger_support.h"
 #include "ledger/balance_rebuild.h"
+#include "repair/repair_check.h"
+#include "repair/repair_menu.h"
 
 namespace kav {
 namespace {

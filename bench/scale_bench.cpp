@@ -16,22 +16,22 @@
 #include <memory>
 #include <string>
 
-#include "app/repair_check.h"
-#include "app/repair_menu.h"
 #include "app/startup.h"
 #include "banking/reconciliation_screen.h"
 #include "bench_support.h"
-#include "waiting_batch.h"
-#include "ledger_session.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/system_record.h"
+#include "ledger_session.h"
 #include "peak_memory.h"
-#include "platform/values/clock.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/headless_console.h"
+#include "platform/values/clock.h"
+#include "repair/repair_check.h"
+#include "repair/repair_menu.h"
 #include "shell/terminate.h"
+#include "waiting_batch.h"
 
 namespace kav {
 namespace {

@@ -1,10 +1,10 @@
 #include "app/extended_options.h"
 
 #include "app/printer_list.h"
-#include "app/repair_menu.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/text.h"
+#include "repair/repair_menu.h"
 #include "shell/console_io.h"
 #include "shell/environ.h"
 #include "shell/frame.h"

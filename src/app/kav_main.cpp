@@ -37,15 +37,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", lock.InUseMessage().c_str());
     return 1;
   }
-  // Readers beside the program lock this file while they load (reader_lock.h);
-  // it is made only beside a ledger's files, never in a folder that has none.
-  if (kav::DataDir(kav::DataDirOf(arg.value_or(""))).Exists("SYSTEM", ".DBF")) {
-    kav::ReaderLock::MakeLockFile(kav::DataDirOf(arg.value_or("")));
-  }
-
   int exit_code = 0;
   std::string line;
   try {
+    // Readers beside the program lock this file while they load
+    // (reader_lock.h); it is made only beside a ledger's files, never in a
+    // folder that has none. Opening the directory recovers it first, which
+    // can refuse (a journal that cannot be put back): that ends in one line.
+    if (kav::DataDir(kav::DataDirOf(arg.value_or(""))).Exists("SYSTEM", ".DBF")) {
+      kav::ReaderLock::MakeLockFile(kav::DataDirOf(arg.value_or("")));
+    }
     // The session, and with it the terminal, is gone before the line is printed.
     kav::Session s(kav::DataDirOf(arg.value_or("")), std::make_unique<kav::NcursesConsole>(),
                    std::make_unique<kav::SystemClock>());

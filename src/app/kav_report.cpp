@@ -1,22 +1,25 @@
 #include "app/kav_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
+#include "app/kav_report_output.h"
+#include "app/ledger_reader.h"
 #include "app/report_commands.h"
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/storage/reader_lock.h"
-#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
@@ -54,6 +57,10 @@ struct CommandLine {
 struct Failure {
   std::string line;
 };
+
+// The standard output was closed before the report was all written: the run
+// ends without a word, as other command-line tools do.
+struct ClosedOutput {};
 
 [[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
 
@@ -129,79 +136,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return cl;
 }
 
-// A rollback journal in the directory means a change was left half-made;
-// kav rolls it back when it starts, which is a write this program never
-// makes.
-bool HasJournal(const fs::path& dir) {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) return true;
-  }
-  return false;
-}
-
-// The password as the log-in takes it: characters 33 to 126 only, letters
-// in capitals, at most eight (a ninth is ignored, as on the screen).
-std::string AsTypedAtLogIn(const std::string& given) {
-  std::string typed;
-  for (char c : given) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 33 || u > 126) continue;
-    if (typed.size() >= static_cast<size_t>(kPasswordLength)) break;
-    typed.push_back(UpperAscii(c));
-  }
-  return PadPassword(typed);
-}
-
-std::string ReadPassword(const CommandLine& cl, KavReportIo& io) {
-  std::string line;
-  if (cl.password_stdin) {
-    if (!std::getline(io.in, line)) Refuse("no password on standard input");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  } else {
-    std::optional<std::string> asked = io.ask_password ? io.ask_password() : std::nullopt;
-    if (!asked) Refuse("no terminal to ask the password on; give it with --password-stdin");
-    line = std::move(*asked);
-    WipePassword(*asked);
-  }
-  std::string typed = AsTypedAtLogIn(line);
-  WipePassword(line);
-  return typed;
-}
-
-// The log-in, without its screen: the password checked against the
-// manager's and the users' hashes, ACCESS, TITLE and the calendar loaded.
-void LogIn(Session& s, std::string typed) {
-  Table system = OPENSYS(s);
-  PasswordCheck who;
-  {
-    Table pas = OpenPasswordTable(s);
-    who = CheckPassword(system, pas, typed);
-  }
-  WipePassword(typed);
-  if (who.REQ_ACT == ' ') Refuse("Invalid password");
-  s.PWORD = who.slot;
-  LoadLedger(s, system);
-  s.ACCESS = AccessOf(s, who);
-}
-
-// The checks of the menus on the way: the main-menu letter, then the
-// report's letter in its menu, each through GETACTION as the menus make it.
-void CheckAccess(Session& s, const ReportCommand& c) {
-  auto allowed = [&s](char letter, int offset) {
-    std::string OPT(1, letter);
-    std::string ACTION;
-    GETACTION(s, OPT, ACTION, offset);
-    return OPT != " " && (ACTION == "R" || ACTION == "W");
-  };
-  const int menu_position = MenuAccessPosition(c);
-  const int report_position = ReportAccessPosition(c);
-  if (!allowed(c.menu, menu_position - (c.menu - 'A')) ||
-      !allowed(c.letter, report_position - (c.letter - 'A'))) {
-    Refuse("No access allowed");
-  }
-}
-
 // Opens each table the report reads; one that lists damage is refused by
 // name, as a change of the ledger refuses it. Each is closed again at once:
 // a report closes what it has copied, and the history kept open beside its
@@ -265,17 +199,15 @@ void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavRe
   if (cl.out.empty()) {
     for (const fs::path& file : produced) CopyFile(file, io.out);
     io.out.flush();
-    if (!io.out) Refuse("cannot write the report to standard output");
+    if (!io.out) {
+      // A reader that closed the pipe early (`| head`) took what it wanted.
+      if (errno == EPIPE) throw ClosedOutput{};
+      Refuse("cannot write the report to standard output");
+    }
     return;
   }
-  std::ofstream out(cl.out, std::ios::binary | std::ios::trunc);
-  if (!out) Refuse("cannot write " + cl.out);
-  for (const fs::path& file : produced) CopyFile(file, out);
-  out.close();
-  if (!out) {
-    std::error_code ec;
-    fs::remove(cl.out, ec);
-    Refuse("cannot write " + cl.out);
+  if (std::string failed = WriteOutput(cl.out, cl.dir, produced); !failed.empty()) {
+    Refuse(std::move(failed));
   }
 }
 
@@ -283,18 +215,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   const ReportCommand& c = *FindReportCommand(cl.report);
   std::error_code ec;
   if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
-  if (HasJournal(cl.dir)) {
-    Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-  }
   const WriteProtection protect(cl.dir);
-  if (!cl.out.empty() && IsWriteProtected(cl.out)) {
-    Refuse("--out " + cl.out + " lies in the data directory, which kav-report never writes");
+  if (!cl.out.empty()) {
+    if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
-  // Shared with other readers, and waited for by every change kav applies,
-  // from the first table read until the report is made: it never reads a
-  // change half-applied. Released before the output is delivered.
-  ReaderLock lock = ReaderLock::Shared(cl.dir);
-
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   if (io.work_dir.empty()) {
     UsePrivateWorkDir(s);
@@ -313,14 +237,49 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  // Asked before anything is locked: the prompt can wait as long as it likes.
+  const PasswordCheck who =
+      CheckLogIn(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
-  LogIn(s, ReadPassword(cl, io));
-  CheckAccess(s, c);
-  CheckTablesSound(s, c);
-  const std::vector<fs::path> produced = Produce(s, c, cl);
-  lock.Release();
+  std::vector<fs::path> produced;
+  {
+    // Shared with other readers, and waited for by every change kav applies:
+    // taken once the change being applied, if any, is whole, and held while
+    // the ledger and the report's tables are read and the report is made,
+    // never while this run waits for anything or delivers the report.
+    const ReaderLock lock = ReaderLock::Shared(cl.dir);
+    // No change can be under way while the lock is held: a journal now is
+    // one a program left when it died.
+    if (HasJournal(cl.dir)) {
+      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
+    }
+    LogIn(s, who);
+    CheckReportAccess(s, c);
+    CheckTablesSound(s, c);
+    produced = Produce(s, c, cl);
+  }
   Deliver(produced, cl, io);
   return 0;
+}
+
+// `words` as lines indented by six that end before column 80.
+void WrapWords(std::ostream& h, const std::vector<std::string>& words) {
+  constexpr size_t kIndent = 6, kWidth = 79;
+  size_t column = 0;
+  for (const std::string& word : words) {
+    if (column > 0 && column + 1 + word.size() > kWidth) {
+      h << "\n";
+      column = 0;
+    }
+    if (column == 0) {
+      h << std::string(kIndent, ' ') << word;
+      column = kIndent + word.size();
+    } else {
+      h << ' ' << word;
+      column += 1 + word.size();
+    }
+  }
+  if (column > 0) h << "\n";
 }
 
 }  // namespace
@@ -333,6 +292,8 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
       return 0;
     }
     return Run(cl, io);
+  } catch (const ClosedOutput&) {
+    return kClosedOutputStatus;
   } catch (const Failure& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
@@ -355,19 +316,33 @@ std::string KavReportHelp() {
        "Options of every report:\n"
        "  --format text|prn|csv  the printout's readable copy (default), the\n"
        "                         printer's bytes, or one CSV row per printed line\n"
-       "  --out FILE             write to FILE instead of standard output\n"
+       "  --out FILE             write to FILE instead of standard output: never a\n"
+       "                         link or a file of DIR; a file there is replaced\n"
+       "                         only by a whole report\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
-       "  --password-stdin       read the password from the first line of standard input\n"
+       "  --password-stdin       the password is the first line of standard input\n"
        "  --help                 this text\n"
        "\n"
-       "Codes are given as typed on the screen (1000-10-01), dates as --date; a\n"
-       "range given backwards is turned round. Reports and their options:\n";
+       "A code or reference is typed over the value its field offers, as on the\n"
+       "screen: each character given replaces one of the offered value and the\n"
+       "rest stays, so a short code keeps the rest of the offered one (--to 4 on\n"
+       "the offered ZZZZ-99-99 is 4ZZZ-99-99, --from 4 on 0000-00-00 is\n"
+       "4000-00-00). Dates are given as --date; a range given backwards is turned\n"
+       "round. Reports and their options:\n";
   for (const ReportCommand& c : ReportCommands()) {
-    h << "\n  " << c.name << "\n      " << c.what << "\n     ";
-    for (std::string_view option : c.options) h << " --" << option;
-    if (c.paged) h << " --paged";
-    h << "\n";
+    h << "\n  " << c.name << "\n";
+    std::vector<std::string> words;
+    for (std::string_view what = c.what; !what.empty();) {
+      const size_t blank = what.find(' ');
+      words.emplace_back(what.substr(0, blank));
+      what = blank == std::string_view::npos ? std::string_view() : what.substr(blank + 1);
+    }
+    WrapWords(h, words);
+    words.clear();
+    for (std::string_view option : c.options) words.push_back("--" + std::string(option));
+    if (c.paged) words.emplace_back("--paged");
+    WrapWords(h, words);
   }
   return h.str();
 }

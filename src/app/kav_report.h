@@ -3,17 +3,23 @@
 // its printout (text), the printer's bytes (prn) or its lines as CSV.
 //
 // What it keeps to:
-//   - it reads under the data directory's reader lock (reader_lock.h), so a
-//     change kav is applying is never seen half-made;
+//   - the password is asked and checked before anything is locked; then it
+//     reads under the data directory's reader lock (reader_lock.h), taken
+//     once a change kav is applying is whole, and held only while it loads:
+//     never while it waits for the password or writes its output;
 //   - the data directory is never written: it is write-protected for the
 //     run (WriteProtection), work tables and the print spool live in a
-//     private work folder, and a ledger with a change left half-made (a
-//     rollback journal) is refused rather than recovered;
+//     private work folder, and a ledger with a change left half-made by a
+//     program that died (a rollback journal found under the lock) is refused
+//     rather than recovered;
+//   - --out never names a file of the ledger and never loses the file that
+//     was there (kav_report_output.h);
 //   - the password is verified as the log-in does, and the access positions
 //     the program checks on the way to the report (the main-menu letter's
 //     and the report letter's) must allow it;
 //   - every failure is one line on the error stream and status 1, nothing
-//     written to the output.
+//     written to the output; an output closed by its reader ends the run
+//     quietly with kClosedOutputStatus.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +33,10 @@
 #include "platform/values/clock.h"
 
 namespace kav {
+
+// The status of a run whose standard output was closed before the report was
+// all written (128 + SIGPIPE, as a tool stopped by the signal).
+inline constexpr int kClosedOutputStatus = 141;
 
 struct KavReportIo {
   std::istream& in;              // the password with --password-stdin

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (child == 0) {
+    // A closed output is an error of the write, which the report ends on
+    // quietly, rather than a signal.
+    signal(SIGPIPE, SIG_IGN);
     const int status = RunReport(args, work);
     std::cout.flush();
     std::cerr.flush();
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(work, ec);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) {
+    if (WTERMSIG(status) == SIGPIPE) return kav::kClosedOutputStatus;
     std::fprintf(stderr, "kav-report: stopped by signal %d\n", WTERMSIG(status));
   }
   return 1;

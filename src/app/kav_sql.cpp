@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/ledger_login.h"
+#include "app/ledger_reader.h"
 #include "app/postgres_connection.h"
 #include "app/report_commands.h"
 #include "app/sql_mirror.h"
@@ -98,14 +98,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return cl;
 }
 
-bool HasJournal(const fs::path& dir) {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) return true;
-  }
-  return false;
-}
-
 // The time of the run in UTC, "2027-01-03T16:40:00Z".
 std::string UtcNow() {
   char text[32];
@@ -152,9 +144,11 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  // Asked and checked before anything is locked: the prompt can wait as long
+  // as it likes.
+  PasswordCheck who;
   try {
-    LogInWithPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
-    CheckReportAccess(s, *FindReportCommand(kAccessOfReport));
+    who = CheckLogIn(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
   } catch (const LogInRefusal& r) {
     Refuse(r.what());
   }
@@ -176,11 +170,16 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     // changes of kav, and only then: the copy into the database goes on
     // while kav works.
     ReaderLock lock = ReaderLock::Shared(cl.dir);
-    // A change being applied holds the lock and its journal; one found
-    // while the lock is held was left half-made, and kav rolls it back
-    // when it starts, a write this program never makes.
+    // A change being applied holds the lock and its journal: one found now
+    // was left half-made.
     if (HasJournal(cl.dir)) {
       Refuse(cl.dir + " holds a change left half-made: start kav on it once");
+    }
+    try {
+      LogIn(s, who);
+      CheckReportAccess(s, *FindReportCommand(kAccessOfReport));
+    } catch (const LogInRefusal& r) {
+      Refuse(r.what());
     }
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);

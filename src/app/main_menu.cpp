@@ -1,5 +1,7 @@
 #include "app/main_menu.h"
 
+#include <utility>
+
 #include "accounts/accounts.h"
 #include "accounts/heading_codes.h"
 #include "accounts/reporting_levels.h"
@@ -58,9 +60,9 @@ std::string MainMenuLabel(const Session& s, const MainMenuEntry& entry) {
   return FillPlaceholder(entry.label, kChequeWord, s.CHK_ID);
 }
 
-void MainMenu(Session& s) {
+void MainMenu(Session& s, std::string opening) {
   const std::string mask = MenuMask(MainMenuEntries());
-  std::string left;  // the message the last choice left on the message line
+  std::string left = std::move(opening);  // the message the last choice left on the message line
   for (;;) {
     s.SCNID = "TOP";
     MENUT(s, "SYSTEM MAIN MENU");

@@ -29,7 +29,8 @@ std::string MainMenuLabel(const Session& s, const MainMenuEntry& entry);
 
 // The menu loop: SCNID "TOP", the menu, ACCESSWIND, the choice (Esc is Q),
 // GETACTION with offset 1, SCNID the letter, and the function. Returns when
-// Q is chosen; F10 ends the program from the prompt.
-void MainMenu(Session& s);
+// Q is chosen; F10 ends the program from the prompt. `opening` (what the
+// start-up has to say) is on the message line of the first menu.
+void MainMenu(Session& s, std::string opening = {});
 
 }  // namespace kav

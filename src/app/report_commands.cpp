@@ -140,8 +140,10 @@ Refusal DepositRegister(Session& s, const ReportOptions& o) { return Register(s,
 
 // The statement balances: one amount for every bank ("1500.00"), or bank by
 // bank ("1=1500.00,2=-20.00"); a bank not named takes the amount of the
-// bank before it, as the screen offers it again (0.00 for the first).
-bool ParseStatements(const std::string& text, std::map<int, Money>& by_bank, Money& every) {
+// bank before it, as the screen offers it again (0.00 for the first). The
+// refusal when the text is neither, or names a bank twice.
+Refusal ParseStatements(const std::string& text, std::map<int, Money>& by_bank, Money& every) {
+  const Refusal malformed("--statement " + text + ": an amount, or BANK=AMOUNT,...");
   auto amount = [](std::string_view t, Money& out) {
     if (t.empty() || t.size() > 12 ||
         t.find_first_not_of("-0123456789.") != std::string_view::npos) {
@@ -150,21 +152,25 @@ bool ParseStatements(const std::string& text, std::map<int, Money>& by_bank, Mon
     out = VALMONEY(t);
     return true;
   };
-  if (text.find('=') == std::string::npos) return amount(text, every);
+  if (text.find('=') == std::string::npos) return amount(text, every) ? Refusal() : malformed;
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
     const std::string_view item = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     const size_t eq = item.find('=');
-    if (eq == std::string_view::npos || eq == 0 || eq > 2) return false;
+    if (eq == std::string_view::npos || eq == 0 || eq > 2) return malformed;
     const std::string bank(item.substr(0, eq));
-    if (bank.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (bank.find_first_not_of("0123456789") != std::string::npos) return malformed;
     Money m;
-    if (!amount(item.substr(eq + 1), m)) return false;
-    by_bank[std::stoi(bank)] = m;
+    if (!amount(item.substr(eq + 1), m)) return malformed;
+    const int number = std::stoi(bank);
+    if (!by_bank.emplace(number, m).second) {
+      return Refusal("--statement " + text + ": bank " + std::to_string(number) +
+                     " is given twice");
+    }
   }
-  return true;
+  return {};
 }
 
 Refusal Statements(Session& s, const ReportOptions& o, bool detail) {
@@ -172,9 +178,7 @@ Refusal Statements(Session& s, const ReportOptions& o, bool detail) {
   const std::string given = TakeOption(typed, "statement", "0.00");
   std::map<int, Money> by_bank;
   Money every;
-  if (!ParseStatements(given, by_bank, every)) {
-    return Refusal("--statement " + given + ": an amount, or BANK=AMOUNT,...");
-  }
+  if (Refusal refused = ParseStatements(given, by_bank, every)) return refused;
   StatementParams p;
   p.detail = detail;
   ReportParams frame = DefaultReportParams(s, ReportRanges::kNone);

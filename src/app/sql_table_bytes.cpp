@@ -42,9 +42,8 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   if (stat(file.c_str(), &st) == 0) {
     t.mtime_ns_ = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   }
-  const CheckResult ok = ReadDbfStructure(t.bytes_, &t.structure_);
-  if (!ok.ok()) {
-    throw LedgerTableError(file.filename().string() + " is not a valid table: " + ok.why());
+  if (const Refusal refused = ReadDbfStructure(t.bytes_, &t.structure_)) {
+    throw LedgerTableError(file.filename().string() + " is not a valid table: " + refused.message);
   }
   if (!t.structure_.problems.empty()) {
     throw LedgerTableError(t.name_ + ".DBF is damaged: " + t.structure_.problems.front() +

@@ -110,7 +110,13 @@ void KAV(Session& s, const std::optional<std::string>& RSTRING) {
   if (!HasSystemRecord(s)) StartNewLedger(s);
   LogIn(s);
 
-  MainMenu(s);
+  // An unfinished backup that a crash left and the opening could not remove
+  // is no backup: the user learns of it, never takes it for one.
+  std::string opening;
+  if (!s.dir.unfinished_backups_left().empty()) {
+    opening = "Cannot remove " + s.dir.unfinished_backups_left().front();
+  }
+  MainMenu(s, opening);
   TERMINATE(s);
 }
 

@@ -11,6 +11,7 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 
@@ -27,13 +28,6 @@ std::string BatchScreenTitle(const Session& s, std::string_view type) {
   if (type == "C") return UpperAscii(s.CHK_ID) + " REQUISITION BATCHES";
   if (type == "P") return "PETTY CASH REQUISITION BATCHES";
   return "BATCHES";
-}
-
-void ReportFailure(Session& s, std::string_view what, const std::exception& e) {
-  std::string line(what);
-  line += e.what();
-  if (line.size() > 79) line.resize(79);
-  ERRLST(s, line);
 }
 
 // ---- The batch screen -------------------------------------------------------

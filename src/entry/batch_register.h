@@ -101,7 +101,4 @@ SaveOutcome SaveReference(Session& s, Table& lines, std::optional<Table>& work, 
                           const std::function<void()>& also = {},
                           const std::vector<const Table*>& also_reads = {});
 
-// A KavError as one line for the message line, after `what`.
-void ReportFailure(Session& s, std::string_view what, const std::exception& e);
-
 }  // namespace kav

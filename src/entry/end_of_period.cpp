@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
@@ -19,6 +20,7 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 
@@ -31,12 +33,22 @@ constexpr const char* kWarning[] = {
     "only way  of resetting  the End-of-Period", "             Processing.",
 };
 
-std::string Fit79(std::string line) {
-  if (line.size() > 79) line.resize(79);
-  return line;
-}
-
 }  // namespace
+
+// Said as FailureLine says a failure, from the line alone.
+std::string BackupFailedLine(std::string_view message) {
+  constexpr std::string_view kWhat = "Backup failed, not closed: ";
+  std::string line = std::string(kWhat).append(message);
+  if (line.size() <= kMessageWidth) return line;
+  for (const ErrorKind kind : {ErrorKind::kDatabase, ErrorKind::kIndex, ErrorKind::kDos}) {
+    const std::string prefix = std::string(ErrorKindName(kind)) + ": ";
+    if (message.starts_with(prefix)) {
+      message.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  return Fit79(std::string(kWhat).append(message));
+}
 
 void ENDPERP(Session& s) {
   if (const Refusal why = NotClosable(s, s.CURPERIOD)) {
@@ -69,7 +81,7 @@ void ENDPERP(Session& s) {
   // The warning's only way back: made before anything changes.
   const BackupResult backup = BackUpDataDirectory(s.dir, *s.clock, kEndOfPeriodBackupReason);
   if (!backup.ok) {
-    ERRLST(s, Fit79("Backup failed - period not closed: " + backup.message));
+    ERRLST(s, BackupFailedLine(backup.message));
     return;
   }
   const std::string where = std::string(kBackupFolder) + "/" + backup.folder.filename().string();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "ledger/period_close.h"
@@ -22,5 +23,11 @@ inline constexpr size_t kEndOfPeriodBackupsKept = 12;
 // on the message line, or else the backup's name, and only the newest
 // kEndOfPeriodBackupsKept end-of-period backups stay.
 void ENDPERP(Session& s);
+
+// The message line when the backup failed with `message` (a KavError's line):
+// "Backup failed, not closed: " and the message whole where it fits, else
+// without the kind of error it opens with, so that the file and the cause
+// fit; cut at column 79 only when even that does not fit.
+std::string BackupFailedLine(std::string_view message);
 
 }  // namespace kav

@@ -15,6 +15,7 @@
 #include "shell/console_io.h"
 #include "shell/damaged_tables.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/native_console.h"
 #include "shell/printer_output.h"
 #include "shell/report_page.h"

@@ -9,7 +9,7 @@
 
 #include "ledger/file_set.h"
 #include "ledger/layouts.h"
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/error.h"
@@ -298,25 +298,25 @@ std::vector<std::string> DeliveredFileNames() {
 // Whether `dir` may be laid down: refused, with why, when it is not a
 // directory, already holds a ledger or a delivered file, or a delivered text
 // is missing.
-CheckResult MayLayDown(const fs::path& dir, const fs::path& texts) {
+Refusal MayLayDown(const fs::path& dir, const fs::path& texts) {
   std::error_code ec;
   fs::file_status status = fs::status(dir, ec);
   if (fs::exists(status)) {
     if (!fs::is_directory(status)) {
-      return CheckResult::Refused(dir.string() + " exists and is not a directory");
+      return Refusal(dir.string() + " exists and is not a directory");
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = UpperAscii(it->path().filename().string());
       if (IsLedgerFileName(name)) {
-        return CheckResult::Refused(dir.string() + " already holds a ledger (" + name +
+        return Refusal(dir.string() + " already holds a ledger (" + name +
                                     "); nothing was written");
       }
     }
-    if (ec) return CheckResult::Refused("Cannot read " + dir.string() + ": " + ec.message());
+    if (ec) return Refusal("Cannot read " + dir.string() + ": " + ec.message());
     DataDir data(dir);
     for (const std::string& name : DeliveredFileNames()) {
       if (data.Exists(name)) {
-        return CheckResult::Refused(dir.string() + " already holds the file " + name +
+        return Refusal(dir.string() + " already holds the file " + name +
                                     "; nothing was written");
       }
     }
@@ -328,11 +328,11 @@ CheckResult MayLayDown(const fs::path& dir, const fs::path& texts) {
       if (c == '\\') c = '/';
     }
     if (!fs::is_regular_file(texts / relative, ec)) {
-      return CheckResult::Refused("The delivered text " + (texts / relative).string() +
+      return Refusal("The delivered text " + (texts / relative).string() +
                                   " is missing");
     }
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // The files and folders made so far, removed again when the lay-down fails.
@@ -406,8 +406,8 @@ LayDownResult LayDownDataDirectory(const fs::path& dir, const fs::path& texts) {
   LayDownResult result;
   Undo undo;
   try {
-    if (const CheckResult may = MayLayDown(dir, texts); !may.ok()) {
-      result.message = may.why();
+    if (const Refusal may = MayLayDown(dir, texts); may) {
+      result.message = may.message;
       return result;
     }
     if (!MakeFolders(dir, undo, &result.message)) return result;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/values/text.h"
+#include "shell/message_line.h"
 #include "shell/native_console.h"
 #include "shell/screen_rows.h"
 
@@ -106,9 +107,12 @@ void UPSCNID(Session& s) {
 }
 
 void ERRLST(Session& s, std::string_view ERRSTR) {
+  // The row is blanked over columns 0 to 78 only (the last cell of the
+  // line stays unwritten), so a longer message would leave its 80th
+  // character behind on every screen after it.
   ClearLineRow(s, kMessageRow);
   s.screen.SetColour(s.ERRCOL);
-  s.screen.Say(23, 0, ERRSTR);
+  s.screen.Say(23, 0, ERRSTR.substr(0, kMessageWidth));
   s.screen.SetColour(s.NORMAL);
 }
 

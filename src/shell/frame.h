@@ -18,7 +18,9 @@ void CLRSCN(Session& s);
 void MENUT(Session& s, std::string_view T);
 // SCNID in the box at row 1, columns 73-78 (the last 6 characters of a longer id).
 void UPSCNID(Session& s);
-// The message on row 23 in ERRCOL, after blanking the row. Does not wait.
+// The message on row 23 in ERRCOL, after blanking the row; a message longer
+// than 79 characters is cut there (every message is worded to fit). Does not
+// wait.
 void ERRLST(Session& s, std::string_view ERRSTR);
 // "ESC to QUIT" at row 21, column 32 in HILITE, after blanking row 21.
 void ESCQUIT(Session& s);

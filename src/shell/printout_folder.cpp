@@ -1,16 +1,18 @@
 #include "shell/printout_folder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string_view>
+#include <vector>
+
+#include "shell/message_line.h"
 
 namespace kav {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The message line holds 79 characters.
-constexpr size_t kMessageWidth = 79;
 
 fs::path DataDirSpool(const Session& s) { return s.dir.Resolve("PRINTOUT"); }
 
@@ -25,6 +27,29 @@ std::string DataDirName(const Session& s) {
   if (name.empty() || name == "." || name == "..") name = path.parent_path().filename().string();
   if (name.empty() || name == "." || name == "..") name = "ROOT";
   return name;
+}
+
+// Makes `folder`, and every missing folder above it, with mode 0700.
+void MakeFolders0700(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0) return;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) MakeFolders0700(parent);
+  // chmod as well, whatever the umask took away.
+  if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+}
+
+// The user's own printout folder, for that user alone (a ledger's printouts
+// are its figures): made 0700 with any folder missing above it, and made
+// 0700 again when it was left open to others. A folder that cannot be made
+// is found out by the printer's own test of the spool.
+void MakePrivateFolder(const fs::path& folder) {
+  MakeFolders0700(folder);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 07777) != 0700) {
+    ::chmod(folder.c_str(), 0700);
+  }
 }
 
 }  // namespace
@@ -47,6 +72,7 @@ bool ChoosePrintoutFolder(Session& s) {
   if (s.printer.in_job()) return s.printer.Ready();
   const fs::path folder = PrintoutsFolder(s);
   if (folder.empty()) return false;
+  if (folder != DataDirSpool(s)) MakePrivateFolder(folder);
   s.printer.set_spool_dir(folder);
   return s.printer.Ready();
 }
@@ -65,12 +91,21 @@ std::string PrintoutNotice(const Session& s) {
       if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
     }
   }
-  const CheckResult& delivery = s.printer.last_delivery();
-  std::string notice = delivery.ok() ? "Printed to " + shown
-                                     : shown + " kept, not printed on paper: " + delivery.why();
-  constexpr std::string_view kHint = " - F8 to view";
-  if (delivery.ok() && notice.size() + kHint.size() <= kMessageWidth) notice += kHint;
-  return notice;
+  // The longest wording that fits, the print command's reason always
+  // before the job's name, which F8 finds again when it does not fit.
+  const Refusal& delivery = s.printer.last_delivery();
+  const std::vector<std::string> wordings =
+      !delivery
+          ? std::vector<std::string>{"Printed to " + shown + " - F8 to view", "Printed to " + shown,
+                                     "Printed to " + job.stem().string() +
+                                         " in your own printout folder - F8 to view"}
+          : std::vector<std::string>{"Not printed: " + delivery.message + "; kept as " + shown,
+                                     "Not printed: " + delivery.message + "; kept, F8 to view",
+                                     "Not printed: " + delivery.message};
+  for (const std::string& wording : wordings) {
+    if (wording.size() <= kMessageWidth) return wording;
+  }
+  return wordings.back().substr(0, kMessageWidth);
 }
 
 }  // namespace kav

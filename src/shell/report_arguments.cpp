@@ -9,14 +9,20 @@
 namespace kav {
 namespace {
 
-// `text` typed into a text field of `picture` and `width`: the fixed
-// characters of the template may be typed or left out; each other character
-// must be one the position accepts. False when it does not fit.
-bool TypeText(std::string_view text, std::string_view picture, int width, std::string& out) {
+// `text` typed into a text field of `picture` and `width` over the value it
+// offers, as the form types it: each character replaces the one at its
+// position and the rest of the offered value stays ("4" over "ZZZZ-99-99"
+// gives "4ZZZ-99-99"). The fixed characters of the template may be typed or
+// left out; each other character must be one the position accepts. False
+// when it does not fit.
+bool TypeText(std::string_view text, std::string_view picture, int width, std::string_view offered,
+              std::string& out) {
   EditMask mask = EditMask::Parse(picture);
   mask.SetDefaultTemplate(width > 0 ? width : static_cast<int>(text.size()), 'X');
   const std::string& tmpl = mask.tmpl();
   out.assign(tmpl.size(), ' ');
+  for (size_t pos = 0; pos < out.size() && pos < offered.size(); ++pos) out[pos] = offered[pos];
+  if (mask.upper()) out = UpperCp437(out);
   size_t at = 0;
   for (int pos = 0; pos < mask.width(); ++pos) {
     if (!mask.Editable(pos)) {
@@ -24,7 +30,7 @@ bool TypeText(std::string_view text, std::string_view picture, int width, std::s
       if (at < text.size() && text[at] == tmpl[static_cast<size_t>(pos)]) ++at;
       continue;
     }
-    if (at >= text.size()) continue;  // the rest stays blank, as on the screen
+    if (at >= text.size()) continue;  // the offered value stays, as on the screen
     const char c = mask.Accept(pos, text[at]);
     if (c == 0 && text[at] != ' ') return false;
     out[static_cast<size_t>(pos)] = c == 0 ? ' ' : c;
@@ -109,7 +115,10 @@ Refusal FillReportForm(const Session& s, const ReportSpec& spec, ReportParams& p
     switch (prompt.value.kind) {
       case ValueKind::kText: {
         std::string value;
-        if (!TypeText(text, prompt.picture, prompt.value.width, value)) {
+        const FieldValue offered = prompt.value.get();
+        const std::string* offered_text = std::get_if<std::string>(&offered);
+        if (!TypeText(text, prompt.picture, prompt.value.width,
+                      offered_text != nullptr ? *offered_text : std::string(), value)) {
           return Refuse(shown + ": does not fit the field " + prompt.picture);
         }
         prompt.value.set(value);

@@ -1,10 +1,11 @@
 // A report's parameter form filled from a command line instead of the
 // keyboard: each option names one prompt of the form, its value is taken as
-// if typed into that field (through the field's picture; a date in the
-// ledger's date style or as YYYY-MM-DD), and the form is then accepted as
-// the screen accepts it (ReportFormPrompts::Accept): ranges entered
-// backwards are turned round and account codes compacted. Prompts not named
-// keep the report's defaults.
+// if typed into that field over the value the field offers (through the
+// field's picture, so that a short code keeps the rest of the offered one;
+// a date in the ledger's date style or as YYYY-MM-DD), and the form is then
+// accepted as the screen accepts it (ReportFormPrompts::Accept): ranges
+// entered backwards are turned round and account codes compacted. Prompts
+// not named keep the report's defaults.
 #pragma once
 
 #include <map>

@@ -1,7 +1,9 @@
 #include "shell/session.h"
 
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/reader_lock.h"
 #include "platform/values/error.h"
+#include "shell/reader_wait.h"
 
 #include <stdlib.h>
 
@@ -29,10 +31,19 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
   screen.SetColour(NORMAL);
   // What the screen shows as done goes to disk before the user is kept
   // waiting, so a crash while the program waits loses nothing.
-  keyboard.SetBeforeWait(FlushAllTables);
+  // A reader holding that up past a few seconds is named on the message line;
+  // given up, the writes stay pending for the next wait.
+  keyboard.SetBeforeWait([] {
+    try {
+      FlushAllTables();
+    } catch (const ReaderWaitGivenUp&) {
+    }
+  });
+  InstallSessionReaderWait(*this);
 }
 
 Session::~Session() {
+  RemoveSessionReaderWait(*this);
   if (work_dir.root() != dir.root()) {
     std::error_code ec;
     std::filesystem::remove_all(work_dir.root(), ec);

@@ -20,15 +20,15 @@ int Part(std::string_view text, size_t at) {
 
 }  // namespace
 
-CheckResult CheckDateText(std::string_view text, DateStyle style) {
+Refusal CheckDateText(std::string_view text, DateStyle style) {
   const bool day_first = style == DateStyle::kDayMonth;
   const int day = Part(text, day_first ? 0 : 3);
   const int month = Part(text, day_first ? 3 : 0);
   const int year = Part(text, 6);
-  if (month < 1 || month > 12) return CheckResult::Refused("Invalid Month");
+  if (month < 1 || month > 12) return Refusal("Invalid Month");
   const int days = month == 2 && year % 4 == 0 ? 29 : kMonthDays[month - 1];
-  if (day < 1 || day > days) return CheckResult::Refused("Invalid Day");
-  return CheckResult::Accepted();
+  if (day < 1 || day > days) return Refusal("Invalid Day");
+  return Refusal();
 }
 
 bool GETDATE(Session& s, int ROW, int COL, Date& DAT, bool TOK) {
@@ -40,13 +40,13 @@ bool GETDATE(Session& s, int ROW, int COL, Date& DAT, bool TOK) {
     const bool escaped = form.last_key() == kKeyEsc;
     if (escaped && TOK) TERMINATE(s);
     ClearLineRow(s, kMessageRow);
-    CheckResult checked = CheckDateText(text, s.date_style);
+    Refusal checked = CheckDateText(text, s.date_style);
     // The two-digit years cover 1950 to 2049, where the rule above is the
     // calendar's, so an accepted text always converts; the test is a guard.
-    Date accepted = checked.ok() ? CTOD(text, s.date_style) : Date();
-    if (checked.ok() && accepted.IsEmpty()) checked = CheckResult::Refused("Invalid Day");
-    if (!checked.ok()) {
-      ERRLST(s, checked.why());
+    Date accepted = !checked ? CTOD(text, s.date_style) : Date();
+    if (!checked && accepted.IsEmpty()) checked = Refusal("Invalid Day");
+    if (checked) {
+      ERRLST(s, checked.message);
       continue;
     }
     DAT = accepted;

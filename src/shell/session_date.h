@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 #include "platform/values/date.h"
 #include "shell/session.h"
 
@@ -26,6 +26,6 @@ bool GETDATE(Session& s, int ROW, int COL, Date& DAT, bool TOK);
 // The check of GETDATE on "DD/MM/YY" or "MM/DD/YY" text: accepted, or refused
 // with "Invalid Month" or "Invalid Day". February has 29 days when the
 // two-digit year is divisible by 4 (00 included); blanks read as 0.
-CheckResult CheckDateText(std::string_view text, DateStyle style);
+Refusal CheckDateText(std::string_view text, DateStyle style);
 
 }  // namespace kav

@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "support/bank_records.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
 #include "entry/end_of_period.h"
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
+#include "support/bank_records.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "accounts/accounts.h"
-#include "support/bank_records.h"
 #include "entry/cheques.h"
 #include "entry/deposits.h"
-#include "entry/entry_fixture.h"
+#include "support/bank_records.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

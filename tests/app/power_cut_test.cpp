@@ -28,16 +28,16 @@
 #include "entry/batch_register.h"
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/layouts.h"
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/reconciliation.h"
 #include "platform/storage/disk_ops.h"
-#include "platform/storage/transaction.h"
 #include "platform/storage/power_cut.h"
+#include "platform/storage/transaction.h"
 #include "support/bank_records.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "entry/end_of_period.h"
-#include "entry/period_close.h"
 #include "entry/posting.h"
 #include "ledger/account_code.h"
 #include "reports/profit_and_loss_report.h"
 #include "reports/report_fixture.h"
 #include "reports/trial_balance.h"
+#include "support/period_close.h"
 
 namespace kav {
 namespace {

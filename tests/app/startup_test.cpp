@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "shell/password_hash.h"
 #include "shell/terminate.h"
 #include "support/ledger_fixture.h"
+#include "support/unremovable.h"
 
 namespace kav {
 namespace {
@@ -249,6 +251,29 @@ TEST(StartupPathsTest, AOneLetterArgumentIsAFolderAsTyped) {
   EXPECT_EQ(own.s->USEPATH, "L");
   // The folder L was found and its settings read: it only lacks a ledger.
   EXPECT_EQ(end.message, "Missing Ledger files");
+}
+
+// What a crash left of a backup is removed when the ledger is opened; one
+// that cannot be removed is named at the first menu, never taken for a backup.
+TEST(StartupPathsTest, AnUnfinishedBackupThatCannotBeRemovedIsNamedAtTheMenu) {
+  LedgerFixture fx;
+  SetManagerPassword(fx);
+  const fs::path gone = fx.dir() / "BACKUP/unfinished-2026-01-14-093000-delete-ledger";
+  const fs::path stuck = fx.dir() / "BACKUP/unfinished-2026-01-14-093000-end-of-period";
+  fs::create_directories(gone);
+  fs::create_directories(stuck);
+  std::ofstream(gone / "ACC001.DBF") << "part of a backup";
+  std::ofstream(stuck / "ACC001.DBF") << "part of a backup";
+  const testing::UnremovableFile pinned(stuck / "ACC001.DBF");
+  if (!pinned) GTEST_SKIP() << "no way to make a file that cannot be removed";
+  OwnSession own(fx.dir());
+  own.keys->Type(std::string(" {Enter}") + kLogIn);
+  EXPECT_THROW(KAV(*own.s, fx.dir().string()), ScriptExhausted);
+  EXPECT_EQ(own.s->SCNID, "TOP");
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_EQ(own.s->screen.Cp437Text(23, 0, 79),
+            "Cannot remove BACKUP/unfinished-2026-01-14-093000-end-of-period" +
+                std::string(79 - 63, ' '));
 }
 
 TEST(IntroTest, ShowsTheIntroductionAndWaitsForAKey) {

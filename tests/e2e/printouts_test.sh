@@ -97,7 +97,7 @@ cmp -s "$work/paper" "$ledger/PRINTOUT/KAV00001.PRN" || fail "the command did no
 
 start_kav_printing_to "$work/jammed"
 print_trial_balance
-wait_for 'PRINTOUT\KAV00002 kept, not printed on paper: jammed: paper jam in tray 2'
+wait_for 'Not printed: jammed: paper jam in tray 2; kept as PRINTOUT\KAV00002'
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav

@@ -19,16 +19,9 @@ python3 -m dbf_rows append "$ledger" ACC001.DBF ACCNUMBER ACCDESCRIP ACCTYPE ACC
 CHART
 home="$work/home"
 mkdir -p "$home"
-chmod 755 "$work"
 chmod 777 "$home"
-chmod -R a+rX,a-w "$ledger"
+read_only_ledger
 before="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
-
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null || { echo "setpriv is needed to run kav as another user"; exit 1; }
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
 
 start_pane kav
 run_program "${as_user[@]}" env HOME="$home" "$kav" "$ledger"

@@ -129,12 +129,17 @@ start_kav() {
 }
 # read_only_ledger: takes the write bits off $ledger and sets as_user to what runs a
 # program as a user those bits hold for (nobody, when the tests run as root); start_kav
-# runs kav through it from then on.
+# runs kav through it from then on. That user may not reach the checkout (a clone in a
+# 0700 home folder), so $kav becomes a copy in $work, which it can.
 as_user=()
 read_only_ledger() {
   if [ "$(id -u)" = 0 ]; then
     command -v setpriv >/dev/null || { echo "setpriv is needed to run kav as another user"; exit 1; }
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    mkdir -p "$work/bin"
+    cp "$kav" "$work/bin/kav"
+    chmod 755 "$work/bin" "$work/bin/kav"
+    kav="$work/bin/kav"
   fi
   chmod 755 "$work"
   chmod -R a+rX,a-w "$ledger"

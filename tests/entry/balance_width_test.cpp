@@ -7,8 +7,8 @@
 #include <string>
 
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
 #include "platform/storage/dbf_table.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "entry/journals.h"
 #include "entry/petty_cash.h"
-#include "entry_fixture.h"
 #include "platform/storage/file_store.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bank_records.h"
-#include "entry_fixture.h"
+#include "support/entry_fixture.h"
 #include "support/screen_change.h"
 
 namespace kav {

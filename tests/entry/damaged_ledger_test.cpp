@@ -8,8 +8,8 @@
 
 #include "entry/end_of_period.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
 #include "ledger/periods.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

@@ -4,22 +4,26 @@
 #include "entry/end_of_period.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "entry/posting_fixture.h"
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
+#include "platform/values/error.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {
@@ -165,15 +169,80 @@ TEST_F(EndOfPeriodTest, TheTwelveNewestEndOfPeriodBackupsAreKept) {
   EXPECT_TRUE(kept.count("2020-01-01-090000-delete-ledger"));
 }
 
-// No backup, no end of period: one line, and nothing changed.
+// A file size limit below the largest table's size: its copy fails part
+// way, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG, not the end of the test
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, saved_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*saved_signal_)(int) = nullptr;
+};
+
+// No backup, no end of period: one line, which says why in full, and
+// nothing changed.
 TEST_F(EndOfPeriodTest, ABackupThatCannotBeMadeStopsIt) {
-  TradingLedger();
-  std::ofstream(fx_.dir() / "BACKUP") << "a file where the folder should be";
-  const auto before = fx_.Snapshot();
-  Run("Y{Enter}Y{Enter}");
-  EXPECT_TRUE(fx_.Message().starts_with("Backup failed - period not closed: ")) << fx_.Message();
-  EXPECT_EQ(fx_.Snapshot(), before);
-  EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2025, 12, 31));
+  struct Case {
+    const char* name;
+    bool folder_blocked;  // else a table cannot be copied whole
+    const char* message;  // a regular expression
+  };
+  const Case cases[] = {
+      {"folder blocked", true,
+       "Backup failed, not closed: DOS error: BACKUP: cannot make the folder"},
+      {"table cut short", false,
+       "Backup failed, not closed: DOS error: [A-Z0-9]+\\.DBF: cannot write: File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fx_.dir() / "BACKUP");
+    TradingLedger();
+    if (c.folder_blocked)
+      std::ofstream(fx_.dir() / "BACKUP") << "a file where the folder should be";
+    uintmax_t largest = 0;
+    for (const auto& e : fs::directory_iterator(fx_.dir())) {
+      if (e.is_regular_file()) largest = std::max(largest, e.file_size());
+    }
+    const auto before = fx_.Snapshot();
+    {
+      const FileSizeLimit limit(c.folder_blocked ? RLIM_INFINITY : largest - 1);
+      Run("Y{Enter}Y{Enter}");
+    }
+    EXPECT_TRUE(std::regex_match(fx_.Message(), std::regex(c.message))) << fx_.Message();
+    EXPECT_EQ(fx_.Snapshot(), before);
+    EXPECT_EQ(fx_.System().SYSUPDATE, Date::FromYmd(2025, 12, 31));
+  }
+}
+
+// A cause too long beside the fixed words loses the kind of error first, so
+// that the file and the cause stay whole (the disk that was full is named);
+// only a cause too long even then is cut at its end.
+TEST(BackupFailedLine, KeepsTheFileAndTheCauseWhole) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DOS error: BACKUP: cannot make the folder",
+       "Backup failed, not closed: DOS error: BACKUP: cannot make the folder"},
+      {"DOS error: BRC001.DBF: cannot write: No space left on device",
+       "Backup failed, not closed: BRC001.DBF: cannot write: No space left on device"},
+      {"Database error: ACC001.DBF: the table's header is damaged beyond what can be read",
+       "Backup failed, not closed: ACC001.DBF: the table's header is damaged beyond wha"},
+  };
+  for (const auto& [message, line] : cases) {
+    EXPECT_EQ(BackupFailedLine(message), line) << message;
+    EXPECT_LE(BackupFailedLine(message).size(), 79u);
+  }
 }
 
 TEST_F(EndOfPeriodTest, TheWarningAndBothQuestionsComeBeforeAnyChange) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "entry_fixture.h"
 #include "ledger/layouts.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

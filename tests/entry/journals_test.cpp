@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "entry/batch_register.h"
-#include "entry_fixture.h"
-#include "shell/work_files.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
+#include "platform/values/error.h"
+#include "shell/work_files.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry_fixture.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

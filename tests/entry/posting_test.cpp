@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "entry/posting_fixture.h"
+#include "platform/storage/file_store.h"
 #include "platform/terminal/colour.h"
 #include "platform/values/error.h"
-#include "platform/storage/file_store.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

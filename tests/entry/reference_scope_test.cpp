@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "entry/batch_register.h"
-#include "entry_fixture.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 namespace {

@@ -13,10 +13,10 @@
 #include "entry/end_of_period.h"
 #include "entry/journals.h"
 #include "entry/posting.h"
-#include "entry/posting_fixture.h"
 #include "ledger/periods.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/values/clock.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 namespace {

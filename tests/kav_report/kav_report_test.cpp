@@ -6,8 +6,18 @@
 // changes no file of the ledger.
 #include "app/kav_report.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +26,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/kav_report_output.h"
 #include "app/report_commands.h"
 #include "app/startup.h"
 #include "demo/demo_ledger.h"
@@ -25,6 +37,8 @@
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/headless_console.h"
+#include "platform/storage/reader_lock.h"
+#include "platform/storage/transaction.h"
 #include "shell/password_hash.h"
 #include "shell/session.h"
 #include "shell/terminate.h"
@@ -92,6 +106,7 @@ class KavReportTest : public ::testing::Test {
     o.manager_password = std::string(kManager);
     o.today = kToday;
     ASSERT_TRUE(MakeDemoLedger(DataDir(*dir_), o).ok);
+    ASSERT_TRUE(ReaderLock::MakeLockFile(*dir_));  // as kav makes it when it starts
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -164,6 +179,10 @@ const std::vector<SameBytesCase>& SameBytesCases() {
       {"trial-balance",
        {"--from", "4000-10-01", "--to", "1000-20-01"},
        "DI40001001{Enter}10002001{Enter}Y{Enter}QQ"},
+      // A short code is typed over the offered one: the rest of it stays.
+      {"trial-balance", {"--to", "4"}, "DI{Enter}4{Enter}Y{Enter}QQ"},
+      {"trial-balance", {"--from", "4", "--to", "51"}, "DI4{Enter}51{Enter}Y{Enter}QQ"},
+      {"transactions", {"--to", "5"}, "DG{Enter}{Enter}{Enter}5{Enter}Y{Enter}QQ"},
       {"profit-loss", {}, "DJ{Enter}{Enter}Y{Enter}C{Enter}P{Enter}QQ"},
       {"profit-loss", {"--paged"}, "DJ{Enter}{Enter}Y{Enter}P{Enter}P{Enter}QQ"},
       {"balance-sheet", {}, "DJ{Enter}{Enter}Y{Enter}C{Enter}B{Enter}QQ"},
@@ -382,6 +401,15 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
       {{d, "reconciliation-summary", "--password-stdin", "--statement", "1=ten"},
        pw,
        "--statement 1=ten: an amount, or BANK=AMOUNT,..."},
+      {{d, "reconciliation-detail", "--password-stdin", "--statement", "1=5,1=6"},
+       pw,
+       "--statement 1=5,1=6: bank 1 is given twice"},
+      {{d, "reconciliation-summary", "--password-stdin", "--statement", "2=1,02=1"},
+       pw,
+       "--statement 2=1,02=1: bank 2 is given twice"},
+      {{d, "reconciliation-summary", "--password-stdin", "--statement", "100=1"},
+       pw,
+       "--statement 100=1: an amount, or BANK=AMOUNT,..."},
       {{d, "account-scan", "--password-stdin", "--finish", "2027-06-30"},
        pw,
        "--finish 2027-06-30: Date must not exceed current period date"},
@@ -501,6 +529,362 @@ TEST_F(KavReportTest, EveryOptionTheHelpListsIsTakenByItsReport) {
   }
 }
 
+TEST_F(KavReportTest, TheStatementTakesBanksOneToNinetyNine) {
+  for (const char* statement : {"10=5.00", "1=5.00,10=2.00,99=1.00", "99=-3.50"}) {
+    SCOPED_TRACE(statement);
+    const Outcome o = RunCli(
+        {dir().string(), "reconciliation-summary", "--password-stdin", "--statement", statement},
+        std::string(kManager) + "\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_FALSE(o.out.empty());
+  }
+}
+
+// ---- Beside a program that changes the ledger ------------------------------
+
+// A pipe between the test and a run of kav-report in a child process.
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("no pipe");
+    read_end = fds[0];
+    write_end = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read_end >= 0) close(std::exchange(read_end, -1));
+  }
+  void CloseWrite() {
+    if (write_end >= 0) close(std::exchange(write_end, -1));
+  }
+  void Signal() const {
+    const char c = '\n';
+    (void)!write(write_end, &c, 1);
+  }
+  void Send(const std::string& text) const { (void)!write(write_end, text.data(), text.size()); }
+  // The text up to the next newline; false when the pipe ended first.
+  bool Receive(std::string* line = nullptr) const {
+    char c = 0;
+    while (read(read_end, &c, 1) == 1) {
+      if (c == '\n') return true;
+      if (line != nullptr) line->push_back(c);
+    }
+    return false;
+  }
+  int read_end = -1;
+  int write_end = -1;
+};
+
+// A change held up by readers past the patience fails the test at once,
+// rather than waiting on: no change below may wait for kav-report.
+class NoWaitForReaders : public ReaderWait {
+ public:
+  NoWaitForReaders() { InstallReaderWait(this); }
+  ~NoWaitForReaders() override { RemoveReaderWait(this); }
+  void Begin() override { ADD_FAILURE() << "a change waited for a reader"; }
+  bool KeepWaiting() override { return false; }
+  void End() override {}
+};
+
+// Adds `cents` to the balance of the operating account: the trial balance
+// shows it.
+void MoveTheOperatingAccount(const DataDir& dir, int64_t cents) {
+  Table chart = Table::Open(dir, FALIASES(1).ACCFILE);
+  for (uint32_t r = 1; r <= chart.RecCount(); ++r) {
+    chart.Goto(r);
+    if (chart.Str("ACCNUMBER").rfind("10001001", 0) == 0) {
+      chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + Money::FromCents(cents));
+      return;
+    }
+  }
+  FAIL() << "no operating account";
+}
+
+// The outcome a child process left in `folder` (out, err) with `status`.
+Outcome ChildOutcome(pid_t child, const fs::path& folder) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome o;
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = ReadBytes(folder / "out");
+  o.err = ReadBytes(folder / "err");
+  return o;
+}
+
+// Runs kav-report on `args` in a child process, its output into `folder`,
+// the password asked by `ask`.
+pid_t RunInChild(const std::vector<std::string>& args, const fs::path& folder,
+                 std::function<std::optional<std::string>()> ask,
+                 const std::string& stdin_text = "", std::function<void()> before = nullptr) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (before) before();
+  std::istringstream in(stdin_text);
+  std::ofstream out(folder / "out", std::ios::binary), err(folder / "err", std::ios::binary);
+  KavReportIo io{in, out, err, std::make_unique<FixedClock>(kToday, std::string(kTime)), ask, {}};
+  const int status = RunKavReport(args, io);
+  out.close();
+  err.close();
+  _exit(status);
+}
+
+TEST_F(KavReportTest, AReaderAtItsPasswordPromptHoldsNoChangeUp) {
+  const fs::path copy = CopyOfLedger("kav-report-prompt");
+  const fs::path folder = MakeTempDir("kav-report-prompt-out");
+  const Outcome before =
+      RunCli({copy.string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
+  Pipe at_prompt, typed;
+  const pid_t child = RunInChild(
+      {copy.string(), "trial-balance"}, folder,
+      [&] {
+        at_prompt.Signal();
+        std::string password;
+        if (!typed.Receive(&password)) return std::optional<std::string>();
+        return std::optional<std::string>(password);
+      },
+      "", [&] { typed.CloseWrite(); });
+  typed.CloseRead();
+  ASSERT_TRUE(at_prompt.Receive());
+  {
+    // The user has not typed the password yet: the change is made at once.
+    NoWaitForReaders no_wait;
+    EXPECT_TRUE(ReaderLock::TryExclusive(copy).held());
+    Transaction change{DataDir(copy)};
+    MoveTheOperatingAccount(DataDir(copy), 100000);
+    change.Commit();
+  }
+  typed.Send(std::string(kManager) + "\n");
+  const Outcome o = ChildOutcome(child, folder);
+  EXPECT_EQ(o.status, 0) << o.err;
+  // It reads the ledger after the password, as the change left it.
+  EXPECT_NE(o.out, before.out);
+  EXPECT_EQ(o.out, RunCli({copy.string(), "trial-balance", "--password-stdin"},
+                          std::string(kManager) + "\n")
+                       .out);
+  fs::remove_all(copy);
+  fs::remove_all(folder);
+}
+
+TEST_F(KavReportTest, AReaderThatArrivesMidChangeWaitsAndReportsTheAfterState) {
+  const fs::path copy = CopyOfLedger("kav-report-mid-change");
+  const fs::path folder = MakeTempDir("kav-report-mid-change-out");
+  const std::string pw = std::string(kManager) + "\n";
+  const Outcome before = RunCli({copy.string(), "trial-balance", "--password-stdin"}, pw);
+  Pipe go;
+  const pid_t child =
+      RunInChild({copy.string(), "trial-balance", "--password-stdin"}, folder, nullptr, pw, [&] {
+        go.CloseWrite();
+        go.Receive();
+      });
+  go.CloseRead();
+  {
+    Transaction change{DataDir(copy)};
+    MoveTheOperatingAccount(DataDir(copy), 100000);
+    FlushAllTables();  // on disk, the journal beside it: half-applied
+    ASSERT_TRUE(fs::exists(copy / kJournalFileName));
+    go.Signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the reader did not wait for the change";
+    MoveTheOperatingAccount(DataDir(copy), 23456);
+    change.Commit();
+  }
+  const Outcome o = ChildOutcome(child, folder);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const Outcome after = RunCli({copy.string(), "trial-balance", "--password-stdin"}, pw);
+  EXPECT_NE(after.out, before.out);
+  EXPECT_EQ(o.out, after.out);
+  fs::remove_all(copy);
+  fs::remove_all(folder);
+}
+
+// An output stream that notes whether the readers' lock of `dir` was held by
+// anyone while it was written to.
+class LockProbe : public std::streambuf {
+ public:
+  explicit LockProbe(fs::path dir) : dir_(std::move(dir)) {}
+  bool held_while_writing() const { return held_while_writing_; }
+  const std::string& text() const { return text_; }
+
+ protected:
+  int overflow(int c) override {
+    Probe();
+    if (c != traits_type::eof()) text_.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Probe();
+    text_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  void Probe() {
+    if (!ReaderLock::TryExclusive(dir_).held()) held_while_writing_ = true;
+  }
+  fs::path dir_;
+  bool held_while_writing_ = false;
+  std::string text_;
+};
+
+TEST_F(KavReportTest, TheReadersLockIsNotHeldWhileTheReportIsWritten) {
+  ASSERT_TRUE(fs::exists(dir() / kReaderLockFile));
+  for (const char* report : {"trial-balance", "reconciliation-detail"}) {
+    SCOPED_TRACE(report);
+    LockProbe probe(dir());
+    std::ostream out(&probe);
+    std::istringstream in(std::string(kManager) + "\n");
+    std::ostringstream err;
+    KavReportIo io{in,
+                   out,
+                   err,
+                   std::make_unique<FixedClock>(kToday, std::string(kTime)),
+                   [] { return std::optional<std::string>(); },
+                   {}};
+    EXPECT_EQ(RunKavReport({dir().string(), report, "--password-stdin"}, io), 0) << err.str();
+    EXPECT_FALSE(probe.text().empty());
+    EXPECT_FALSE(probe.held_while_writing());
+  }
+}
+
+TEST_F(KavReportTest, ALedgerWithACrashJournalIsRefusedUnderTheLock) {
+  // A journal a program left when it died: no live program holds it.
+  const fs::path copy = CopyOfLedger("kav-report-crash");
+  { std::ofstream(copy / kJournalFileName, std::ios::binary) << "KAVJRNL1 left by a crash"; }
+  const std::map<std::string, std::string> before = Snapshot(copy);
+  NoWaitForReaders no_wait;
+  const Outcome o =
+      RunCli({copy.string(), "trial-balance", "--password-stdin"}, std::string(kManager) + "\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "kav-report: " + copy.string() +
+                       " holds a change left half-made: start kav on it once\n");
+  EXPECT_TRUE(Snapshot(copy) == before);
+  // The lock was let go again.
+  EXPECT_TRUE(ReaderLock::TryExclusive(copy).held());
+  fs::remove_all(copy);
+}
+
+// ---- The output file --------------------------------------------------------
+
+TEST_F(KavReportTest, OutNeverReachesAFileOfTheLedger) {
+  const fs::path copy = CopyOfLedger("kav-report-links");
+  const fs::path folder = MakeTempDir("kav-report-links-out");
+  fs::create_symlink(copy / kJournalFileName, folder / "dangling.csv");
+  fs::create_symlink(copy / "ACC001.DBF", folder / "chart-link.csv");
+  fs::create_hard_link(copy / "ACC001.DBF", folder / "chart.csv");
+  fs::create_directory_symlink(copy, folder / "ledger");
+  const std::map<std::string, std::string> before = Snapshot(copy);
+  struct Case {
+    fs::path out;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {folder / "dangling.csv", " is a symbolic link; name the file itself"},
+      {folder / "chart-link.csv", " is a symbolic link; name the file itself"},
+      {folder / "chart.csv", " is a file of the data directory, which kav-report never writes"},
+      {folder / "ledger" / "TB.CSV", " lies in the data directory, which kav-report never writes"},
+      {copy / "PRINTOUT" / "TB.CSV", " lies in the data directory, which kav-report never writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    const Outcome o = RunCli({copy.string(), "trial-balance", "--password-stdin", "--format", "csv",
+                              "--out", c.out.string()},
+                             std::string(kManager) + "\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "kav-report: --out " + c.out.string() + c.line + "\n");
+  }
+  EXPECT_TRUE(Snapshot(copy) == before);
+  EXPECT_FALSE(fs::exists(copy / kJournalFileName));
+  fs::remove_all(copy);
+  fs::remove_all(folder);
+}
+
+TEST_F(KavReportTest, OutReplacesARegularFileOnlyWhenTheReportIsWhole) {
+  const fs::path folder = MakeTempDir("kav-report-replace");
+  const fs::path out = folder / "tb.txt";
+  std::ofstream(out) << "last month's report";
+  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const Outcome o =
+      RunCli({dir().string(), "trial-balance", "--password-stdin", "--out", out.string()},
+             std::string(kManager) + "\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadBytes(out), RunCli({dir().string(), "trial-balance", "--password-stdin"},
+                                   std::string(kManager) + "\n")
+                                .out);
+  EXPECT_EQ(fs::status(out).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A report that cannot be written whole leaves the previous file as it was,
+  // and nothing of its own beside it.
+  std::ofstream(out, std::ios::trunc) << "last month's report";
+  const fs::path printout = folder / "printout.txt";
+  std::ofstream(printout) << std::string(100000, 'x');
+  EXPECT_NE(WriteOutput(out, dir(), {printout, folder / "missing.txt"}), "");
+  const pid_t child = fork();
+  if (child == 0) {
+    // Files of this process may not grow past 4 KiB: the write fails part-way.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(WriteOutput(out, dir(), {printout}).find("File too large") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(out), "last month's report");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"printout.txt", "tb.txt"}));
+  fs::remove_all(folder);
+}
+
+TEST_F(KavReportTest, ADeviceThatCannotTakeTheReportIsLeftInPlace) {
+  // A node of the full device of its own where this test may make one (the
+  // device itself is never at risk), else the machine's.
+  const fs::path folder = MakeTempDir("kav-report-device");
+  fs::path full = folder / "full";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) full = "/dev/full";
+  const Outcome o =
+      RunCli({dir().string(), "trial-balance", "--password-stdin", "--out", full.string()},
+             std::string(kManager) + "\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "kav-report: cannot write " + full.string() + ": No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file(full));
+  fs::remove_all(folder);
+}
+
+TEST_F(KavReportTest, AClosedOutputEndsTheRunQuietly) {
+  // The program itself: its report runs in a child process of its own.
+  const std::string program = std::string(KAV_BINARY_DIR) + "/kav-report";
+  ASSERT_TRUE(fs::exists(program));
+  const fs::path folder = MakeTempDir("kav-report-pipe");
+  Pipe password, output;
+  output.CloseRead();  // the reader has gone: `| head` that ended
+  password.Send(std::string(kManager) + "\n");
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(password.read_end, 0);
+    dup2(output.write_end, 1);
+    password.CloseWrite();
+    const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    signal(SIGPIPE, SIG_DFL);
+    execl(program.c_str(), program.c_str(), dir().c_str(), "account-scan", "--password-stdin",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  password.CloseWrite();
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(ReadBytes(folder / "err"), "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kClosedOutputStatus) << status;
+  fs::remove_all(folder);
+}
+
 TEST(KavReportHelp, ListsEveryReportWithItsOptions) {
   const Outcome o = RunCli({"--help"});
   EXPECT_EQ(o.status, 0);
@@ -509,6 +893,10 @@ TEST(KavReportHelp, ListsEveryReportWithItsOptions) {
                            "--paged", "--password-stdin", "--format text|prn|csv"}) {
     EXPECT_NE(o.out.find(name), std::string::npos) << name;
   }
+  // How a short code is read, in the screen's own terms.
+  EXPECT_NE(o.out.find("--to 4 on\nthe offered ZZZZ-99-99 is 4ZZZ-99-99"), std::string::npos);
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

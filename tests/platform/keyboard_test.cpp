@@ -27,5 +27,19 @@ TEST(KeyboardTest, TheOwnersStepRunsOnceBeforeEachWait) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST(KeyboardTest, KeysTheStepTookFromTheConsoleComeNext) {
+  // The step can wait itself (for a reader of the ledger) and keep the keys
+  // typed meanwhile: they are the next keys, before any still to be typed.
+  Screen screen;
+  HeadlessConsole console;
+  Keyboard keyboard(screen, console);
+  keyboard.SetBeforeWait([&] {
+    console.Type("ab");  // typed while the step waits
+    while (const int key = console.ReadKey(false)) keyboard.Push(key);
+  });
+  EXPECT_EQ(keyboard.Inkey(true), 'a');
+  EXPECT_EQ(keyboard.Inkey(true), 'b');
+}
+
 }  // namespace
 }  // namespace kav

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -61,8 +62,8 @@ TEST_F(PrintCommandTest, TheCommandGetsTheBytesOnItsInputAndItsWordsAsArguments)
   std::string bytes = "\x1B" "E\r\nTRIAL BALANCE\f";
   bytes += std::string(1 << 20, 'x');  // more than a pipe holds at once
   bytes += '\0';
-  const CheckResult result = PipeToPrintCommand(Recorder() + " -d office $HOME '*' ;", bytes);
-  EXPECT_TRUE(result.ok()) << result.why();
+  const Refusal result = PipeToPrintCommand(Recorder() + " -d office $HOME '*' ;", bytes);
+  EXPECT_FALSE(result) << result.message;
   EXPECT_EQ(ReadFile("ARGS"), "-d\noffice\n$HOME\n'*'\n;\n");
   EXPECT_EQ(ReadFile("BYTES"), bytes);
 }
@@ -86,17 +87,39 @@ TEST_F(PrintCommandTest, EachFailureIsOneLineNamingTheCommand) {
       {"   ", "The print command is empty"},
   };
   for (const Case& c : cases) {
-    const CheckResult result = PipeToPrintCommand(c.command, std::string(100000, 'x'));
-    EXPECT_FALSE(result.ok()) << c.command;
-    EXPECT_EQ(result.why(), c.why) << c.command;
+    const Refusal result = PipeToPrintCommand(c.command, std::string(100000, 'x'));
+    EXPECT_TRUE(result) << c.command;
+    EXPECT_EQ(result.message, c.why) << c.command;
   }
 }
 
 TEST_F(PrintCommandTest, ACommandThatStopsReadingEarlyDoesNotStopTheProgram) {
   const std::string bytes(4 << 20, 'x');
-  EXPECT_TRUE(PipeToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"), bytes).ok());
-  const CheckResult refused = PipeToPrintCommand(Script("reads-none", "exit 3"), bytes);
-  EXPECT_EQ(refused.why(), (root() / "reads-none").string() + " failed with exit status 3");
+  EXPECT_FALSE(PipeToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"), bytes));
+  const Refusal refused = PipeToPrintCommand(Script("reads-none", "exit 3"), bytes);
+  EXPECT_EQ(refused.message, (root() / "reads-none").string() + " failed with exit status 3");
+}
+
+// A command that floods its standard error (300,000,000 bytes) is read to
+// its end and let finish: the first 4 KiB say why it failed and the rest is
+// dropped as it comes, held neither on disk (the command's file size limit
+// would stop it writing a file) nor in memory.
+TEST_F(PrintCommandTest, AFloodOnStandardErrorIsCutToItsFirst4KiB) {
+  const std::string status = (root() / "STATUS").string();
+  const std::string command = Script("floods",
+                                     "cat >/dev/null\nprintf 'floods: ' >&2\n"
+                                     "head -c 5000 /dev/zero | tr '\\0' x >&2\n"
+                                     "ulimit -f 64\nhead -c 300000000 /dev/zero >&2\necho $? > '" +
+                                         status + "'\nexit 1");
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const Refusal result = PipeToPrintCommand(command, "JOB");
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(result.message == "floods: " + std::string(4096 - 8, 'x'))
+      << result.message.size() << " bytes: " << result.message.substr(0, 60);
+  EXPECT_EQ(ReadFile("STATUS"), "0\n");                      // every byte written, none refused
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
 }
 
 // True once `pid` runs no more: gone, or a zombie left for whoever has
@@ -140,12 +163,12 @@ TEST_F(PrintCommandTest, ACommandOutOfTimeIsKilledWithItsChildrenAndRefused) {
       fs::remove(got);
       const std::string command = Script(c.name, c.body);
       const auto start = std::chrono::steady_clock::now();
-      const CheckResult result =
+      const Refusal result =
           from_file
               ? PipeFileToPrintCommand(command, root() / "JOB.PRN", std::chrono::milliseconds(200))
               : PipeToPrintCommand(command, bytes, std::chrono::milliseconds(200));
       const auto took = std::chrono::steady_clock::now() - start;
-      EXPECT_EQ(result.why(), "the print command did not finish within 200 ms");
+      EXPECT_EQ(result.message, command + " did not finish within 200 ms");
       EXPECT_GE(took, std::chrono::milliseconds(200));
       EXPECT_LT(took, std::chrono::seconds(5));
       if (c.reads) {
@@ -174,14 +197,14 @@ TEST_F(PrintCommandTest, AJobsFileIsPipedWholeAndAMissingOneIsRefused) {
   std::string bytes;
   for (int i = 0; bytes.size() < (3 << 20); ++i) bytes += "\x1B" "E" + std::to_string(i) + "\r\n\f";
   std::ofstream(root() / "JOB.PRN", std::ios::binary) << bytes;
-  const CheckResult result = PipeFileToPrintCommand(Recorder(), root() / "JOB.PRN");
-  EXPECT_TRUE(result.ok()) << result.why();
+  const Refusal result = PipeFileToPrintCommand(Recorder(), root() / "JOB.PRN");
+  EXPECT_FALSE(result) << result.message;
   EXPECT_EQ(ReadFile("BYTES"), bytes);
 
-  EXPECT_TRUE(PipeFileToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"),
-                                     root() / "JOB.PRN").ok());
-  const CheckResult missing = PipeFileToPrintCommand(Recorder(), root() / "GONE.PRN");
-  EXPECT_EQ(missing.why(),
+  EXPECT_FALSE(PipeFileToPrintCommand(Script("reads-one", "head -c 1 >/dev/null"),
+                                      root() / "JOB.PRN"));
+  const Refusal missing = PipeFileToPrintCommand(Recorder(), root() / "GONE.PRN");
+  EXPECT_EQ(missing.message,
             "Cannot read " + (root() / "GONE.PRN").string() + ": No such file or directory");
 }
 
@@ -194,14 +217,14 @@ TEST_F(PrintCommandTest, EveryFinishedJobIsPipedAndKeptInTheSpool) {
   printer.Say(0, 0, "\x1B" "ETRIAL BALANCE");
   printer.Eject();
   ASSERT_TRUE(printer.EndJob());
-  EXPECT_TRUE(printer.last_delivery().ok()) << printer.last_delivery().why();
+  EXPECT_FALSE(printer.last_delivery()) << printer.last_delivery().message;
   EXPECT_EQ(ReadFile("BYTES"), "\x1B" "ETRIAL BALANCE\f");
   EXPECT_EQ(ReadFile("ARGS"), "-d\noffice\n");
 
   printer.set_print_command(Script("jammed", "cat >/dev/null\necho 'jammed: paper jam' >&2\nexit 1"));
   printer.Say(0, 0, "BATCH REPORT");
   ASSERT_TRUE(printer.EndJob());
-  EXPECT_EQ(printer.last_delivery().why(), "jammed: paper jam");
+  EXPECT_EQ(printer.last_delivery().message, "jammed: paper jam");
   const fs::path job = printer.last_job().lexically_relative(root());
   EXPECT_EQ(ReadFile(job.string()), "BATCH REPORT");
   EXPECT_EQ(ReadFile(fs::path(job).replace_extension(".TXT").string()), "BATCH REPORT");

@@ -28,8 +28,15 @@ std::string TempDirTest::ReadFile(const std::string& name) const {
 }
 
 void TempDirTest::WriteFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
+  // A file the test meant to lay down and could not would leave the test
+  // checking nothing about it, so the failure fails the test.
+  const std::filesystem::path path = root_ / name;
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+  out.close();
+  if (!out) ADD_FAILURE() << "cannot write the test's file " << name;
 }
 
 Layout TransactionLayout() {

@@ -24,6 +24,8 @@ class TempDirTest : public ::testing::Test {
   const std::filesystem::path& root() const { return root_; }
   DataDir dir() const { return DataDir(root_); }
   std::string ReadFile(const std::string& name) const;
+  // Makes the folders on the way to `name` (relative to root()); a file it
+  // cannot write fails the test.
   void WriteFile(const std::string& name, const std::string& bytes) const;
 
  private:

@@ -132,7 +132,13 @@ TEST_F(DeleteLedgerTest, AFailedBackupDeletesNothing) {
 
 TEST_F(DeleteLedgerTest, AnErasureThatFailsStillNamesTheWholeBackup) {
   const auto before = FilesOf(fx_.dir());
-  WriteFaults::FailNthWrite(6);  // after the system table, among the erasures
+  // The backup writes each file it copies and the rename of its folder; the
+  // sixth write after those comes after the system table, among the erasures.
+  int64_t backup_writes = 1;
+  for (const auto& [name, bytes] : FilesOf(fx_.dir(), true)) {
+    if (!name.starts_with("BACKUP/") && !name.starts_with("PRINTOUT/")) ++backup_writes;
+  }
+  WriteFaults::FailNthWrite(backup_writes + 6);
   const auto end = Delete("Y{Enter}Y{Enter}");
   WriteFaults::Clear();
   ASSERT_TRUE(end.has_value());

@@ -364,6 +364,32 @@ TEST_F(PrintoutsTest, AReadOnlyLedgerListsThePrintoutsOfTheUsersOwnFolder) {
   EXPECT_EQ(fx_.At(4, 0, 80), "Line 1.1");
 }
 
+// A read-only ledger's printouts go to the user's own folder, which is for
+// that user alone: made 0700 with the folders above it that were missing,
+// and made 0700 again when an older one was left open to others.
+TEST_F(PrintoutsTest, TheUsersPrintoutFolderIsForThatUserAlone) {
+  const fs::path home = fx_.dir() / "home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  s().user_printout_root = home / ".local/share/kav/PRINTOUT";
+  UsePrivateWorkDir(s());
+  ASSERT_TRUE(ISPRINTER(s()));
+  Print("TRIAL BALANCE", 1, 2);
+  ASSERT_EQ(s().printer.last_job().parent_path(), UserPrintoutFolder(s()));
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+  for (const fs::path& folder : {home / ".local", home / ".local/share", home / ".local/share/kav",
+                                 s().user_printout_root, UserPrintoutFolder(s())}) {
+    EXPECT_EQ(mode(folder), fs::perms::owner_all) << folder;
+  }
+  EXPECT_EQ(mode(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+
+  fs::permissions(UserPrintoutFolder(s()), fs::perms::all);
+  ASSERT_TRUE(ISPRINTER(s()));
+  EXPECT_EQ(mode(UserPrintoutFolder(s())), fs::perms::owner_all);
+}
+
 TEST_F(PrintoutsTest, TheMessageLineNamesEachJobOrWhyThePrintCommandRefusedIt) {
   Print("TRIAL BALANCE", 1, 1);
   EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00001 - F8 to view");
@@ -374,12 +400,59 @@ TEST_F(PrintoutsTest, TheMessageLineNamesEachJobOrWhyThePrintCommandRefusedIt) {
   fs::permissions(stand_in, fs::perms::owner_all);
   s().printer.set_print_command(stand_in.string() + " -d office");
   Print("TRIAL BALANCE", 1, 1);
-  EXPECT_EQ(fx_.Message(), "PRINTOUT\\KAV00002 kept, not printed on paper: jammed: paper jam in tray 2");
+  EXPECT_EQ(fx_.Message(), "Not printed: jammed: paper jam in tray 2; kept as PRINTOUT\\KAV00002");
   EXPECT_TRUE(fs::exists(fx_.dir() / "PRINTOUT" / "KAV00002.PRN"));
 
   s().printer.set_print_command("true");
   Print("TRIAL BALANCE", 1, 1);
   EXPECT_EQ(fx_.Message(), "Printed to PRINTOUT\\KAV00003 - F8 to view");
+}
+
+// However long the print command's reason or the job's path, the notice
+// fits the message line by its wording: the reason first and whole where it
+// can be, the job's name where it fits beside it, and never the line's last
+// column, which later screens do not blank.
+TEST_F(PrintoutsTest, ANoticeFitsTheMessageLineWithTheReasonFirst) {
+  struct Case {
+    const char* name;
+    std::string complaint;  // what the print command says on its standard error
+    bool users_folder;
+    std::string notice;
+  };
+  const std::string reason = "lp: printer office refused: paper jam in tray 2";
+  const std::string longer =
+      "lp: the printer called office is not accepting jobs since "
+      "it was stopped by the administrator";
+  const Case cases[] = {
+      {"fits whole", "lp: out of paper", false,
+       "Not printed: lp: out of paper; kept as PRINTOUT\\KAV00001"},
+      {"no room for the job", reason, false, "Not printed: " + reason + "; kept, F8 to view"},
+      {"reason cut at its end", longer, false, ("Not printed: " + longer).substr(0, 79)},
+      {"the user's folder", "lp: out of paper", true,
+       "Not printed: lp: out of paper; kept, F8 to view"},
+      {"printed to the user's folder", "", true,
+       "Printed to KAV00001 in your own printout folder - F8 to view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture fx;
+    fx.s().user_printout_root = fx.dir() / std::string(60, 'h');
+    if (c.users_folder) UsePrivateWorkDir(fx.s());
+    ASSERT_TRUE(ISPRINTER(fx.s()));
+    const fs::path lp = fx.dir() / "lp";
+    std::ofstream(lp) << "#!/bin/sh\ncat >/dev/null\n"
+                      << (c.complaint.empty() ? "exit 0\n"
+                                              : "echo '" + c.complaint + "' >&2\nexit 1\n");
+    fs::permissions(lp, fs::perms::owner_all);
+    fx.s().printer.set_print_command(lp.string());
+    SetDevicePrinter(fx.s(), true);
+    Say(fx.s(), 4, 0, "TRIAL BALANCE");
+    SetDevicePrinter(fx.s(), false);
+    EXPECT_EQ(fx.Message(), c.notice);
+    CLRSCN(fx.s());
+    ERRLST(fx.s(), "Next");
+    EXPECT_EQ(fx.Row(23), Padded("Next", 80));
+  }
 }
 
 }  // namespace

@@ -173,9 +173,11 @@ TEST_F(ReportFrameTest, AReadOnlyLedgerPrintsIntoTheUsersOwnFolderAndSaysWhere) 
   EXPECT_EQ(s().printer.last_job().parent_path(), own);
   EXPECT_EQ(ReadFile(s().printer.last_job()), "TRIAL BALANCE");
   EXPECT_FALSE(std::filesystem::exists(fx_.dir() / "PRINTOUT"));
-  const std::string notice = "Printed to " + (own / "KAV00001.TXT").string();
+  // Its path is too long for the message line.
+  ASSERT_GT(("Printed to " + (own / "KAV00001.TXT").string()).size(), 79u);
+  const std::string notice = "Printed to KAV00001 in your own printout folder - F8 to view";
   EXPECT_EQ(PrintoutNotice(s()), notice);
-  EXPECT_EQ(fx_.Message(), notice.substr(0, 80));
+  EXPECT_EQ(fx_.Message(), notice);
 
   // No folder of one's own can be made: the printer is not ready.
   s().user_printout_root = fx_.dir() / "a-file";

@@ -15,9 +15,9 @@ namespace kav {
 namespace {
 
 // The refusal of a check, "" when it accepted the text.
-std::string Refusal(const CheckResult& checked) {
-  EXPECT_EQ(checked.ok(), checked.why().empty());
-  return checked.why();
+std::string Refusal(const Refusal& checked) {
+  EXPECT_EQ(!checked, checked.message.empty());
+  return checked.message;
 }
 
 TEST(CheckDateTextTest, DayMonthStyle) {

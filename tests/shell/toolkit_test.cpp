@@ -93,6 +93,16 @@ TEST_F(ToolkitTest, ATitleLongerThan73IsUnderlinedWith75LinesOnly) {
   EXPECT_EQ(fx_.Text(3, 0, 80), std::string(80, 'Y'));
 }
 
+// The message line is blanked over columns 0 to 78 only: a message of 80
+// characters or more must not leave its 80th behind for the next screens.
+TEST_F(ToolkitTest, AMessageNeverReachesTheLastColumnOfItsLine) {
+  ERRLST(s(), std::string(79, 'A') + "BC");
+  EXPECT_EQ(fx_.Row(23), std::string(79, 'A') + " ");
+  CLRSCN(s());
+  ERRLST(s(), "Next message");
+  EXPECT_EQ(fx_.Row(23), Padded("Next message", 80));
+}
+
 TEST_F(ToolkitTest, UpscnidShowsShortIdsAfterABlankAndLongOnesByTheirEnd) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "      "},      {"L", " L    "},      {"TOP", " TOP  "},     {"LGBC", " LGBC "},

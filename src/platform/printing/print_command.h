@@ -4,8 +4,9 @@
 // The command runs without a shell: its words are split at blanks, with no
 // quoting, no expansion and no redirection, and the first word is looked for
 // on PATH. Nothing of a job's name or content ever reaches its arguments. Its
-// standard output goes nowhere and its standard error is kept only to say why
-// it failed, so neither can draw over the screen.
+// standard output goes nowhere and its standard error is read as it comes,
+// its first 4 KiB kept only to say why it failed and the rest dropped, so
+// neither can draw over the screen or fill a disk.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 
 namespace kav {
 
@@ -34,14 +35,14 @@ std::vector<std::string> PrintCommandWords(std::string_view command);
 // ended by a signal; a command that stops reading early is not written to any
 // further. A command of blanks only is refused too. One that has not taken
 // all its input and ended within `limit` is killed, with everything in its
-// process group, and refused with "the print command did not finish within
-// 30 s".
-CheckResult PipeToPrintCommand(std::string_view command, std::string_view bytes,
+// process group, and refused with "lp did not finish within 30 s" (its first
+// word, the limit).
+Refusal PipeToPrintCommand(std::string_view command, std::string_view bytes,
                                std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 // The same with the bytes of `file`, read a block at a time rather than held
 // whole. Refused, naming the file, when it cannot be opened.
-CheckResult PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
+Refusal PipeFileToPrintCommand(std::string_view command, const std::filesystem::path& file,
                                    std::chrono::milliseconds limit = kPrintCommandTimeLimit);
 
 }  // namespace kav

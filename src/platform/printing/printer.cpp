@@ -99,7 +99,7 @@ bool Printer::EndJob() {
     throw KavError(ErrorKind::kDos, text_file.string(), "cannot write the print file");
   }
 
-  last_delivery_ = print_command_.empty() ? CheckResult::Accepted()
+  last_delivery_ = print_command_.empty() ? Refusal()
                                           : PipeFileToPrintCommand(print_command_, job_file_);
   return true;
 }

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 
 namespace kav {
 
@@ -95,7 +95,7 @@ class Printer {
   const std::string& print_command() const { return print_command_; }
   // How the last job fared with the print command: refused, with the reason,
   // when the command could not take it; accepted without a command.
-  const CheckResult& last_delivery() const { return last_delivery_; }
+  const Refusal& last_delivery() const { return last_delivery_; }
 
  private:
   void Send(std::string_view bytes);
@@ -107,7 +107,7 @@ class Printer {
   std::filesystem::path job_file_;
   std::filesystem::path last_job_;
   std::string print_command_;
-  CheckResult last_delivery_ = CheckResult::Accepted();
+  Refusal last_delivery_ = Refusal();
   mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
   bool discard_ = false;

@@ -6,8 +6,10 @@
 //
 // Made before an act that cannot be undone (deleting the ledger, closing a
 // period): the act goes on only when BackUpDataDirectory says ok, and by then
-// every copied byte and the folders that name the copies are on disk. Backups
-// are never removed here.
+// every copied byte and the folders that name the copies are on disk. A
+// backup is whole or it is not a backup: it is copied into a folder whose
+// name says it is unfinished, and takes its own name only when every file is
+// on disk. Backups are never removed here.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +25,12 @@ namespace kav {
 // into a backup itself, nor is the print spool "PRINTOUT".
 inline constexpr std::string_view kBackupFolder = "BACKUP";
 
+// The first part of the name of a folder of BACKUP that is no backup: one
+// being made, or one being removed. A crash can leave one behind; the next
+// opening of the ledger removes it, and pruning never counts it.
+inline constexpr std::string_view kUnfinishedBackupPrefix = "unfinished-";
+bool IsUnfinishedBackupName(std::string_view folder_name);
+
 struct [[nodiscard]] BackupResult {
   bool ok = false;
   std::filesystem::path folder;  // the backup made; empty when none was
@@ -34,11 +42,20 @@ std::string BackupFolderName(Date today, std::string_view time_of_day, std::stri
 
 // Writes out the pending changes of the open tables, then copies every file
 // of `dir` (sub-folders too, except BACKUP, PRINTOUT and linked folders) into
+// BACKUP/kUnfinishedBackupPrefix + BackupFolderName(...), syncing each copy
+// and each folder on the way, and last renames that folder to
 // BACKUP/BackupFolderName(...) — with "-2", "-3", ... added when a backup of
-// that name exists — and syncs each copy and each folder on the way. On any
-// failure the partial copy is removed and the result says why; the data
-// directory itself is never changed, apart from the folder BACKUP. Meant to
-// run outside a Transaction, when the files on disk are a whole ledger.
+// that name exists — and syncs BACKUP. On any failure the copy is removed and
+// the result says why; the data directory itself is never changed, apart
+// from the folder BACKUP. Meant to run outside a Transaction, when the files
+// on disk are a whole ledger.
 BackupResult BackUpDataDirectory(const DataDir& dir, const Clock& clock, std::string_view reason);
+
+// Renames the folder `from` to `base`, or `base`-2, -3, ... when taken, in the
+// folder `into`, never over anything there; counted and recorded as a write
+// of the table layer. Returns the new path; throws KavError(kDos) when no
+// name is free or the rename fails.
+std::filesystem::path RenameToFreeName(const std::filesystem::path& from,
+                                       const std::filesystem::path& into, const std::string& base);
 
 }  // namespace kav

@@ -45,25 +45,50 @@ bool BackupOrder(const std::string& name, std::string_view reason,
   return true;
 }
 
+// Takes `folder` out of the backups' names, then removes it; true when it
+// is gone. Either step failing leaves at worst an unfinished folder.
+bool DiscardBackup(const fs::path& folder) {
+  fs::path doomed = folder;
+  if (!IsUnfinishedBackupName(folder.filename().string())) {
+    try {
+      doomed = RenameToFreeName(folder, folder.parent_path(),
+                                std::string(kUnfinishedBackupPrefix) + folder.filename().string());
+      internal::SyncDirectory(folder.parent_path());
+    } catch (const KavError&) {
+      if (doomed == folder) return false;  // still whole under its name
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(doomed, ec);
+  return !ec;
+}
+
+void SyncQuietly(const fs::path& backups) {
+  try {
+    internal::SyncDirectory(backups);
+  } catch (const KavError&) {
+    // Only what is no backup went; at worst it comes back after a power cut,
+    // unfinished, and the next opening removes it.
+  }
+}
+
 }  // namespace
 
 void RemoveUnusedBackup(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  try {
-    SyncPath(folder.parent_path());
-  } catch (const KavError&) {
-    // An unused copy that comes back after a power cut harms nothing.
-  }
+  DiscardBackup(folder);
+  SyncQuietly(folder.parent_path());
 }
 
 size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep) {
   const fs::path backups = dir.Resolve(kBackupFolder);
   std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
+  std::error_code listed;
+  for (fs::directory_iterator it(backups, listed), end; !listed && it != end;
+       it.increment(listed)) {
+    // An entry that cannot be looked at (a link to nothing) is passed over.
+    std::error_code ec;
     std::pair<std::string, int> order;
-    if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+    if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
     if (BackupOrder(it->path().filename().string(), reason, &order)) {
       found.emplace_back(std::move(order), it->path());
     }
@@ -72,16 +97,31 @@ size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep
   std::sort(found.begin(), found.end());
   size_t removed = 0;
   for (size_t i = 0; i + keep < found.size(); ++i) {
-    std::error_code gone;
-    fs::remove_all(found[i].second, gone);
-    if (!gone) ++removed;
+    if (DiscardBackup(found[i].second)) ++removed;
   }
-  try {
-    SyncPath(backups);
-  } catch (const KavError&) {
-    // Only old copies went; at worst they come back after a power cut.
-  }
+  SyncQuietly(backups);
   return removed;
+}
+
+std::vector<std::string> RemoveUnfinishedBackups(const DataDir& dir) {
+  std::vector<std::string> left;
+  std::error_code ec;
+  const fs::path backups = dir.Resolve(kBackupFolder);
+  if (!fs::is_directory(backups, ec)) return left;
+  bool any = false;
+  std::error_code listed;
+  for (fs::directory_iterator it(backups, listed), end; !listed && it != end;
+       it.increment(listed)) {
+    const std::string name = it->path().filename().string();
+    std::error_code look;
+    if (!IsUnfinishedBackupName(name) || it->is_symlink(look) || !it->is_directory(look)) continue;
+    any = true;
+    std::error_code gone;
+    fs::remove_all(it->path(), gone);
+    if (gone) left.push_back(std::string(kBackupFolder) + "/" + name);
+  }
+  if (any) SyncQuietly(backups);
+  return left;
 }
 
 }  // namespace kav

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/storage/backup_pruning.h"
 #include "platform/storage/data_dir_lock.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/record_layout.h"
@@ -45,7 +46,12 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
   // So are files it was writing to rename over a table or index; but those of
   // another program that holds the ledger may still be on their way.
   const long holder = FlockHolder(root_);
-  if (holder == 0 || holder == static_cast<long>(::getpid())) RemoveUnfinishedReplacements(root_);
+  if (holder == 0 || holder == static_cast<long>(::getpid())) {
+    RemoveUnfinishedReplacements(root_);
+    // And the backups it had not finished: no backup is part of one. A
+    // reader, which never writes, leaves them to the program.
+    if (!IsWriteProtected(root_)) unfinished_backups_left_ = RemoveUnfinishedBackups(*this);
+  }
 }
 
 fs::path DataDir::Resolve(std::string_view name, std::string_view ext) const {

@@ -44,9 +44,17 @@ class DataDir {
   // when the directory knows none for it.
   std::string_view KnownIndexKey(std::string_view name) const;
 
+  // The unfinished backups ("BACKUP/unfinished-...") that a program which
+  // died left and that could not be removed when this directory was opened;
+  // the program names them, as they are no backups.
+  const std::vector<std::string>& unfinished_backups_left() const {
+    return unfinished_backups_left_;
+  }
+
  private:
   std::filesystem::path root_;
   IndexKeyBook index_keys_ = nullptr;
+  std::vector<std::string> unfinished_backups_left_;
 };
 
 }  // namespace kav

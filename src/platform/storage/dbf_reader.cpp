@@ -59,8 +59,8 @@ std::string Printable(std::string_view raw) {
 
 constexpr size_t kMaxFlagReports = 5;
 
-CheckResult NotValid(const std::string& detail) {
-  return CheckResult::Refused("not a valid table (" + detail + ")");
+Refusal NotValid(const std::string& detail) {
+  return Refusal("not a valid table (" + detail + ")");
 }
 
 // What the fixed 32 bytes of the header claim.
@@ -72,7 +72,7 @@ struct HeaderClaims {
 };
 
 // Phase 1: the fixed header, its lengths checked against the file's size.
-CheckResult ReadHeader(std::string_view file, HeaderClaims* h) {
+Refusal ReadHeader(std::string_view file, HeaderClaims* h) {
   if (file.size() < dbf::kHeaderSize + 1) return NotValid("file too short");
   h->version = static_cast<uint8_t>(file[dbf::kVersionOffset]);
   if (!KnownVersion(h->version)) return NotValid("unknown version byte");
@@ -84,11 +84,11 @@ CheckResult ReadHeader(std::string_view file, HeaderClaims* h) {
   }
   if (h->header_length > file.size()) return NotValid("header longer than the file");
   if (h->header_length < dbf::kHeaderSize + 1) return NotValid("header too short");
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // One field descriptor of 32 bytes, checked against the fields before it.
-CheckResult ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f) {
+Refusal ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f) {
   std::string_view raw_name = d.substr(dbf::kNameOffset, dbf::kNameBytes);
   size_t nul = raw_name.find('\0');
   std::string name = UpperAscii(raw_name.substr(0, nul));
@@ -128,17 +128,17 @@ CheckResult ReadDescriptor(std::string_view d, const Layout& before, FieldDef* f
       if (width != dbf::kLogicalWidth) return NotValid("logical field " + name);
       break;
     case 'M':
-      return CheckResult::Refused("memo fields are not supported (field " + name + ")");
+      return Refusal("memo fields are not supported (field " + name + ")");
     default:
       return NotValid("field " + name + " has unsupported type \"" +
                       Printable(std::string_view(&type, 1)) + "\"");
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // Phase 2: the field descriptors from byte 32 to the 0x0D, which must fill
 // the header exactly and add up to the record length.
-CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layout* fields) {
+Refusal ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layout* fields) {
   size_t at = dbf::kHeaderSize;
   while (true) {
     if (at >= h.header_length) return NotValid("no end of field descriptors");
@@ -148,8 +148,8 @@ CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, L
     }
     if (fields->size() == dbf::kMaxFields) return NotValid("too many fields");
     FieldDef f;
-    CheckResult read = ReadDescriptor(file.substr(at, dbf::kDescriptorSize), *fields, &f);
-    if (!read.ok()) return read;
+    Refusal read = ReadDescriptor(file.substr(at, dbf::kDescriptorSize), *fields, &f);
+    if (read) return read;
     fields->push_back(std::move(f));
     at += dbf::kDescriptorSize;
   }
@@ -170,7 +170,7 @@ CheckResult ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, L
     return NotValid("record length " + std::to_string(h.record_length) +
                     " is not 1 + the field widths, " + std::to_string(sum));
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 // Phase 3: how many whole records the file holds against the count the
@@ -244,11 +244,11 @@ void CheckDeletionFlags(std::string_view file, const HeaderClaims& h, uint32_t r
 
 }  // namespace
 
-CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out) {
+Refusal ReadDbfStructure(std::string_view file, DbfStructure* out) {
   HeaderClaims h;
-  if (CheckResult header = ReadHeader(file, &h); !header.ok()) return header;
+  if (Refusal header = ReadHeader(file, &h); header) return header;
   Layout fields;
-  if (CheckResult read = ReadFieldDescriptors(file, h, &fields); !read.ok()) return read;
+  if (Refusal read = ReadFieldDescriptors(file, h, &fields); read) return read;
 
   out->layout = RecordLayout(std::move(fields));
   out->header_length = h.header_length;
@@ -256,7 +256,7 @@ CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out) {
   out->problems.clear();
   out->record_count = CountRecords(file, h, &out->problems);
   CheckDeletionFlags(file, h, out->record_count, &out->problems);
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 std::string BuildDbfHeader(const RecordLayout& layout, uint32_t count) {

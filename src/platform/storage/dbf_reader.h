@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 #include "platform/storage/record_layout.h"
 
 namespace kav {
@@ -30,7 +30,7 @@ struct DbfStructure {
 // out->problems; refused with why it is not a valid table (too short, a field
 // descriptor that is garbage or runs past the record, lengths of 0, no 0x0D,
 // unsupported field types), `out` then untouched. Never reads outside `file`.
-CheckResult ReadDbfStructure(std::string_view file, DbfStructure* out);
+Refusal ReadDbfStructure(std::string_view file, DbfStructure* out);
 
 // Header and descriptors (ending with 0x0D) of a table with `layout` holding
 // `count` records, dated today.

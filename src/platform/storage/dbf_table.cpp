@@ -28,6 +28,17 @@ constexpr size_t kMaxImportLine = 65536;
 constexpr size_t kMaxReportedLines = 1000;
 constexpr uint32_t kImportBatch = 1024;
 
+// The table or index `name` of `dir`, refused when it is not a file of the
+// directory (file_store.h): every file of the ledger that a table writes is
+// one its journal sees. An absolute name is none of the ledger's: a work file
+// the program keeps in a folder of its own (an index of a report's order).
+fs::path LedgerFile(const DataDir& dir, std::string_view name, std::string_view ext) {
+  const std::string_view named = Trim(name);
+  const fs::path path = dir.Resolve(name, ext);
+  if (!named.empty() && (named[0] == '/' || named[0] == '\\')) return CanonicalPath(path);
+  return FileOfDataDir(path, dir.root());
+}
+
 std::string BaseName(std::string_view name) {
   std::string n = UpperAscii(name);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DBF") == 0) n.resize(n.size() - 4);
@@ -336,9 +347,9 @@ Table Table::Create(const DataDir& dir, std::string_view name, const Layout& fie
   RaiseDeferredError();
   Layout checked = fields;
   const std::string base = BaseName(name);
-  const CheckResult valid = ValidateLayout(checked);
-  if (!valid.ok()) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.why());
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  const Refusal valid = ValidateLayout(checked);
+  if (valid) throw KavError(ErrorKind::kDatabase, base + ".DBF", valid.message);
+  fs::path path = LedgerFile(dir, name, ".DBF");
   auto impl = std::make_unique<Impl>(dir);
   impl->name = base;
   impl->image = TableImage::Create(path, RecordLayout(std::move(checked)), "", 0);
@@ -351,7 +362,7 @@ Table Table::CreateFrom(const DataDir& dir, std::string_view name, Table& source
                         bool with_records) {
   RaiseDeferredError();
   source.impl_->CheckOpen();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   if (path == source.impl_->image->cached_path()) {
     throw KavError(ErrorKind::kDatabase, source.impl_->file(), "cannot be created from itself");
   }
@@ -388,17 +399,17 @@ DamageWatch::~DamageWatch() { current_damage_watch = outer_; }
 Table Table::Open(const DataDir& dir, std::string_view name,
                   const std::vector<std::string>& index_files) {
   RaiseDeferredError();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   auto impl = std::make_unique<Impl>(dir);
   impl->name = BaseName(name);
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
-    fs::path ipath = CanonicalPath(dir.Resolve(index, ".IDX"));
+    fs::path ipath = LedgerFile(dir, index, ".IDX");
     impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   if (const std::string_view key = dir.KnownIndexKey(impl->name); !key.empty()) {
-    fs::path own = CanonicalPath(dir.Resolve(impl->name, ".IDX"));
+    fs::path own = LedgerFile(dir, impl->name, ".IDX");
     const bool listed = std::any_of(impl->indexes.begin(), impl->indexes.end(),
                                     [&own](const auto& ix) { return ix->cached_path() == own; });
     if (!listed) {
@@ -752,7 +763,7 @@ void Table::Zap() {
 
 void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   Impl& m = *impl_;
-  fs::path path = CanonicalPath(m.dir.Resolve(file, ".IDX"));
+  fs::path path = LedgerFile(m.dir, file, ".IDX");
   std::shared_ptr<IndexImage> ix = IndexImage::Build(path, m.image, key_expr);
   size_t at = 0;
   for (; at < m.indexes.size(); ++at) {
@@ -778,7 +789,7 @@ void Table::SetOrder(int n) {
 
 int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
   Impl& m = *impl_;
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   if (path == m.image->cached_path()) {
     throw KavError(ErrorKind::kDatabase, m.file(), "cannot be copied onto itself");
   }
@@ -863,29 +874,29 @@ namespace {
 
 // One value of an import line into its field; refused with why it cannot be
 // stored.
-CheckResult ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
+Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
   switch (f.type) {
     case FieldType::kChar:
       WriteCharField(dest, f.width, v.text);
-      return CheckResult::Accepted();
+      return Refusal();
     case FieldType::kNumeric: {
       std::optional<Decimal> d = ParseDecimal(v.text);
-      if (!d) return CheckResult::Refused("\"" + v.text + "\" is not a number for field " + f.name);
-      if (v.text.empty()) return CheckResult::Accepted();  // left blank, which reads as zero
+      if (!d) return Refusal("\"" + v.text + "\" is not a number for field " + f.name);
+      if (v.text.empty()) return Refusal();  // left blank, which reads as zero
       if (!WriteNumericField(dest, f, *d)) {
-        return CheckResult::Refused(v.text + " does not fit field " + f.name);
+        return Refusal(v.text + " does not fit field " + f.name);
       }
-      return CheckResult::Accepted();
+      return Refusal();
     }
     case FieldType::kDate: {
-      if (v.text.empty()) return CheckResult::Accepted();
+      if (v.text.empty()) return Refusal();
       Date d = Date::FromDtos(v.text);
       if (v.text.size() != 8 || d.IsEmpty()) {
-        return CheckResult::Refused("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
+        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
                                     f.name);
       }
       WriteDateField(dest, d);
-      return CheckResult::Accepted();
+      return Refusal();
     }
     case FieldType::kLogical: {
       std::string t = UpperAscii(v.text);
@@ -894,13 +905,13 @@ CheckResult ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) 
       } else if (t.empty() || t == "F" || t == ".F." || t == "N") {
         *dest = 'F';
       } else {
-        return CheckResult::Refused("\"" + v.text + "\" is not a logical value for field " +
+        return Refusal("\"" + v.text + "\" is not a logical value for field " +
                                     f.name);
       }
-      return CheckResult::Accepted();
+      return Refusal();
     }
   }
-  return CheckResult::Accepted();
+  return Refusal();
 }
 
 }  // namespace
@@ -947,18 +958,18 @@ ImportReport Table::AppendFromText(const fs::path& file) {
         problem(n, "line holds NUL bytes");
         continue;
       }
-      CheckResult parsed = ParseDelimitedLine(line, &values);
-      if (!parsed.ok()) {
-        problem(n, parsed.why());
+      Refusal parsed = ParseDelimitedLine(line, &values);
+      if (parsed) {
+        problem(n, parsed.message);
         continue;
       }
       std::string record(length, ' ');
-      for (size_t i = 0; i < layout.size() && i < values.size() && parsed.ok(); ++i) {
+      for (size_t i = 0; i < layout.size() && i < values.size() && !parsed; ++i) {
         parsed = ImportValue(layout.field(static_cast<int>(i)), values[i],
                              record.data() + layout.offset(static_cast<int>(i)));
       }
-      if (!parsed.ok()) {
-        problem(n, parsed.why());
+      if (parsed) {
+        problem(n, parsed.message);
         continue;
       }
       batch += record;
@@ -1053,13 +1064,13 @@ std::vector<std::string> Table::CheckRecords() const {
 
 std::vector<std::string> Table::Repair(const DataDir& dir, std::string_view name) {
   RaiseDeferredError();
-  fs::path path = CanonicalPath(dir.Resolve(name, ".DBF"));
+  fs::path path = LedgerFile(dir, name, ".DBF");
   const std::string file = path.filename().string();
   StoredFile f = StoredFile::Open(path);
   std::string bytes = f.ReadAll(TableImage::kMaxFileSize);
   DbfStructure s;
-  const CheckResult read = ReadDbfStructure(bytes, &s);
-  if (!read.ok()) throw KavError(ErrorKind::kDatabase, file, read.why());
+  const Refusal read = ReadDbfStructure(bytes, &s);
+  if (read) throw KavError(ErrorKind::kDatabase, file, read.message);
   if (s.problems.empty()) return {};
   const size_t length = s.layout.record_length();
   // Every record the file holds, to the end or to an end mark where a record

@@ -18,7 +18,7 @@ struct DiskOp {
     kWrite,     // `data` written at `offset` of `path`
     kTruncate,  // `path` cut or extended to `offset` bytes
     kSync,      // the content of `path` made durable
-    kRename,    // `path` renamed over `to`
+    kRename,    // `path` (a file, or a folder with its files) renamed over `to`
     kUnlink,    // `path` erased
     kSyncDir,   // the entries of the directory `path` made durable
   };

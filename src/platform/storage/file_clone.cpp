@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/disk_ops.h"
 #include "platform/values/error.h"
+#include "platform/storage/file_store.h"
 
 namespace kav {
 
@@ -60,6 +62,23 @@ void CopyByHand(int in, int out, const fs::path& from, const fs::path& to, uint6
   }
 }
 
+// The whole of `in`, for the record of disk operations (disk_ops.h): what
+// the copy writes, however the kernel makes it.
+std::string ReadAll(int in, const fs::path& from) {
+  std::string bytes;
+  std::vector<char> buffer(1 << 16);
+  for (uint64_t at = 0;;) {
+    const ssize_t n = ::pread(in, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(from, "cannot read", errno);
+    }
+    if (n == 0) return bytes;
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+    at += static_cast<uint64_t>(n);
+  }
+}
+
 }  // namespace
 
 void CloneFile(const fs::path& from, const fs::path& to) {
@@ -71,13 +90,21 @@ void CloneFile(const fs::path& from, const fs::path& to) {
     ::close(in);
     Fail(from, "cannot copy", error);
   }
+  try {
+    internal::CountWrite(to, static_cast<uint64_t>(st.st_size));
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     const int error = errno;
     ::close(in);
     Fail(to, "cannot copy", error);
   }
+  internal::LogDiskOp(DiskOp::kCreate, to);
   try {
+    if (internal::DiskOpLogActive()) internal::LogDiskOp(DiskOp::kWrite, to, 0, ReadAll(in, from));
     if (::ioctl(out, FICLONE, in) != 0) {
       uint64_t done = 0;
       if (!CopyInKernel(in, out, static_cast<uint64_t>(st.st_size), done)) {

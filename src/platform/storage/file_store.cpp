@@ -162,6 +162,18 @@ bool IsUnder(const fs::path& canonical_file, const fs::path& canonical_root) {
   return true;
 }
 
+fs::path FileOfDataDir(const fs::path& path, const fs::path& root) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    throw KavError(ErrorKind::kDos, FileName(path), "a link, not a file of the data directory");
+  }
+  fs::path canonical = CanonicalPath(path);
+  if (!IsUnder(canonical, CanonicalPath(root))) {
+    throw KavError(ErrorKind::kDos, FileName(path), "lies outside the data directory");
+  }
+  return canonical;
+}
+
 StoredFile StoredFile::Open(const fs::path& path) {
   StoredFile f;
   f.path_ = path;
@@ -400,6 +412,8 @@ namespace internal {
 RecoveryScope::RecoveryScope() { ++g_recovery_depth; }
 RecoveryScope::~RecoveryScope() { --g_recovery_depth; }
 
+void CountWrite(const fs::path& path, uint64_t growth) { CheckFault(path, growth); }
+
 void AppendRaw(int fd, const fs::path& path, uint64_t offset, const char* data, size_t length) {
   CheckFault(path, length);
   WriteFully(fd, path, offset, data, length);
@@ -427,7 +441,7 @@ bool UnlinkRaw(const fs::path& path) {
 int OpenCreating(const fs::path& path) {
   struct stat st {};
   const bool existed = ::stat(path.c_str(), &st) == 0;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0 && !existed) LogDiskOp(DiskOp::kCreate, path);
   return fd;
 }

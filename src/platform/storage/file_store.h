@@ -131,6 +131,15 @@ std::filesystem::path CanonicalPath(const std::filesystem::path& path);
 bool IsUnder(const std::filesystem::path& canonical_file,
              const std::filesystem::path& canonical_root);
 
+// The canonical path of `path`, a table or index of the data directory whose
+// root is `root`, checked to be a file of that directory: throws
+// KavError(kDos) naming it when `path` is itself a symbolic link, or when the
+// file lies (links on the way resolved) outside the directory, since its
+// changes would pass the directory's journal by. A file not there yet is
+// judged by where it would be made.
+std::filesystem::path FileOfDataDir(const std::filesystem::path& path,
+                                    const std::filesystem::path& root);
+
 // A file whose content the layer keeps in memory with changes not yet on disk.
 class CachedFile {
  public:
@@ -181,10 +190,16 @@ void AppendRaw(int fd, const std::filesystem::path& path, uint64_t offset, const
                size_t length);
 void TruncateRaw(int fd, const std::filesystem::path& path, uint64_t size);
 void SyncRaw(int fd, const std::filesystem::path& path);
+// A write this layer does not make itself (a file copied for a backup, a
+// folder renamed) is counted and faulted like its own: throws the injected
+// fault naming `path`. `growth` is how many bytes it adds to the disk.
+void CountWrite(const std::filesystem::path& path, uint64_t growth);
 // Unlinks `path`; false when it could not (a missing file counts as done).
 bool UnlinkRaw(const std::filesystem::path& path);
 // Opens `path` for reading and writing, creating it when missing; -1 with
-// errno set on failure.
+// errno set on failure, ELOOP when `path` is a symbolic link (the journal
+// and the files it restores are the directory's own, never written through
+// a link).
 int OpenCreating(const std::filesystem::path& path);
 // Makes the entries of the directory `dir` durable (files created, renamed
 // or erased in it). Throws KavError(kDos) when the directory cannot be

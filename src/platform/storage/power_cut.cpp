@@ -23,6 +23,21 @@ bool ChangesNames(const DiskOp& op) {
   return op.kind == DiskOp::kCreate || op.kind == DiskOp::kRename || op.kind == DiskOp::kUnlink;
 }
 
+// Renames every name under the folder `from` to the same name under `to`
+// (a folder renamed: the model knows only the files in it). False when no
+// name lies under `from`.
+bool RenameFolder(std::map<std::string, size_t>& names, const std::string& from,
+                  const std::string& to) {
+  const std::string prefix = from + "/";
+  std::vector<std::pair<std::string, size_t>> moved;
+  for (auto it = names.lower_bound(prefix); it != names.end() && it->first.starts_with(prefix);) {
+    moved.emplace_back(to + "/" + it->first.substr(prefix.size()), it->second);
+    it = names.erase(it);
+  }
+  for (auto& [name, inode] : moved) names[name] = inode;
+  return !moved.empty();
+}
+
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -77,9 +92,16 @@ PowerCutStates::PowerCutStates(FileImages before, std::vector<DiskOp> ops)
   size_t files = 0;
   for (const auto& [name, bytes] : before_) names[name] = files++;
   inode_.resize(ops_.size());
+  folder_rename_.assign(ops_.size(), false);
   for (size_t k = 0; k < ops_.size(); ++k) {
     const DiskOp& op = ops_[k];
     if (op.kind == DiskOp::kSyncDir) continue;
+    if (op.kind == DiskOp::kRename && !names.count(op.path) &&
+        RenameFolder(names, op.path, op.to)) {
+      inode_[k] = files++;  // the folder's own, acted on by nothing else
+      folder_rename_[k] = true;
+      continue;
+    }
     if (op.kind == DiskOp::kCreate) names[op.path] = files++;
     auto it = names.find(op.path);
     if (it == names.end()) it = names.emplace(op.path, files++).first;
@@ -197,6 +219,10 @@ FileImages PowerCutStates::State(size_t i) const {
         content[inode].resize(op.offset, '\0');
         break;
       case DiskOp::kRename:
+        if (folder_rename_[k]) {
+          RenameFolder(names, op.path, op.to);
+          break;
+        }
         if (auto it = names.find(op.path); it != names.end() && it->second == inode) names.erase(it);
         names[op.to] = inode;
         break;

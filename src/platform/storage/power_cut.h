@@ -72,6 +72,7 @@ class PowerCutStates {
   FileImages before_;
   std::vector<DiskOp> ops_;
   std::vector<size_t> inode_;        // the file each operation acts on
+  std::vector<bool> folder_rename_;  // a rename of a folder, and so of every file in it
   std::vector<size_t> durable_at_;   // index of the sync that makes it durable, or ops_.size()
   std::vector<Stretch> stretches_;
   std::vector<size_t> stretch_first_;  // first state of each stretch

@@ -4,20 +4,84 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace kav {
+
+namespace {
+
+std::vector<ReaderWait*>& InstalledWaits() {
+  static std::vector<ReaderWait*> waits;
+  return waits;
+}
+
+ReaderWait* CurrentWait() {
+  const std::vector<ReaderWait*>& waits = InstalledWaits();
+  return waits.empty() ? nullptr : waits.back();
+}
+
+bool Lock(int fd, int operation) {
+  int rc;
+  do {
+    rc = ::flock(fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// Ends the installed wait's Begin with its End, whichever way the wait ends.
+class ToldUser {
+ public:
+  explicit ToldUser(ReaderWait* wait) : wait_(wait) { wait_->Begin(); }
+  ~ToldUser() { wait_->End(); }
+  ToldUser(const ToldUser&) = delete;
+  ToldUser& operator=(const ToldUser&) = delete;
+
+ private:
+  ReaderWait* wait_;
+};
+
+// The exclusive lock on `fd`: polled for kReaderPatience, then as long as the
+// installed wait allows. False when the user gave up.
+bool LockExclusively(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point patience_ends = Clock::now() + kReaderPatience;
+  while (Clock::now() < patience_ends) {
+    if (Lock(fd, LOCK_EX | LOCK_NB)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ReaderWait* wait = CurrentWait();
+  if (wait == nullptr) return Lock(fd, LOCK_EX);  // nobody to ask: wait for the readers
+  ToldUser told(wait);
+  for (;;) {
+    if (Lock(fd, LOCK_EX | LOCK_NB)) return true;
+    if (!wait->KeepWaiting()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
+void InstallReaderWait(ReaderWait* wait) { InstalledWaits().push_back(wait); }
+
+void RemoveReaderWait(ReaderWait* wait) {
+  std::vector<ReaderWait*>& waits = InstalledWaits();
+  const auto it = std::find(waits.rbegin(), waits.rend(), wait);
+  if (it != waits.rend()) waits.erase(std::next(it).base());
+}
+
+ReaderWaitGivenUp::ReaderWaitGivenUp()
+    : KavError(ErrorKind::kDos, kReaderLockFile, "a report was reading the ledger") {}
 
 ReaderLock ReaderLock::Take(const std::filesystem::path& dir, int operation) {
   ReaderLock lock;
   const std::filesystem::path path = dir / kReaderLockFile;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return lock;
-  int rc;
-  do {
-    rc = ::flock(fd, operation);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (!Lock(fd, operation)) {
     ::close(fd);
     return lock;
   }
@@ -25,16 +89,34 @@ ReaderLock ReaderLock::Take(const std::filesystem::path& dir, int operation) {
   return lock;
 }
 
-ReaderLock ReaderLock::Shared(const std::filesystem::path& dir) {
-  return Take(dir, LOCK_SH);
-}
+ReaderLock ReaderLock::Shared(const std::filesystem::path& dir) { return Take(dir, LOCK_SH); }
 
 ReaderLock ReaderLock::TryShared(const std::filesystem::path& dir) {
   return Take(dir, LOCK_SH | LOCK_NB);
 }
 
 ReaderLock ReaderLock::Exclusive(const std::filesystem::path& dir) {
-  return Take(dir, LOCK_EX);
+  ReaderLock lock;
+  const std::filesystem::path path = dir / kReaderLockFile;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lock;
+  bool locked = false;
+  try {
+    locked = LockExclusively(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (!locked) {
+    ::close(fd);
+    throw ReaderWaitGivenUp();
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+ReaderLock ReaderLock::TryExclusive(const std::filesystem::path& dir) {
+  return Take(dir, LOCK_EX | LOCK_NB);
 }
 
 bool ReaderLock::MakeLockFile(const std::filesystem::path& dir) {

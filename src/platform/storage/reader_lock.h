@@ -11,16 +11,52 @@
 //     ... open and read the report's tables ...
 //   }  // released
 //
+// A change waits for readers kReaderPatience at the most on its own; then the
+// ReaderWait its program installed (the session's: a line on the screen, and
+// Esc) decides whether it goes on waiting. Anyone who can open the file can
+// hold it shared, so no change waits on it silently for longer.
+//
 // The lock is a flock on the file kReaderLockFile of the data directory,
 // opened read-only where the directory cannot be written, so a reader of a
 // read-only directory can take it too.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+
+#include "platform/values/error.h"
 
 namespace kav {
 
 inline constexpr const char* kReaderLockFile = "KAVREAD.LCK";
+
+// How long a change waits for readers before it tells the user.
+inline constexpr std::chrono::milliseconds kReaderPatience{3000};
+
+// What a change does once readers have held it up for kReaderPatience.
+class ReaderWait {
+ public:
+  virtual ~ReaderWait() = default;
+  // The wait has gone on past the patience: tell the user.
+  virtual void Begin() = 0;
+  // Asked about ten times a second while the readers still hold the lock;
+  // false: the user gave up, and the change is not made.
+  virtual bool KeepWaiting() = 0;
+  // The wait is over, either way (only after Begin).
+  virtual void End() = 0;
+};
+
+// Makes `wait` the one asked from now on, in front of any installed before;
+// it must stay alive until it is removed again.
+void InstallReaderWait(ReaderWait* wait);
+// Takes `wait` away; the one installed before it is asked again.
+void RemoveReaderWait(ReaderWait* wait);
+
+// The change was given up while readers held the lock: nothing was changed.
+class ReaderWaitGivenUp : public KavError {
+ public:
+  ReaderWaitGivenUp();
+};
 
 class ReaderLock {
  public:
@@ -30,14 +66,20 @@ class ReaderLock {
   static ReaderLock Shared(const std::filesystem::path& dir);
   // As Shared, without waiting: not held while a change is being applied.
   static ReaderLock TryShared(const std::filesystem::path& dir);
-  // Waits until no reader is loading, then holds the lock exclusively. Not
-  // held when the directory has no lock file (no reader can lock it either).
+  // Waits until no reader is loading, then holds the lock exclusively: past
+  // kReaderPatience as long as the installed ReaderWait says (without one,
+  // until the readers are done). Throws ReaderWaitGivenUp when the user gave
+  // up. Not held when the directory has no lock file (no reader can lock it
+  // either).
   static ReaderLock Exclusive(const std::filesystem::path& dir);
+  // As Exclusive, without waiting: not held while a reader holds it.
+  static ReaderLock TryExclusive(const std::filesystem::path& dir);
   // Makes the lock file of `dir` when it is missing and the directory can be
   // written: done by kav-setup and at each start of kav, so that the file is
   // there before readers come. False when there is none afterwards.
   static bool MakeLockFile(const std::filesystem::path& dir);
 
+  ReaderLock() = default;  // not held
   ReaderLock(ReaderLock&& other) noexcept;
   ReaderLock& operator=(ReaderLock&& other) noexcept;
   ReaderLock(const ReaderLock&) = delete;
@@ -49,7 +91,6 @@ class ReaderLock {
   void Release();
 
  private:
-  ReaderLock() = default;
   static ReaderLock Take(const std::filesystem::path& dir, int operation);
   int fd_ = -1;
 };

@@ -56,41 +56,41 @@ int RecordLayout::Lookup(std::string_view name) const {
   }
 }
 
-CheckResult ValidateLayout(Layout& fields) {
-  if (fields.empty()) return CheckResult::Refused("a table needs at least one field");
-  if (fields.size() > dbf::kMaxFields) return CheckResult::Refused("too many fields");
+Refusal ValidateLayout(Layout& fields) {
+  if (fields.empty()) return Refusal("a table needs at least one field");
+  if (fields.size() > dbf::kMaxFields) return Refusal("too many fields");
   size_t length = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     FieldDef& f = fields[i];
     f.name = UpperAscii(f.name);
     if (f.name.empty() || f.name.size() > dbf::kMaxNameLength) {
-      return CheckResult::Refused("field name \"" + f.name + "\" must have 1 to 10 characters");
+      return Refusal("field name \"" + f.name + "\" must have 1 to 10 characters");
     }
     for (char c : f.name) {
       if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
-        return CheckResult::Refused("field name \"" + f.name +
+        return Refusal("field name \"" + f.name +
                                     "\" may hold only letters, digits and _");
       }
     }
     for (size_t j = 0; j < i; ++j) {
       if (fields[j].name == f.name) {
-        return CheckResult::Refused("field " + f.name + " is declared twice");
+        return Refusal("field " + f.name + " is declared twice");
       }
     }
     switch (f.type) {
       case FieldType::kChar:
         if (f.width < 1 || f.width > dbf::kMaxCharWidth) {
-          return CheckResult::Refused("field " + f.name + ": bad width");
+          return Refusal("field " + f.name + ": bad width");
         }
         f.decimals = 0;
         break;
       case FieldType::kNumeric:
         if (f.width < 1 || f.width > dbf::kMaxNumericWidth) {
-          return CheckResult::Refused("field " + f.name + ": bad width");
+          return Refusal("field " + f.name + ": bad width");
         }
         if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2) ||
             f.decimals > Decimal::kMaxScale) {
-          return CheckResult::Refused("field " + f.name + ": bad number of decimals");
+          return Refusal("field " + f.name + ": bad number of decimals");
         }
         break;
       case FieldType::kDate:
@@ -102,12 +102,12 @@ CheckResult ValidateLayout(Layout& fields) {
         f.decimals = 0;
         break;
       default:
-        return CheckResult::Refused("field " + f.name + ": unknown type");
+        return Refusal("field " + f.name + ": unknown type");
     }
     length += static_cast<size_t>(f.width);
   }
-  if (length > dbf::kMaxRecordLength) return CheckResult::Refused("record longer than 65535 bytes");
-  return CheckResult::Accepted();
+  if (length > dbf::kMaxRecordLength) return Refusal("record longer than 65535 bytes");
+  return Refusal();
 }
 
 std::optional<Decimal> ReadNumericField(const char* bytes, int width) {

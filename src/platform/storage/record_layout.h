@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 #include "platform/values/date.h"
 #include "platform/values/decimal.h"
 #include "platform/storage/field.h"
@@ -56,7 +56,7 @@ class RecordLayout {
 // "_", unique; widths within the format (D is 8, L is 1); decimals only for
 // N and leaving room for the point. Refused with what is wrong. Names are
 // upper-cased and D/L widths set in place.
-CheckResult ValidateLayout(Layout& fields);
+Refusal ValidateLayout(Layout& fields);
 
 // Field bytes to values. A numeric field of blanks (or NULs) reads as zero;
 // nullopt means the bytes are not a number.

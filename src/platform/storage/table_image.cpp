@@ -51,8 +51,8 @@ std::shared_ptr<TableImage> TableImage::Open(const fs::path& path) {
   StoredFile file = StoredFile::Open(path);
   std::string bytes = file.ReadAll(kMaxFileSize);
   DbfStructure structure;
-  const CheckResult read = ReadDbfStructure(bytes, &structure);
-  if (!read.ok()) throw KavError(ErrorKind::kDatabase, name, read.why());
+  const Refusal read = ReadDbfStructure(bytes, &structure);
+  if (read) throw KavError(ErrorKind::kDatabase, name, read.message);
   std::shared_ptr<TableImage> image(new TableImage());
   image->path_ = path;
   image->file_name_ = name;
@@ -466,7 +466,7 @@ void TableImage::Reload() {
   StoredFile file = StoredFile::Open(path_);
   std::string bytes = file.ReadAll(kMaxFileSize);
   DbfStructure structure;
-  if (!ReadDbfStructure(bytes, &structure).ok()) {
+  if ((ReadDbfStructure(bytes, &structure))) {
     defunct_ = true;
     count_ = 0;
     ++generation_;

@@ -36,7 +36,10 @@
 //     power cut leaves a table with records its header does not count.
 //  9. Readers beside the program never see a change half-applied: the
 //     journal holds the readers' lock exclusively from before it is made
-//     until it is removed, and so does a recovery (ReaderLock).
+//     until it is removed, and so does a recovery (ReaderLock). A change the
+//     user gives up while readers hold that lock ends before its journal is
+//     made, with nothing written (ReaderWaitGivenUp). A write-protected
+//     directory's journal is left for a program that may write.
 // What a power cut can leave at every point of these steps is tried by
 // tests/platform/transaction_test.cpp and tests/app/power_cut_test.cpp
 // (power_cut.h).
@@ -524,14 +527,18 @@ bool RecoverJournal(const fs::path& root) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   if (ActiveTransactions().count(canonical)) return false;
+  // A reader that never writes (kav-report) leaves the journal to the program
+  // that may; it refuses the ledger while one is there.
+  if (IsWriteProtected(canonical)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;  // a live program is in the middle of a change
   }
-  ReaderLock readers = ReaderLock::Exclusive(canonical);
+  ReaderLock readers;
   try {
+    readers = ReaderLock::Exclusive(canonical);
     ApplyJournal(canonical, path);
   } catch (...) {
     ::close(fd);

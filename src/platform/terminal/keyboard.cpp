@@ -19,7 +19,14 @@ int Keyboard::Inkey(bool wait) {
         if (before_wait_) before_wait_();
         idle_flushed_ = true;
       }
-      if (wait) key = console_->ReadKey(true);
+      // The step may have taken keys from the console (a wait it told the
+      // user of): they come first.
+      if (!pushed_.empty()) {
+        key = pushed_.front();
+        pushed_.pop_front();
+      } else if (wait) {
+        key = console_->ReadKey(true);
+      }
     }
   }
   if (key != 0) {

@@ -5,6 +5,7 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -254,13 +255,23 @@ int NcursesConsole::TranslateKey(int status, unsigned int ch) {
   return code < 0 ? 0 : code;
 }
 
+void NcursesConsole::FollowTerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  Draw();
+}
+
 int NcursesConsole::ReadKey(bool wait) {
-  // Waiting reads wake every 100 ms to notice a signal.
+  // Waiting reads wake every 100 ms to notice a signal, and a size that
+  // ncurses has not caught up with.
   timeout(wait ? 100 : 0);
   for (;;) {
     if (g_signal != 0) throw ConsoleInterrupted(g_signal);
     wint_t ch = 0;
     const int status = get_wch(&ch);
+    FollowTerminalSize();
     if (status == ERR) {
       if (!wait) return 0;
       continue;

@@ -27,12 +27,21 @@ class NcursesConsole : public Console {
   // A terminal smaller than 80 x 25 shows one line asking for a larger one
   // instead of the screen, until it is resized.
   void Present(const Screen& screen) override;
+  // Keys typed while the terminal is too small are not taken. The terminal's
+  // own size is asked at every key and every 100 ms of waiting, so the
+  // screen comes back, and keys are taken, as soon as it fits again.
   int ReadKey(bool wait) override;
   bool HasColour() const override { return colour_; }
 
  private:
   void Draw();
   bool TooSmall() const;
+  // ncurses learns of a new size only from SIGWINCH, and a window shrunk and
+  // restored within a fraction of a second can leave it holding the smaller
+  // size for seconds. So the terminal is asked itself (TIOCGWINSZ): a size
+  // ncurses has not caught up with is given to it (resizeterm) and the
+  // screen drawn again.
+  void FollowTerminalSize();
   int TranslateKey(int status, unsigned int ch);
 
   bool colour_ = false;

@@ -2,7 +2,7 @@
 
 namespace kav {
 
-CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values) {
+Refusal ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values) {
   values->clear();
   size_t i = 0;
   const size_t n = line.size();
@@ -26,9 +26,9 @@ CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue
         }
         v.text += line[i++];
       }
-      if (!closed) return CheckResult::Refused("unterminated quote");
+      if (!closed) return Refusal("unterminated quote");
       while (i < n && line[i] == ' ') ++i;
-      if (i < n && line[i] != ',') return CheckResult::Refused("text after a closing quote");
+      if (i < n && line[i] != ',') return Refusal("text after a closing quote");
     } else {
       size_t start = i;
       while (i < n && line[i] != ',') ++i;
@@ -37,7 +37,7 @@ CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue
       v.text = std::string(line.substr(start, end - start));
     }
     values->push_back(std::move(v));
-    if (i >= n) return CheckResult::Accepted();
+    if (i >= n) return Refusal();
     ++i;  // the comma
   }
 }

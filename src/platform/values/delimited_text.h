@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/values/check_result.h"
+#include "platform/values/refusal.h"
 
 namespace kav {
 
@@ -20,7 +20,7 @@ struct DelimitedValue {
 
 // Splits one line (without its line end); refused with what is wrong
 // ("unterminated quote"). Unquoted values lose their surrounding blanks.
-CheckResult ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values);
+Refusal ParseDelimitedLine(std::string_view line, std::vector<DelimitedValue>* values);
 
 // Reads a text file line by line. A byte-order mark at the start is skipped,
 // a 0x1A ends the file (as DOS editors wrote it), and a line longer than the

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/repair_check.h"
-#include "app/repair_fix.h"
-#include "app/repair_fixture.h"
 #include "ledger/balance_rebuild.h"
 #include "platform/values/error.h"
+#include "repair/repair_check.h"
+#include "repair/repair_fix.h"
+#include "repair/repair_fixture.h"
 #include "support/damaged_files.h"
 
 namespace kav {

@@ -1,15 +1,17 @@
-// A failed repair on the message line: the cause is kept whole, the kind of
+// A failure on the message line: the cause is kept whole, the kind of
 // error given up first when the line would run past column 79.
-#include "app/repair_failure.h"
+#include "shell/message_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/values/error.h"
+
 namespace kav {
 namespace {
 
-TEST(RepairFailureLineTest, TheCauseFitsInSeventyNineColumns) {
+TEST(FailureLineTest, TheCauseFitsInSeventyNineColumns) {
   struct Case {
     KavError error;
     const char* line;
@@ -23,7 +25,7 @@ TEST(RepairFailureLineTest, TheCauseFitsInSeventyNineColumns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string what = std::string(c.line).substr(0, std::string(c.line).find(": ") + 2);
-    const std::string line = RepairFailureLine(what, c.error);
+    const std::string line = FailureLine(what, c.error);
     EXPECT_EQ(line, c.line);
     EXPECT_LE(line.size(), 79u);
   }

@@ -3,7 +3,7 @@
 // after the open period while ClosePeriod runs, then put back.
 #pragma once
 
-#include "entry/end_of_period.h"
+#include "ledger/period_close.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"

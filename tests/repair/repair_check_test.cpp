@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/repair_check.h"
-#include "app/repair_fix.h"
-#include "app/repair_fixture.h"
+#include "repair/repair_check.h"
+#include "repair/repair_fix.h"
+#include "repair/repair_fixture.h"
 
 namespace kav {
 namespace {

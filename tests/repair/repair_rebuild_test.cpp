@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/repair_fixture.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
 #include "platform/values/error.h"
+#include "repair/repair_fixture.h"
 #include "support/write_sweep.h"
 
 namespace kav {

@@ -1,18 +1,18 @@
-#include "app/repair_check.h"
+#include "repair/repair_check.h"
 
 #include <string>
 #include <vector>
 
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
 #include "ledger/account_code.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/error.h"
 #include "platform/values/strval.h"
+#include "repair/repair_damage.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/printer_output.h"
 #include "shell/prompts.h"
 #include "shell/report_page.h"
@@ -73,7 +73,7 @@ void DOCTRNCK(Session& s, std::string_view name) {
     }
   } catch (const KavError& e) {
     ClearBoxRow(s, 10);
-    ReportRepairFailure(s, "Check not printed: ", e);
+    ReportFailure(s, "Check not printed: ", e);
   }
 }
 

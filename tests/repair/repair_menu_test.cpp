@@ -2,7 +2,7 @@
 // the screen id extended by the letter, and Q back with the screen id as it was.
 #include <gtest/gtest.h>
 
-#include "app/repair_fixture.h"
+#include "repair/repair_fixture.h"
 
 namespace kav {
 namespace {

@@ -1,18 +1,18 @@
-#include "app/repair_fix.h"
+#include "repair/repair_fix.h"
 
 #include <string>
 
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
-#include "platform/terminal/keys.h"
-#include "platform/values/strval.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/error.h"
+#include "platform/values/strval.h"
+#include "repair/repair_damage.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
+#include "shell/message_line.h"
 #include "shell/screen_rows.h"
 
 namespace kav {
@@ -124,7 +124,7 @@ bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
     change.Commit();
     return true;
   } catch (const KavError& e) {
-    ReportRepairFailure(s, "Amount not changed: ", e);
+    ReportFailure(s, "Amount not changed: ", e);
     return false;
   }
 }
@@ -141,7 +141,7 @@ void DOCTRNFX(Session& s, std::string_view name) {
     fix.Run();
   } catch (const KavError& e) {
     // A table that cannot be read: said, so that re-indexing can mend it.
-    ReportRepairFailure(s, "Fix stopped: ", e);
+    ReportFailure(s, "Fix stopped: ", e);
   }
 }
 

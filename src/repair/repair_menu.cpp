@@ -1,20 +1,20 @@
-#include "app/repair_menu.h"
+#include "repair/repair_menu.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "app/repair_check.h"
-#include "app/repair_damage.h"
-#include "app/repair_failure.h"
-#include "app/repair_fix.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
 #include "platform/values/error.h"
+#include "repair/repair_check.h"
+#include "repair/repair_damage.h"
+#include "repair/repair_fix.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/letter_menu.h"
+#include "shell/message_line.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 
@@ -197,7 +197,7 @@ void DOCACC(Session& s, std::string_view name) {
   try {
     done = RebuildBalances(s.dir, s.files, s.cal, s.PROJID, s.date_style, progress);
   } catch (const KavError& e) {
-    ReportRepairFailure(s, "Balances not rebuilt: ", e);
+    ReportFailure(s, "Balances not rebuilt: ", e);
     return;
   }
   std::string widened;

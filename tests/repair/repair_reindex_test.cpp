@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "app/repair_fixture.h"
 #include "ledger/layouts.h"
 #include "ledger/reindex.h"
+#include "repair/repair_fixture.h"
 #include "support/write_sweep.h"
 
 namespace kav {

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/entry_fixture.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/money.h"
 #include "platform/values/strval.h"
+#include "support/entry_fixture.h"
 
 namespace kav {
 

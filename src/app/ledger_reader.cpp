@@ -1,23 +1,24 @@
-#include "app/ledger_login.h"
+#include "app/ledger_reader.h"
+
+#include <system_error>
 
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/password_hash.h"
-#include "shell/passwords.h"
 #include "shell/system_table.h"
 
 namespace kav {
 
 namespace {
 
-// The password as the log-in takes it: characters 33 to 126 only, letters
-// in capitals, at most eight (a ninth is ignored, as on the screen).
 std::string AsTypedAtLogIn(const std::string& given) {
   std::string typed;
   for (char c : given) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 33 || u > 126) continue;
+    // A ninth character is ignored, as on the screen.
     if (typed.size() >= static_cast<size_t>(kPasswordLength)) break;
     typed.push_back(UpperAscii(c));
   }
@@ -45,15 +46,20 @@ std::string ReadLogInPassword(bool from_stdin, std::istream& in,
   return typed;
 }
 
-void LogInWithPassword(Session& s, std::string typed) {
-  Table system = OPENSYS(s);
+PasswordCheck CheckLogIn(Session& s, std::string typed) {
   PasswordCheck who;
   {
+    Table system = OPENSYS(s);
     Table pas = OpenPasswordTable(s);
     who = CheckPassword(system, pas, typed);
   }
   WipePassword(typed);
   if (who.REQ_ACT == ' ') throw LogInRefusal("Invalid password");
+  return who;
+}
+
+void LogIn(Session& s, const PasswordCheck& who) {
+  Table system = OPENSYS(s);
   s.PWORD = who.slot;
   LoadLedger(s, system);
   s.ACCESS = AccessOf(s, who);
@@ -72,6 +78,14 @@ void CheckReportAccess(Session& s, const ReportCommand& c) {
       !allowed(c.letter, report_position - (c.letter - 'A'))) {
     throw LogInRefusal("No access allowed");
   }
+}
+
+bool HasJournal(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) return true;
+  }
+  return false;
 }
 
 }  // namespace kav

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/repair_menu.h"
-#include "entry/end_of_period.h"
-#include "entry/period_close.h"
-#include "entry/posting.h"
-#include "entry/posting_fixture.h"
+#include "ledger/period_close.h"
+#include "ledger/posting.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/text.h"
+#include "repair/repair_menu.h"
+#include "support/period_close.h"
+#include "support/posting_fixture.h"
 
 namespace kav {
 

@@ -1,4 +1,4 @@
-#include "app/repair_damage.h"
+#include "repair/repair_damage.h"
 
 #include "platform/storage/dbf_table.h"
 #include "platform/values/error.h"

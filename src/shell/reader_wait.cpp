@@ -1,0 +1,69 @@
+#include "shell/reader_wait.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/storage/reader_lock.h"
+#include "platform/terminal/keys.h"
+#include "shell/screen_rows.h"
+
+namespace kav {
+
+namespace {
+
+class SessionReaderWait : public ReaderWait {
+ public:
+  explicit SessionReaderWait(Session& s) : s_(s) {}
+
+  void Begin() override {
+    saved_ = s_.screen.Save();
+    const Colour colour = s_.screen.colour();
+    s_.screen.SetColour(s_.NORMAL);
+    s_.screen.ClearEol(kMessageRow, 0);
+    s_.screen.SetColour(s_.ERRCOL);
+    s_.screen.Say(kMessageRow, 0, kWaitingForReaderMessage);
+    s_.screen.SetColour(colour);
+    s_.keyboard.Refresh();
+  }
+
+  bool KeepWaiting() override {
+    // The console only: keys already pushed belong to what comes after.
+    for (;;) {
+      const int key = s_.console->ReadKey(false);
+      if (key == kKeyNone) return true;
+      if (key == kKeyEsc) return false;
+      s_.keyboard.Push(key);
+    }
+  }
+
+  void End() override {
+    s_.screen.Restore(saved_);
+    s_.keyboard.Refresh();
+  }
+
+ private:
+  Session& s_;
+  Screen::Image saved_;
+};
+
+std::map<const Session*, std::unique_ptr<SessionReaderWait>>& Waits() {
+  static std::map<const Session*, std::unique_ptr<SessionReaderWait>> waits;
+  return waits;
+}
+
+}  // namespace
+
+void InstallSessionReaderWait(Session& s) {
+  auto wait = std::make_unique<SessionReaderWait>(s);
+  InstallReaderWait(wait.get());
+  Waits()[&s] = std::move(wait);
+}
+
+void RemoveSessionReaderWait(Session& s) {
+  const auto it = Waits().find(&s);
+  if (it == Waits().end()) return;
+  RemoveReaderWait(it->second.get());
+  Waits().erase(it);
+}
+
+}  // namespace kav
