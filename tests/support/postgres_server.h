@@ -26,7 +26,12 @@ class PostgresServer {
   // Makes and starts the server; throws std::runtime_error naming the step
   // that failed (and the server's log).
   PostgresServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kav-sql-pg-XXXXXX").string();
+    // Under /tmp, which every user may pass through (the server's user
+    // must reach its folder) and whose name leaves the socket's path short.
+    const std::filesystem::path base = std::filesystem::is_directory("/tmp")
+                                           ? std::filesystem::path("/tmp")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "kav-sql-pg-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     root_ = pattern;
     chmod(root_.c_str(), 0755);
