@@ -587,12 +587,6 @@ TEST_P(KavSqlTest, AKilledRunLeavesTheMirrorAsItWas) {
   ASSERT_EQ(Copy(ledger(), m).status, 0);
   const auto was = m.Query("SELECT state, runs, (SELECT COUNT(*) FROM lines) FROM kav_mirror");
 
-  // The time a whole copy of the big ledger takes, into a mirror of its own.
-  const Mirror scratch = NewMirror(GetParam());
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(Copy(big, scratch).status, 0);
-  const auto whole = std::chrono::steady_clock::now() - start;
-
   // kav-sql itself, killed half-way through making the mirror again.
   std::vector<std::string> args = {KAV_BINARY_DIR "/kav-sql", big.string()};
   args.insert(args.end(), m.args.begin(), m.args.end());
@@ -614,7 +608,23 @@ TEST_P(KavSqlTest, AKilledRunLeavesTheMirrorAsItWas) {
   const std::string password = std::string(kManager) + "\n";
   ASSERT_EQ(write(in[1], password.data(), password.size()), static_cast<ssize_t>(password.size()));
   close(in[1]);
-  std::this_thread::sleep_for(whole / 2);
+  // Killed once it is writing the mirror: SQLite's rollback journal is
+  // there, or the server is taking the history's rows.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::unique_ptr<SqlConnection> watcher =
+      m.dialect == SqlDialect::kPostgres ? m.Connect() : nullptr;
+  auto writing = [&] {
+    if (m.dialect == SqlDialect::kSqlite) return fs::exists(m.file.string() + "-journal");
+    return !watcher
+                ->Query(
+                    "SELECT 1 FROM pg_stat_activity WHERE query LIKE 'COPY lines%'"
+                    " AND state = 'active'")
+                .empty();
+  };
+  while (!writing() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
