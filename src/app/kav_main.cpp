@@ -22,6 +22,20 @@
 #include "shell/session.h"
 #include "shell/terminate.h"
 
+namespace {
+
+// Before the terminal is taken over, a change (the recovery of a journal a
+// crash left) that readers hold up past their patience says so on standard
+// error and goes on waiting; Ctrl-C gives up with nothing changed.
+class StartupReaderWait : public kav::ReaderWait {
+ public:
+  void Begin() override { std::fputs("Waiting for a report reading the ledger...\n", stderr); }
+  bool KeepWaiting() override { return true; }
+  void End() override {}
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc > 2) {
     std::fputs("usage: kav [DIR]\n", stderr);
@@ -39,6 +53,8 @@ int main(int argc, char** argv) {
   }
   int exit_code = 0;
   std::string line;
+  StartupReaderWait startup_wait;
+  kav::InstallReaderWait(&startup_wait);
   try {
     // Readers beside the program lock this file while they load
     // (reader_lock.h); it is made only beside a ledger's files, never in a
@@ -50,6 +66,8 @@ int main(int argc, char** argv) {
     // The session, and with it the terminal, is gone before the line is printed.
     kav::Session s(kav::DataDirOf(arg.value_or("")), std::make_unique<kav::NcursesConsole>(),
                    std::make_unique<kav::SystemClock>());
+    // From here the session's own wait (a line on the screen, and Esc) is asked.
+    kav::RemoveReaderWait(&startup_wait);
     // The one setting taken from the environment: how this machine reaches
     // paper. It belongs to the machine, not to the ledger, so the settings
     // table of a ledger copied elsewhere does not carry it along.

@@ -27,11 +27,19 @@ out="$("$kav" "$ledger" 2>&1 </dev/null)" || status=$?
 [ "$(cd "$work" && find ledger elsewhere -type f -exec md5sum {} + | sort)" = "$files_before" ] ||
   fail "the refused recovery changed a file"
 
-# The table back in its place: the change is rolled back and kav starts.
+# The table back in its place: the change is rolled back and kav starts. A
+# process that holds the readers' lock shared (no password needed) holds the
+# rollback up only while it holds the lock, and kav says why it waits.
 rm "$ledger/BAT001.DBF"
 mv "$work/elsewhere/BAT001.DBF" "$ledger/BAT001.DBF"
+flock -s "$ledger/KAVREAD.LCK" sleep 6 &
+holder=$!
+sleep 0.3
 start_pane kav
 run_program "$kav" "$ledger"
+wait_for "Waiting for a report reading the ledger..."
+[ -e "$ledger/KAVTRANS.JNL" ] || fail "the journal was rolled back while a reader held the lock"
+wait "$holder"
 wait_for "Press any key to continue"
 [ ! -e "$ledger/KAVTRANS.JNL" ] || fail "the journal was not rolled back"
 kill_program TERM
