@@ -395,7 +395,10 @@ TEST_P(KavSqlTest, TheViewsGiveTheReportsFiguresAndTheLedgerIsNotWritten) {
   ASSERT_EQ(state.size(), 1u);
   EXPECT_EQ(*state[0][0], "KAV ledger mirror");
   EXPECT_EQ(*state[0][1], "1");
-  // A second run with nothing changed copies nothing.
+  // A second run with nothing changed copies nothing, though the history's
+  // file was written again (a new time, the same records).
+  const fs::path history = ledger() / "TRN001.DBF";
+  fs::last_write_time(history, fs::last_write_time(history) + std::chrono::seconds(5));
   const Outcome again = Copy(ledger(), m);
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find(": 0 rows copied, 0 removed"), std::string::npos) << again.out;
