@@ -137,7 +137,8 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   const WriteProtection protect(cl.dir);
 
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  UsePrivateWorkDir(s);
+  // No work folder: nothing here makes work tables, and the write protection
+  // would refuse any such write in the data directory.
   SETVER(s);
   s.USEPATH = cl.dir;
   INITIAL(s);
