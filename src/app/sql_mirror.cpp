@@ -213,6 +213,7 @@ class MirrorUpdate {
           old_rows[std::stoll(row[record_index].value_or("0"))].push_back(std::move(row));
         }
       }
+      const size_t old_records = old_rows.size();
       std::vector<SqlRow> all;
       std::vector<SqlRow> changed;
       std::vector<int64_t> gone;
@@ -232,13 +233,14 @@ class MirrorUpdate {
         }
       }
       for (const auto& [recno, unused] : old_rows) gone.push_back(recno);
-      copy.removed += static_cast<int64_t>(gone.size());
       if (gone.size() > SqlTableBytes::kChunkRecords / 16) {
-        // Most of the chunk moved (a table packed): replaced whole, which
-        // costs one statement where row by row would cost thousands.
+        // Much of the chunk moved (a table packed): replaced whole, which
+        // costs one statement where row by row would cost hundreds.
         removed_ranges.emplace_back(first, last);
+        copy.removed += static_cast<int64_t>(old_records);
         for (SqlRow& row : all) inserted.push_back(std::move(row));
       } else {
+        copy.removed += static_cast<int64_t>(gone.size());
         removed.insert(removed.end(), gone.begin(), gone.end());
         for (SqlRow& row : changed) inserted.push_back(std::move(row));
       }

@@ -490,6 +490,22 @@ TEST_P(KavSqlTest, ASecondRunCopiesExactlyEachChange) {
               "O'Brien\xC3\xA9; DROP TABLE x");
     EXPECT_EQ(m.Count("lines"), lines);
   }
+  // A chart record deleted and the table packed: every record after it
+  // moves up one, and the mirror follows without holding a code twice.
+  {
+    Table chart = Table::Open(books.dir, books.files.ACCFILE, {books.files.ACCFILE});
+    ASSERT_TRUE(chart.Seek("20001003"));
+    chart.SetOrder(0);
+    const int64_t at = chart.RecNo();
+    const int64_t records = chart.RecCount();
+    chart.Delete();
+    chart.Pack();
+    chart.Flush();
+    const Copied expected = {{"ACC001", {records - at, records - at + 1}}};
+    EXPECT_EQ(CopyCounting(copy, m), expected);
+    EXPECT_EQ(m.Count("accounts"), records - 1);
+    EXPECT_EQ(m.Count("accounts WHERE code = '20001003'"), 0);
+  }
   // An end of period, every batch closed and posted first: the period's
   // balances appended, the system record's dates, and the banks' totals
   // where their recount moves them.
