@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/command_login.h"
 #include "app/kav_report_output.h"
 #include "app/ledger_reader.h"
 #include "app/report_commands.h"
@@ -238,8 +239,12 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
   // Asked before anything is locked: the prompt can wait as long as it likes.
-  const PasswordCheck who =
-      CheckLogIn(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
+  std::string why;
+  std::optional<std::string> typed =
+      ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
+  if (!typed) Refuse(why);
+  const std::optional<PasswordCheck> who = CheckCommandPassword(s, std::move(*typed));
+  if (!who) Refuse("Invalid password");
 
   std::vector<fs::path> produced;
   {
@@ -253,8 +258,8 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     if (HasJournal(cl.dir)) {
       Refuse(cl.dir + " holds a change left half-made: start kav on it once");
     }
-    LogIn(s, who);
-    CheckReportAccess(s, c);
+    LoadCommandLogIn(s, *who);
+    if (!ReportAllowed(s, c)) Refuse("No access allowed");
     CheckTablesSound(s, c);
     produced = Produce(s, c, cl);
   }

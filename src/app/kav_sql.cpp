@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/command_login.h"
 #include "app/ledger_reader.h"
 #include "app/postgres_connection.h"
 #include "app/report_commands.h"
@@ -147,12 +148,12 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
   // Asked and checked before anything is locked: the prompt can wait as long
   // as it likes.
-  PasswordCheck who;
-  try {
-    who = CheckLogIn(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
-  } catch (const LogInRefusal& r) {
-    Refuse(r.what());
-  }
+  std::string why;
+  std::optional<std::string> typed =
+      ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
+  if (!typed) Refuse(why);
+  const std::optional<PasswordCheck> who = CheckCommandPassword(s, std::move(*typed));
+  if (!who) Refuse("Invalid password");
 
   std::unique_ptr<SqlConnection> db = Connect(cl, io);
   const std::string mirror = MirrorName(cl);
@@ -176,12 +177,8 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     if (HasJournal(cl.dir)) {
       Refuse(cl.dir + " holds a change left half-made: start kav on it once");
     }
-    try {
-      LogIn(s, who);
-      CheckReportAccess(s, *FindReportCommand(kAccessOfReport));
-    } catch (const LogInRefusal& r) {
-      Refuse(r.what());
-    }
+    LoadCommandLogIn(s, *who);
+    if (!ReportAllowed(s, *FindReportCommand(kAccessOfReport))) Refuse("No access allowed");
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);
     } catch (const LedgerTableError& e) {

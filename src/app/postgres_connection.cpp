@@ -1,4 +1,5 @@
 #include "app/postgres_connection.h"
+#include "shell/report_rows.h"
 
 #include <libpq-fe.h>
 
@@ -27,10 +28,10 @@ std::string ValueText(const SqlValue& v, bool* is_null) {
     }
     std::string operator()(int64_t n) const { return std::to_string(n); }
     std::string operator()(const std::string& t) const { return t; }
-    std::string operator()(Money m) const { return DecimalText(m); }
+    std::string operator()(Money m) const { return ToString(m); }
     std::string operator()(Date d) const {
       if (d.IsEmpty()) *is_null = true;
-      return d.IsEmpty() ? std::string() : IsoDate(d);
+      return d.IsEmpty() ? std::string() : RowDate(d);
     }
     std::string operator()(bool b) const { return b ? "true" : "false"; }
   };

@@ -61,9 +61,4 @@ class SqlConnection {
                                           const std::vector<std::string>& columns) = 0;
 };
 
-// The ISO form of a date, "2026-12-31".
-std::string IsoDate(Date d);
-// An amount as exact decimal text, "-1234.56".
-std::string DecimalText(Money m);
-
 }  // namespace kav

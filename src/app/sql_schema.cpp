@@ -2,6 +2,7 @@
 
 #include "ledger/account_code.h"
 #include "ledger/periods.h"
+#include "shell/report_rows.h"
 
 namespace kav {
 
@@ -536,11 +537,11 @@ std::optional<std::string> ReadBackText(const SqlValue& v, SqlDialect dialect) {
     std::optional<std::string> operator()(int64_t n) const { return std::to_string(n); }
     std::optional<std::string> operator()(const std::string& t) const { return t; }
     std::optional<std::string> operator()(Money m) const {
-      return pg ? DecimalText(m) : std::to_string(m.cents());
+      return pg ? ToString(m) : std::to_string(m.cents());
     }
     std::optional<std::string> operator()(Date d) const {
       if (d.IsEmpty()) return std::nullopt;
-      return IsoDate(d);
+      return RowDate(d);
     }
     std::optional<std::string> operator()(bool b) const {
       return pg ? (b ? "t" : "f") : (b ? "1" : "0");

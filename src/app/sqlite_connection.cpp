@@ -1,4 +1,5 @@
 #include "app/sqlite_connection.h"
+#include "shell/report_rows.h"
 
 #include <sqlite3.h>
 
@@ -67,7 +68,7 @@ class Statement {
       int operator()(Money m) const { return sqlite3_bind_int64(s, at, m.cents()); }
       int operator()(Date d) const {
         if (d.IsEmpty()) return sqlite3_bind_null(s, at);
-        const std::string iso = IsoDate(d);
+        const std::string iso = RowDate(d);
         return sqlite3_bind_text(s, at, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
       }
       int operator()(bool b) const { return sqlite3_bind_int(s, at, b ? 1 : 0); }

@@ -5,7 +5,9 @@
 #include "banking/reconciliation_screen.h"
 #include "banking/reconciliation_statements.h"
 #include "banking/registers.h"
+#include "banking/statement_import_screen.h"
 #include "shell/access_window.h"
+#include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/letter_menu.h"
 #include "shell/prompts.h"
@@ -13,18 +15,31 @@
 namespace kav {
 namespace {
 
-
-// Letter, row, column, label, procedure.
+// Letter, row, column, label, procedure, the letter of its access position.
 constexpr BankingMenuEntry kEntries[] = {
-    {'A', 8, 6, "Update list of Banks", BANK},
-    {'B', 10, 6, "Update CHK_ID Numbers", ENTCHECK},
-    {'C', 12, 6, "Print Unused CHK_IDs", CHKNUREP},
-    {'D', 14, 6, "Print Used CHK_IDs", CHKUSREP},
-    {'E', 8, 40, "Summary Bank Reconciliation", CHKRCSUM},
-    {'F', 10, 40, "Detail Bank Reconciliation", CHKRCDET},
-    {'G', 12, 40, "Prepare Bank Reconciliation", CHKCHNG},
-    {'H', 14, 40, "Print Deposits Report", DEPUSREP},
+    {'A', 8, 6, "Update list of Banks", BANK, 'A'},
+    {'B', 10, 6, "Update CHK_ID Numbers", ENTCHECK, 'B'},
+    {'C', 12, 6, "Print Unused CHK_IDs", CHKNUREP, 'C'},
+    {'D', 14, 6, "Print Used CHK_IDs", CHKUSREP, 'D'},
+    {'E', 8, 40, "Summary Bank Reconciliation", CHKRCSUM, 'E'},
+    {'F', 10, 40, "Detail Bank Reconciliation", CHKRCDET, 'F'},
+    {'G', 12, 40, "Prepare Bank Reconciliation", CHKCHNG, 'G'},
+    {'H', 14, 40, "Print Deposits Report", DEPUSREP, 'H'},
+    {'I', 16, 6, "Import Bank Statement", STMTIMP, 'G'},
 };
+
+// GETOPD marks the chosen letter where the two columns put it (I under H);
+// an entry that stands elsewhere is marked where it stands.
+void MarkChoice(Session& s, const BankingMenuEntry& e) {
+  const int right_row = (e.letter - 'E') * 2 + 8;
+  if (e.letter < 'E' || (e.row == right_row && e.col == 40)) return;
+  const std::string mark = std::string(1, e.letter) + s.PROMPT;
+  SetColour(s, s.NORMAL);
+  Say(s, right_row, 40, std::string(mark.size(), ' '));
+  SetColour(s, s.HILITE);
+  Say(s, e.row, e.col, mark);
+  SetColour(s, s.NORMAL);
+}
 
 constexpr std::string_view kChequeWord = "CHK_ID";
 
@@ -49,9 +64,12 @@ void BANKINFO(Session& s) {
     Draw(s);
     GETOPD(s, s.OPT, MenuMask(BankingMenuEntries()), 8, 6, 40, "E", "SYSTEM MAIN");
     if (s.OPT == "Q") break;
-    GETACTION(s, s.OPT, s.ACTION, kBankingMenuAccessOffset);
     const BankingMenuEntry* e = FindByLetter(BankingMenuEntries(), s.OPT);
-    if (e == nullptr) continue;  // no access: GETACTION said so
+    if (e == nullptr) continue;
+    MarkChoice(s, *e);
+    std::string governing(1, e->access);
+    GETACTION(s, governing, s.ACTION, kBankingMenuAccessOffset);
+    if (governing == " ") continue;  // no access: GETACTION said so
     s.SCNID = entered + s.OPT;
     e->run(s);
   }

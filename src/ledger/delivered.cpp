@@ -381,7 +381,7 @@ void CopyText(const fs::path& from, const fs::path& to, Undo& undo) {
 }  // namespace
 
 std::span<const std::string_view> HelpScreenIds() {
-  static constexpr std::array<std::string_view, 57> kIds = {
+  static constexpr std::array<std::string_view, 59> kIds = {
       // The main menu and its functions; sign-on and new-ledger screens.
       "TOP", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "PASS", "PN", "PNC", "PNF",
       // The reports of the GL reports menu.
@@ -389,7 +389,7 @@ std::span<const std::string_view> HelpScreenIds() {
       // The line-entry screens of the four batch kinds.
       "EA", "FA", "GA", "HA",
       // The banking menu's functions.
-      "KA", "KB", "KC", "KD", "KE", "KF", "KG", "KH",
+      "KA", "KB", "KC", "KD", "KE", "KF", "KG", "KH", "KI", "KIC",
       // Extended options, the manager menu and the repair menu.
       "LA", "LB", "LC", "LD", "LE", "LF", "LG", "LH", "LGA", "LGB", "LGC", "LGD", "LHA", "LHB",
       "LHC", "LHD",

@@ -30,7 +30,7 @@ log_in E2E
 # K, then A: bank 1 on the current account.
 keys k
 wait_for "BANK INFORMATION MENU"
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys a
 wait_for "BANK INFORMATION: BANK ENTRY"
 wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
@@ -41,7 +41,7 @@ wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
 snap
 [[ "$(row 13)" == *"KAV account number 1000-10-01"* ]] || fail "bank's ledger account"
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 
 # B: the cheque book 1001 to 1250 of bank 1.
 keys b
@@ -54,7 +54,7 @@ wait_for "Main account"
 keys 1001 Enter 1250 Enter
 wait_for "Add/Delete/Enquire/Quit"
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 
@@ -92,14 +92,14 @@ close_batch n
 
 # K, then C: the unused cheques, every bank and number.
 keys k
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys c
 wait_for "UNUSED CHECK REPORT"
 wait_for "Please enter the following information"
 keys Enter Enter Enter Enter
 wait_for "Print Unused Check? (Y/N)"
 keys y Enter
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav

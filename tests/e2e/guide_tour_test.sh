@@ -161,7 +161,7 @@ keys a
 keys "${adjusted//,/}" Enter
 wait_for "Discrepancy :          0.00"
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 

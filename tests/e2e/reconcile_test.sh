@@ -44,7 +44,7 @@ start_kav
 log_in E2E
 
 keys k
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys g
 wait_for "CHECK/DEPOSIT RECONCILIATION - SELECT BANK"
 keys 1 Enter
@@ -84,7 +84,7 @@ snap
 [[ "$(row 14)" == *"Discrepancy :          0.00"* ]] || fail "the bank is not reconciled"
 
 keys q
-wait_for "Enter your selection (A-H or Q)"
+wait_for "Enter your selection (A-I or Q)"
 keys q
 wait_for "Enter your selection (A-L or Q)"
 quit_kav
