@@ -5,16 +5,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ledger/account_code.h"
 #include "ledger/layout_upgrade.h"
 #include "ledger/layouts.h"
+#include "ledger/line_posting.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
+#include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/money.h"
 #include "platform/values/strval.h"
-#include "platform/storage/transaction.h"
 
 namespace kav {
 namespace {
@@ -112,6 +113,30 @@ bool HoldsPeriodRows(Table& balances, const std::vector<PeriodRow>& rows) {
 struct Reach {
   std::vector<int> records;
   std::string missing;
+};
+
+// The chart side of posting run against the rebuild's copy of the chart:
+// PostToChart names the records a line of an account moves, and this target
+// notes where each is in the chart rather than moving a balance. What a line
+// reaches depends on its account alone, so the rebuild asks once per account
+// and adds each line's amount itself.
+class ReachTarget : public PostingTarget {
+ public:
+  ReachTarget(const Chart& chart, Reach& reach) : chart_(chart), reach_(reach) {}
+
+  bool MoveChart(const std::string& code, Money) override {
+    auto found = chart_.at.find(code);
+    if (found == chart_.at.end()) return false;
+    reach_.records.push_back(found->second);
+    return true;
+  }
+  // The bank side is end of period's and posting's, never the rebuild's.
+  void MoveBankTotal(int, ItemTable, Money) override {}
+  void AppendItem(ItemTable, const TransactionLine&) override {}
+
+ private:
+  const Chart& chart_;
+  Reach& reach_;
 };
 
 // One rebuild: the chart and batches read, the history read once into what
@@ -232,14 +257,10 @@ class Rebuild {
     auto it = reach_.find(acc);
     if (it != reach_.end()) return it->second;
     Reach r;
-    for (const std::string& code : BalanceCodes(acc)) {
-      auto found = chart_.at.find(code);
-      if (found == chart_.at.end()) {
-        r.missing = code;
-        break;
-      }
-      r.records.push_back(found->second);
-    }
+    TransactionLine line;
+    line.TRNACC = acc;
+    ReachTarget target(chart_, r);
+    r.missing = PostToChart(target, line);
     return reach_.emplace(acc, std::move(r)).first->second;
   }
 

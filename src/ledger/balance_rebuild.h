@@ -3,9 +3,9 @@
 // batches, by the rules posting and end of period follow.
 //
 // Invariants, and the one function that keeps each:
-//  - a line moves each distinct chart record above it once, as BalanceCodes
-//    names them, and stops at the first that is missing, as posting does
-//    (RebuildBalances);
+//  - a line moves each distinct chart record above it once and stops at the
+//    first that is missing, by posting's own chart-side rule (PostToChart,
+//    asked once per account by RebuildBalances);
 //  - the balances are cumulative: the row of closed period n holds every
 //    posted line dated up to PEREND(n), a line dated before the calendar is
 //    in every period from 1 on, a line dated after the open period in the

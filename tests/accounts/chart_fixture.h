@@ -13,6 +13,7 @@
 #include "platform/terminal/headless_console.h"
 #include "platform/values/money.h"
 #include "platform/values/text.h"
+#include "support/chart.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -47,14 +48,7 @@ class ChartTest : public ::testing::Test {
   void Put(const std::string& table, const std::string& code, const std::string& description,
            const std::string& level, const std::string& type = "E", const std::string& budget = "",
            int64_t cents = 0) {
-    Table chart = Table::Open(s().dir, table, {table});
-    chart.AppendBlank();
-    chart.SetStr("ACCNUMBER", code);
-    chart.SetStr("ACCDESCRIP", description);
-    chart.SetStr("ACCREPLVL", level);
-    chart.SetStr("ACCTYPE", type);
-    chart.SetStr("ACCBUDACC", budget);
-    chart.SetMoney("ACCBAL", Money::FromCents(cents));
+    PutChart(s(), {{code, description, type, level, budget, Money::FromCents(cents)}}, table);
   }
   // The same heading record in both charts, as the heading screen makes it.
   void PutHeading(const std::string& code, const std::string& description,

@@ -12,6 +12,7 @@
 #include "app/main_menu.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/index_file.h"
+#include "support/chart.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -22,14 +23,7 @@ class DamagedIndexTest : public ::testing::TestWithParam<const char*> {
   DamagedIndexTest() {
     // A heading and an account already there, so that an index that lost
     // them would show.
-    Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
-    for (const char* code : {"200000  ", "20000001"}) {
-      chart.AppendBlank();
-      chart.SetStr("ACCNUMBER", code);
-      chart.SetStr("ACCDESCRIP", code[6] == ' ' ? "Costs" : "Rent");
-      chart.SetStr("ACCTYPE", "E");
-      chart.SetStr("ACCREPLVL", "C");
-    }
+    PutChart(s(), {{"200000  ", "Costs", "E", "C"}, {"20000001", "Rent", "E", "C"}});
   }
   Session& s() { return fx_.s(); }
   std::filesystem::path IndexPath() const { return fx_.dir() / "ACC001.IDX"; }

@@ -16,6 +16,7 @@
 #include "shell/delete_ledger.h"
 #include "shell/password_hash.h"
 #include "shell/terminate.h"
+#include "support/chart.h"
 #include "support/dir_files.h"
 #include "support/ledger_fixture.h"
 
@@ -44,10 +45,7 @@ class LedgerAfterDeletionTest : public ::testing::Test {
       Table system = Table::Open(s().dir, s().files.SYSFILE);
       LocateSystemRecord(system, s().PROJID);
       system.SetStr("SYSMANPW", ENCRIPT("BOSS"));
-      Table acc = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
-      acc.AppendBlank();
-      acc.SetStr("ACCNUMBER", "10001001");
-      acc.SetStr("ACCDESCRIP", "Cash at bank");
+      PutChart(s(), {{"10001001", "Cash at bank"}});
     }
     FlushAllTables();
     before_ = FilesOf(fx_.dir());

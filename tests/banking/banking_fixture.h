@@ -11,6 +11,7 @@
 #include "support/bank_records.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/headless_console.h"
+#include "support/chart.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -18,19 +19,12 @@ namespace kav {
 class BankingTest : public ::testing::Test {
  protected:
   BankingTest() {
-    Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
-    auto add = [&chart](const char* code, const char* description, const char* type) {
-      chart.AppendBlank();
-      chart.SetStr("ACCNUMBER", code);
-      chart.SetStr("ACCDESCRIP", description);
-      chart.SetStr("ACCTYPE", type);
-    };
-    add("1000    ", "ASSETS", "E");
-    add("10001001", "Current account", "A");
-    add("10001002", "Savings account", "A");
-    add("2000    ", "LIABILITIES", "E");
-    add("20001001", "Overdraft", "L");
-    add("50001001", "Film stock", "E");
+    PutChart(s(), {{"1000    ", "ASSETS", "E"},
+                   {"10001001", "Current account", "A"},
+                   {"10001002", "Savings account", "A"},
+                   {"2000    ", "LIABILITIES", "E"},
+                   {"20001001", "Overdraft", "L"},
+                   {"50001001", "Film stock", "E"}});
   }
 
   Session& s() { return fx_.s(); }

@@ -5,12 +5,7 @@
 # unused cheques. Afterwards the requisition's lines are among the open lines
 # (the bank line -250.00 on bank 1), the book's map marks the first cheque,
 # and the readable copy in PRINTOUT lists 1002 to 1250 under the bank.
-# Usage: banking_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart: records appended to ACC001.DBF as another program would write
 # them (kav rebuilds the account index when it opens the table).

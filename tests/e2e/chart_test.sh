@@ -4,10 +4,7 @@
 # headings and a sub-heading (menu A) and three accounts (menu C) are typed
 # in. The screens are read along the way; after Quit the ledger chart and the
 # budget chart on disk hold exactly what was typed.
-# Usage: chart_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
 
 lay_down_data_dir
 period_end="$(date -d "$(date +%Y-%m-01) +1 month -1 day" +%d%m%y)"

@@ -2,12 +2,8 @@
 # A chart index file filled with junk, in a real terminal: the chart screen
 # (menu C) still opens and shows the chart, and ACC001.IDX is built again on
 # its key, so the program goes on where it used to end with an index error.
-# Usage: damaged_index_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 printf '%s\n' "100000|Sales|E" "10000001|Film sales|R" | add_accounts
 head -c 3000 /dev/urandom >"$ledger/ACC001.IDX"
 

@@ -4,11 +4,7 @@
 # the backup holds the ledger's tables; the next start on the folder asks for
 # a new ledger; and the backup copied into an empty folder logs in again.
 # A wrong manager password at L, G runs nothing.
-# Usage: delete_ledger_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 start_pane kav
 start_kav

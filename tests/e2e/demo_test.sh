@@ -5,10 +5,8 @@
 # title and no date warning, and its posting screen lists the batches waiting.
 # kav-setup refuses a second demo on the same folder and a --lines that is not
 # a number, and leaves no folder behind for the latter.
-# Usage: demo_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
+
 demo="$ledger" # laid down by kav-setup --demo below, where start_kav runs kav
 
 out="$("$build/kav-setup" "$demo" --demo)"

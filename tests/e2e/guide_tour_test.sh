@@ -3,10 +3,7 @@
 # in a real terminal: every key the guide tells the bookkeeper to press is
 # pressed here, and what the guide says the screen then shows is checked, so
 # the guide cannot drift from the program. A failure names the guide's step.
-# Usage: guide_tour_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
 
 # step NAME: the guide's step being checked, named by a failure.
 # row_is N PATTERN: row N of the last snap matches the glob PATTERN.

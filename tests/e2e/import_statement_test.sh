@@ -7,10 +7,7 @@
 # A applies, and the reconciliation opens with the closing balance as its
 # statement amount: the discrepancy reads 0.00. Afterwards every item of bank
 # 1 is presented and the applied lines are remembered.
-# Usage: import_statement_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
 
 out="$("$build/kav-setup" "$ledger" --demo)"
 password="$(sed -n 's/^Manager password: //p' <<<"$out")"

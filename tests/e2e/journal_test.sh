@@ -6,12 +6,7 @@
 # close the batch. Afterwards the three lines are in the history (TRN001), none
 # is left among the open lines (ATN001), the batch is closed and remembered,
 # and one batch is counted unposted.
-# Usage: journal_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart: records appended to ACC001.DBF as another program would write
 # them; kav rebuilds the account index, which no longer matches, when it opens.

@@ -4,10 +4,7 @@
 # naming the first one's process, before they touch anything; once the first
 # has been killed, kav starts again. The same holds on a directory that cannot
 # be written, which still opens as a read-only session.
-# Usage: lock_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # second_refused [USER...]: runs kav and kav-setup --demo on $ledger while the
 # pane's kav holds it; both must fail with the line and leave every file alone.
@@ -29,7 +26,6 @@ second_refused() {
     fail "a refused program changed the ledger"
 }
 
-make_e2e_ledger
 start_pane kav
 start_kav
 log_in E2E

@@ -5,10 +5,7 @@
 # later start and meets the rights given: the clerk may change the chart but
 # not open the reports menu, the auditor only enquires. The password table
 # and the system record hold no password text. Three wrong passwords end it.
-# Usage: new_ledger_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup"
+source "$(dirname "$0")/e2e_preamble.sh" "$@"
 
 lay_down_data_dir
 month_end="$(date -d "$(date +%Y-%m-01) +1 month -1 day" +%d%m%y)"

@@ -7,12 +7,7 @@
 # heading balances have moved once each, the batch is posted, the period
 # balances hold every non-zero balance and the "----P&LA" row, and the open
 # period is next month.
-# Usage: posting_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart: a bank heading, sub-heading and account, and a cost heading,
 # sub-heading and account under sub-heading "00", appended to ACC001.DBF as

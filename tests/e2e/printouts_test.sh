@@ -6,12 +6,8 @@
 # twice puts the screen back exactly; the stand-in got the job's bytes, and
 # nothing it said reached the screen. Then a command that fails: the job is
 # kept and the message line says why.
-# Usage: printouts_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 python3 -m dbf_rows append "$ledger" ACC001.DBF ACCNUMBER ACCDESCRIP ACCTYPE ACCBAL <<'CHART'
 100000  |BANKS|E|1250.00
 10001001|Current account|A|1250.00

@@ -3,12 +3,8 @@
 # style lasts for the session and says it is not stored, the printer test goes
 # to the user's own folder ~/.local/share/kav/PRINTOUT/<directory name>, Delete
 # Ledger refuses before it backs anything up, and no file of the ledger changes.
-# Usage: read_only_options_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 read_only_ledger
 before="$(ledger_sums)"
 home="$work/home"

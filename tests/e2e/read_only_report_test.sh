@@ -5,12 +5,8 @@
 # F8 reads them from there, and no file of the ledger changes. Run as root,
 # kav runs as the user nobody so that the folder's missing write bits hold for
 # it.
-# Usage: read_only_report_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 python3 -m dbf_rows append "$ledger" ACC001.DBF ACCNUMBER ACCDESCRIP ACCTYPE ACCBAL <<'CHART'
 100000  |BANKS|E|1250.00
 10000001|Current account|A|1250.00

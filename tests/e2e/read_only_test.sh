@@ -3,12 +3,8 @@
 # menu before any write is tried, every function opens for enquiry only, and
 # no file of the ledger changes. Run as root, kav runs as the user nobody so
 # that the folder's missing write bits hold for it.
-# Usage: read_only_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 read_only_ledger
 before="$(cd "$ledger" && find . -type f -exec md5sum {} + | sort)"
 

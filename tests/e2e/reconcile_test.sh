@@ -6,12 +6,7 @@
 # amount, marks the cheque and then the deposit presented, and the
 # discrepancy comes down to 0.00. Afterwards the bank's totals hold only
 # cheque 1002 and the item tables hold the flags as marked.
-# Usage: reconcile_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The chart, the bank and the items as posting would have left them, written
 # as another program would (kav rebuilds the stale indexes when it opens them).

@@ -5,12 +5,9 @@
 # naming the table and exit status 1, before the terminal is taken over, with
 # every file as it was, the linked one too; never an abort. Once the table is
 # a file of the directory again, kav puts the change back and starts.
-# Usage: recovery_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger" "$build/tests/e2e_half_change"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
+need "$build/tests/e2e_half_change"
 
-make_e2e_ledger
 "$build/tests/e2e_half_change" "$ledger" BAT001
 [ -f "$ledger/KAVTRANS.JNL" ] || fail "no journal left"
 

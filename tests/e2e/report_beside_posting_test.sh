@@ -5,12 +5,9 @@
 # readers' lock shared (as anyone who can open KAVREAD.LCK can) holds a posting
 # up for a few seconds; then the message line says so, Esc gives the posting up
 # with nothing changed, and once the lock is free the batch posts.
-# Usage: report_beside_posting_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger" "$build/kav-report"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
+need "$build/kav-report"
 
-make_e2e_ledger
 add_accounts <<'CHART'
 100000  |BANKS|E
 100010  |CURRENT ACCOUNTS|E
@@ -24,7 +21,7 @@ stop_holder() {
   if [ -n "$holder" ]; then kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; fi
   holder=""
 }
-trap 'stop_holder; cleanup' EXIT
+at_exit stop_holder
 
 # journal_batch N AMOUNT: from the main menu, journal batch N of one reference
 # moving AMOUNT from the bank to camera crew, closed; back at the main menu.

@@ -4,12 +4,8 @@
 # once. Then the window is shrunk and restored within a fraction of a second,
 # again and again, and the keys typed straight after are acted on at once
 # rather than thrown away while the program still believes it is too small.
-# Usage: resize_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
-make_e2e_ledger
 start_pane kav
 start_kav
 log_in E2E

@@ -6,13 +6,9 @@
 # F9 and F10 at the menu, Q, and a terminal left as it was; then a folder
 # without settings ends with "Data files not found", a damaged system table
 # with the table layer's line, and SIGTERM restores the terminal.
-# Usage: startup_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # The ledger's tables and its system record, this month being period 1.
-make_e2e_ledger
 
 today="$(date +%d/%m/%y)"
 first="$(date +01/%m/%y)"

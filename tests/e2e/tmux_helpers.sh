@@ -1,7 +1,7 @@
-# Helpers of the tmux end-to-end tests. A script run as `NAME_test.sh BUILD_DIR SOURCE_DIR`
-# sources this file with its own arguments in place: `source "$2/tests/e2e/tmux_helpers.sh"`.
-# It gets $build (absolute), $kav, a temporary folder $work with $ledger inside it, a private
-# tmux server at 80 x 25 (killed, and $work removed, on exit), and the functions below.
+# Helpers of the tmux end-to-end tests, sourced by e2e_preamble.sh with the script's own
+# arguments (BUILD_DIR SOURCE_DIR) in place. A script gets $build (absolute), $kav, a
+# temporary folder $work with $ledger inside it, a private tmux server at 80 x 25 (killed,
+# and $work removed, on exit), and the functions below.
 # Python checks run with this folder on their path: `from dbf_rows import rows, append`.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build="$(cd "$1" && pwd)"
@@ -14,7 +14,13 @@ ledger="$work/ledger"
 pane=""
 # The server's socket lives in $work, so that nothing of it outlives the script.
 tmx() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
+# at_exit COMMAND: runs COMMAND when the script ends, before the tmux server is killed
+# and $work removed (a background program the script started, say).
+exit_commands=()
+at_exit() { exit_commands+=("$1"); }
 cleanup() {
+  local command
+  for command in "${exit_commands[@]}"; do eval "$command" || true; done
   tmx kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }

@@ -2,11 +2,7 @@
 # The toolkit demo in a real terminal: tmux at 80 x 25 shows the framed menu
 # with its line-drawing characters, a letter is chosen, F10 then Y ends the
 # program, and the terminal is left as it was (same stty settings, no frame).
-# Usage: toolkit_demo_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-demo="$build/tests/toolkit_demo"
-need "$demo"
+source "$(dirname "$0")/e2e_preamble.sh" toolkit "$@"
 
 start_pane demo
 run_program "$demo" "$work"

@@ -3,12 +3,7 @@
 # reports menu, letter I, the default range kept with Enter, "Y" to print;
 # the printout is found in PRINTOUT with every account in its column and
 # debit and credit totals that agree.
-# Usage: trial_balance_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-source "$2/tests/e2e/tmux_helpers.sh"
-need "$kav" "$build/kav-setup" "$build/tests/e2e_ledger"
-
-make_e2e_ledger
+source "$(dirname "$0")/e2e_preamble.sh" ledger "$@"
 
 # A chart with its balances, as another program would write them.
 python3 -m dbf_rows append "$ledger" ACC001.DBF ACCNUMBER ACCDESCRIP ACCTYPE ACCBAL <<'CHART'

@@ -170,56 +170,6 @@ TEST_F(BatchScreenTest, NumbersOfZeroOrLessAreNotAccepted) {
   EXPECT_TRUE(Batches().empty());
 }
 
-// Every write of the change failing in turn (testing::ExpectAllOrNothing),
-// then what the change made.
-template <typename Change, typename Check>
-void EveryWriteFails(EntryFixture& f, Change change, Check check) {
-  testing::ExpectAllOrNothing(f.Sweep(), [&] {
-    change();
-    return true;
-  });
-  check();
-}
-
-class BatchChangeTest : public EntryFixture, public ::testing::Test {};
-
-TEST_F(BatchChangeTest, CreatingABatchIsAllOrNothing) {
-  EveryWriteFails(
-      *this,
-      [&] {
-        Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        EXPECT_FALSE(CreateBatch(s(), batches, 9, "P", Date::FromYmd(2026, 1, 15), s().CHK_ID));
-      },
-      [&] {
-        ASSERT_EQ(Batches().size(), 1u);
-        EXPECT_EQ(Batches()[0].type, "P");
-        EXPECT_EQ(System().SYSUNPOST, 1);
-        Table batches = Table::Open(s().dir, s().files.BATFILE, {s().files.BATFILE});
-        EXPECT_TRUE(batches.Seek(9.0));  // the index follows
-      });
-}
-
-TEST_F(BatchChangeTest, ClosingABatchIsAllOrNothing) {
-  AddBatch(3, "J");
-  AddBatch(4, "J");
-  for (int i = 0; i < 30; ++i) {
-    AddLine(s().files.ATNFILE, i % 2 ? 3 : 4, "J", "R" + std::to_string(i / 2), "50001001",
-            Cents(i % 3 ? 100 : -200));
-  }
-  EveryWriteFails(
-      *this,
-      [&] {
-        BatchTables t = BatchTables::Open(s());
-        EXPECT_FALSE(CloseBatch(s(), t.batches, t.lines, 3));
-      },
-      [&] {
-        EXPECT_EQ(Open().size(), 15u);
-        EXPECT_EQ(History().size(), 15u);
-        for (const LineRow& l : History()) EXPECT_EQ(l.batch, 3);
-        EXPECT_TRUE(Batches()[0].closed);
-      });
-}
-
 TEST_F(BatchScreenTest, ABatchIsNotClosedIntoADamagedHistory) {
   AddBatch(3, "J");
   AddLine(s().files.ATNFILE, 3, "J", "A1", "50001001", Cents(500));

@@ -1,7 +1,9 @@
-// No change is built on a damaged table: a history whose count hides the
-// lines of a batch, a chart whose count hides accounts, cheque items the count
-// leaves out. Posting and end of period refuse them naming the table, and
-// every file stays as it was, byte for byte.
+// No change is built on a damaged table, from the screens: a history whose
+// count hides the lines of a batch, a chart whose count hides accounts,
+// cheque items the count leaves out. The posting and end-of-period screens
+// say so on the message line naming the table, and every file stays as it
+// was, byte for byte (PostBatch and ClosePeriod on the same damage are among
+// the ledger's tests).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,10 +57,6 @@ TEST_F(DamagedLedgerTest, PostingRefusesAHistoryWhoseCountHidesTheBatch) {
   EXPECT_EQ(fx_.Message(), notice);
   EXPECT_FALSE(fx_.Posted(3));
   EXPECT_TRUE(s().printer.last_job().empty());
-  {
-    PostingTables t = PostingTables::Open(s());
-    EXPECT_EQ(PostBatch(s(), t, 3, Date::FromYmd(2026, 1, 15)).refusal.message, notice);
-  }
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
 }
 
@@ -72,7 +70,6 @@ TEST_F(DamagedLedgerTest, EndOfPeriodRefusesAChartWhoseCountHidesAccounts) {
   fx_.Keys("");
   ENDPERP(s());
   EXPECT_EQ(fx_.Message(), notice);
-  EXPECT_EQ(ClosePeriod(s(), s().CURPERIOD).refusal.message, notice);
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
 }
 
@@ -88,7 +85,6 @@ TEST_F(DamagedLedgerTest, EndOfPeriodRefusesChequeItemsTheCountLeavesOut) {
   fx_.Keys("");
   ENDPERP(s());
   EXPECT_EQ(fx_.Message(), "BRC001.DBF is damaged: 5 records beyond the count - use Repair");
-  EXPECT_TRUE(ClosePeriod(s(), s().CURPERIOD).refusal);
   EXPECT_EQ(fx_.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(fx_.BankTotals(1).first, M("-700.00"));
 }

@@ -1,6 +1,7 @@
-// End of period: its refusals, the questions, the period-balance rows and the
-// profit-and-loss row, the bank totals, the supplier ageing, the new period,
-// and that a failure leaves every table as it was.
+// End of period from its screen: its refusals, the questions, the backup
+// first, the period-balance rows and the profit-and-loss row, the bank
+// totals, the supplier ageing and the new period (ClosePeriod itself, under
+// a failing write and on what it refuses, is among the ledger's tests).
 #include "entry/end_of_period.h"
 
 #include <gtest/gtest.h>
@@ -59,27 +60,8 @@ class EndOfPeriodTest : public ::testing::Test {
     return rows;
   }
 
-  // A small trading ledger in balance: a loan bought equipment, sales of
-  // 500.00 came in, costs of 100.00 went out, other income of 20.00 came in.
-  // Headings and sub-headings carry type E and the roll-up beneath them.
-  void TradingLedger() {
-    struct Row {
-      const char* code;
-      const char* type;
-      const char* balance;
-    };
-    for (const Row& r : {Row{"BANK00  ", "E", "420.00"}, Row{"BANK01  ", "E", "420.00"},
-                         Row{"BANK0101", "A", "420.00"}, Row{"EQUP00  ", "E", "1000.00"},
-                         Row{"EQUP0001", "A", "1000.00"}, Row{"LOAN00  ", "E", "-1000.00"},
-                         Row{"LOAN01  ", "E", "-1000.00"}, Row{"LOAN0101", "L", "-1000.00"},
-                         Row{"SALE00  ", "E", "-500.00"}, Row{"SALE01  ", "E", "-500.00"},
-                         Row{"SALE0101", "R", "-500.00"}, Row{"SALE0102", "R", "0.00"},
-                         Row{"COST00  ", "E", "100.00"}, Row{"COST01  ", "E", "100.00"},
-                         Row{"COST0101", "E", "100.00"}, Row{"INTR00  ", "E", "-20.00"},
-                         Row{"INTR0001", "O", "-20.00"}}) {
-      fx_.Account(r.code, r.type, M(r.balance));
-    }
-  }
+  // The trading chart in balance (chart.h).
+  void TradingLedger() { PutChart(s(), TradingChart()); }
 
   PostingFixture fx_;
 };
@@ -274,8 +256,6 @@ TEST_F(EndOfPeriodTest, UnpostedBatchesStopItBeforeAnyQuestion) {
   Run("");
   EXPECT_EQ(fx_.Message(), "Cannot Continue as there are unposted batches");
   EXPECT_EQ(fx_.Snapshot(), before);
-  EXPECT_EQ(ClosePeriod(s(), s().CURPERIOD).refusal.message, "Cannot Continue as there are unposted batches");
-  EXPECT_EQ(fx_.Snapshot(), before);
 }
 
 TEST_F(EndOfPeriodTest, ASessionDateInTheOpenOrAClosedPeriodIsRefused) {
@@ -354,28 +334,6 @@ TEST_F(EndOfPeriodTest, TwoPeriodsBehindTakeTwoRuns) {
   EXPECT_EQ(rows.count("SALE0103/1"), 0u);
   Run("");
   EXPECT_EQ(fx_.Message(), "Cannot Close until date is in next period");
-}
-
-TEST_F(EndOfPeriodTest, AnEmptyLedgerStillWritesTheProfitAndLossRow) {
-  ClosedPeriod closed = ClosePeriod(s(), s().CURPERIOD);
-  EXPECT_EQ(closed.PERIOD, 1);
-  EXPECT_EQ(closed.PANDL, Money());
-  const auto rows = PeriodBalances();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows.at("----P&LA/1"), Money());
-}
-
-TEST_F(EndOfPeriodTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
-  TradingLedger();
-  fx_.Bank(1, "Main account", "BANK0101");
-  fx_.Item(s().files.BRCFILE, 1, "  1001", M("-100.00"), false);
-  fx_.Supplier("S1", {M("10"), M("20"), M("30"), M("40"), M("50")});
-  testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
-    return !ClosePeriod(s(), s().CURPERIOD).refusal;
-  });
-  EXPECT_EQ(fx_.System().SYSLPDATE, Date::FromYmd(2026, 2, 28));
-  EXPECT_EQ(PeriodBalances().at("----P&LA/1"), M("-420.00"));
-  EXPECT_EQ(fx_.BankTotals(1).first, M("-100.00"));
 }
 
 }  // namespace

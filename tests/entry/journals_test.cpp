@@ -325,19 +325,6 @@ TEST_F(OpenBatchTest, ALineWhoseAmountDoesNotReadIsNamedInItsOwnTable) {
   } catch (const KavError& e) {
     EXPECT_STREQ(e.what(), "Database error: ATN001.DBF: record 2, field TRNAMT: not a number");
   }
-  // A record number of more digits still leaves the line within 79 columns.
-  for (int i = 0; i < 10; ++i) Entry("S2", "50001001", 0);
-  SetFieldBytes(dir(), s().files.ATNFILE, 12, "TRNAMT", "***********");
-  BatchTables t = BatchTables::Open(s());
-  std::optional<Table> work;
-  try {
-    LoadReference(s(), t.lines, 1, "S2", work);
-    FAIL() << "the damaged line was not reported";
-  } catch (const KavError& e) {
-    const std::string line = e.what();
-    EXPECT_LE(line.size(), 79u) << line;
-    EXPECT_EQ(line.rfind("Database error: ATN001.DBF: record 12, field TRNAMT", 0), 0u) << line;
-  }
 }
 
 TEST_F(OpenBatchTest, AReferenceIsNotSavedIntoADamagedTable) {

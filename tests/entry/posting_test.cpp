@@ -1,5 +1,7 @@
-// Posting: the balances, bank totals and items a batch moves, the batch list
-// and prompt, the posting report, and that a failed posting changes nothing.
+// Posting from its screen: the balances, bank totals and items a batch
+// moves, the batch list and prompt, the posting report, and that a posting
+// stopped by its printer or an overflow changes nothing (PostBatch itself,
+// under a failing write and on what it refuses, is among the ledger's tests).
 #include "entry/posting.h"
 
 #include <gtest/gtest.h>
@@ -356,26 +358,6 @@ TEST_F(PostingTest, ThePostingReportMatchesItsGoldenPageRowByRow) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "row " << i;
 }
 
-TEST_F(PostingTest, AFailureAtAnyWriteLeavesEveryTableAsItWas) {
-  fx_.Account("BANK0101", "A");
-  fx_.Bank(1, "Main account", "BANK0101");
-  fx_.Batch(2, "D", true);
-  for (int i = 0; i < 5; ++i) {
-    const std::string ref = "DEP" + std::to_string(i);
-    fx_.Line(Trn(2, "D", ref, "BANK0101", M("10.00"), 1));
-    fx_.Line(Trn(2, "D", ref, "WXYZ0201", M("-10.00")));
-  }
-  testing::ExpectAllOrNothing(fx_.Sweep(), [&] {
-    PostingTables t = PostingTables::Open(s());
-    return !PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 15)).refusal;
-  });
-  EXPECT_TRUE(fx_.Posted(2));
-  EXPECT_EQ(fx_.BankTotals(1).second, M("50.00"));
-  EXPECT_EQ(fx_.Balance("WXYZ00  "), M("-50.00"));
-  EXPECT_EQ(fx_.Count(s().files.BRDFILE), 5);
-  EXPECT_EQ(fx_.System().SYSUNPOST, 0);
-}
-
 TEST_F(PostingTest, ABalanceThatWouldOverflowHalfWayStopsTheWholeBatch) {
   fx_.Account("FULL0101", "A", M("999999999950.00"));
   fx_.Account("FULL01  ", "E", M("999999999950.00"));
@@ -392,18 +374,6 @@ TEST_F(PostingTest, ABalanceThatWouldOverflowHalfWayStopsTheWholeBatch) {
   EXPECT_EQ(fx_.Snapshot(), before);
   EXPECT_TRUE(s().printer.last_job().empty());
   EXPECT_EQ(fx_.Text(8, 1, 6), "   1 J");  // still waiting to be posted
-}
-
-TEST_F(PostingTest, PostBatchRefusesABatchThatIsNotClosedOrAlreadyPosted) {
-  fx_.Batch(4, "J", false);
-  fx_.Batch(5, "J", true, true);
-  const auto before = fx_.Snapshot();
-  PostingTables t = PostingTables::Open(s());
-  const Date today = Date::FromYmd(2026, 1, 15);
-  EXPECT_EQ(PostBatch(s(), t, 4, today).refusal.message, "Batch has not been closed");
-  EXPECT_EQ(PostBatch(s(), t, 5, today).refusal.message, "Batch has already been posted");
-  EXPECT_EQ(PostBatch(s(), t, 8, today).refusal.message, "Invalid batch number");
-  EXPECT_EQ(fx_.Snapshot(), before);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/values/text.h"
 #include "repair/repair_menu.h"
+#include "support/chart.h"
 #include "support/period_close.h"
 #include "support/posting_fixture.h"
 
@@ -37,13 +38,7 @@ inline std::ostream& operator<<(std::ostream& os, const PeriodRow& r) {
 class RepairFixture : public PostingFixture, public ::testing::Test {
  public:
   RepairFixture() {
-    Table chart = Open(s().files.ACCFILE, true);
-    chart.ReplaceFor(nullptr, [](Table& t) {
-      if (t.Str("ACCTYPE") == " ") t.SetStr("ACCTYPE", t.Str("ACCNUMBER")[0] == '1' ? "A" : "E");
-    });
-    // Headings and sub-headings carry type E, as the heading screen gives them.
-    chart.ReplaceFor([](const Table& t) { return IFSHED(t.Str("ACCNUMBER")); },
-                     [](Table& t) { t.SetStr("ACCTYPE", "E"); });
+    TypeSmallChart(s());
     Account("10000001", "A");  // directly under heading 1000
     Account("400000  ", "E");
     Account("400010  ", "E");

@@ -45,12 +45,10 @@ class LevelChartFixture : public ReportFixture {
 
   void Account(std::string_view code, std::string_view description, std::string_view level,
                std::string_view balance) {
-    Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
-    chart.AppendBlank();
-    chart.SetStr("ACCNUMBER", code);
-    chart.SetStr("ACCDESCRIP", description);
-    chart.SetStr("ACCREPLVL", level);
-    chart.SetMoney("ACCBAL", M(balance));
+    PutChart(s(), {{.code = std::string(code),
+                    .description = std::string(description),
+                    .level = std::string(level),
+                    .balance = M(balance)}});
   }
 
   // A period balance: `acc`'s balance at the end of closed period `per`.

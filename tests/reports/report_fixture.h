@@ -21,6 +21,7 @@
 #include "platform/values/money.h"
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
+#include "support/chart.h"
 #include "support/ledger_fixture.h"
 
 namespace kav {
@@ -86,12 +87,10 @@ class ReportFixture : public LedgerFixture {
 
   void Chart(std::string_view code, std::string_view description, std::string_view type = "",
              Money balance = {}) {
-    Table chart = Table::Open(s().dir, s().files.ACCFILE, {s().files.ACCFILE});
-    chart.AppendBlank();
-    chart.SetStr("ACCNUMBER", code);
-    chart.SetStr("ACCDESCRIP", description);
-    chart.SetStr("ACCTYPE", type);
-    chart.SetMoney("ACCBAL", balance);
+    PutChart(s(), {{.code = std::string(code),
+                    .description = std::string(description),
+                    .type = std::string(type),
+                    .balance = balance}});
   }
 
   void Batch(int id, std::string_view type, Date date, bool closed, bool posted) {

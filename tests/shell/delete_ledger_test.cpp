@@ -22,6 +22,7 @@
 #include "shell/passwords_manager.h"
 #include "shell/system_table.h"
 #include "shell/terminate.h"
+#include "support/chart.h"
 #include "support/dir_files.h"
 #include "support/ledger_fixture.h"
 
@@ -36,10 +37,7 @@ constexpr const char* kBackup = "2026-01-15-103000-delete-ledger";
 class DeleteLedgerTest : public ::testing::Test {
  protected:
   DeleteLedgerTest() {
-    Table acc = Table::Open(s().dir, s().files.ACCFILE);
-    acc.AppendBlank();
-    acc.SetStr("ACCNUMBER", "10001001");
-    acc.SetStr("ACCDESCRIP", "Cash at bank");
+    PutChart(s(), {{"10001001", "Cash at bank"}});
   }
   Session& s() { return fx_.s(); }
   bool HasFile(std::string_view name) const { return fs::exists(fx_.dir() / name); }

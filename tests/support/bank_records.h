@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/date.h"
+#include "ledger/books.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/values/date.h"
 #include "platform/values/money.h"
 #include "platform/values/text.h"
-#include "shell/session.h"
 
 namespace kav {
 
@@ -43,7 +43,7 @@ inline std::ostream& operator<<(std::ostream& os, const BookRow& r) {
   return os << "}";
 }
 
-inline void PutBank(Session& s, const BankRow& b) {
+inline void PutBank(const Books& s, const BankRow& b) {
   Table t = Table::Open(s.dir, s.files.BNKFILE);
   t.AppendBlank();
   t.SetInt("BNKID", b.id);
@@ -56,7 +56,8 @@ inline void PutBank(Session& s, const BankRow& b) {
 }
 
 // A book whose map has "W" at the positions in `used`.
-inline void PutBook(Session& s, int bank, int first, int last, const std::vector<int>& used = {}) {
+inline void PutBook(const Books& s, int bank, int first, int last,
+                    const std::vector<int>& used = {}) {
   std::string map(250, ' ');
   for (int u : used) map[static_cast<size_t>(u - 1)] = 'W';
   Table t = Table::Open(s.dir, s.files.CHKFILE);
@@ -67,7 +68,7 @@ inline void PutBook(Session& s, int bank, int first, int last, const std::vector
   t.SetStr("CHKMAP", map);
 }
 
-inline std::vector<BankRow> Banks(Session& s) {
+inline std::vector<BankRow> Banks(const Books& s) {
   std::vector<BankRow> rows;
   Table t = Table::Open(s.dir, s.files.BNKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {
@@ -80,7 +81,7 @@ inline std::vector<BankRow> Banks(Session& s) {
   return rows;
 }
 
-inline std::vector<BookRow> ChequeBookRows(Session& s) {
+inline std::vector<BookRow> ChequeBookRows(const Books& s) {
   std::vector<BookRow> rows;
   Table t = Table::Open(s.dir, s.files.CHKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {
@@ -109,7 +110,7 @@ struct ItemRow {
 
 // Appends `item` to the item table `table` (BRCFILE, BRDFILE or BRBFILE),
 // keeping its index in step.
-inline void PutItem(Session& s, const std::string& table, const ItemRow& item) {
+inline void PutItem(const Books& s, const std::string& table, const ItemRow& item) {
   Table t = Table::Open(s.dir, table, {table});
   t.AppendBlank();
   t.SetInt("BRFBANK", item.bank);
@@ -121,7 +122,7 @@ inline void PutItem(Session& s, const std::string& table, const ItemRow& item) {
 }
 
 // The presented flags of the items of `table`, in record order.
-inline std::vector<bool> PresentedFlags(Session& s, const std::string& table) {
+inline std::vector<bool> PresentedFlags(const Books& s, const std::string& table) {
   std::vector<bool> flags;
   Table t = Table::Open(s.dir, table);
   for (t.GoTop(); !t.Eof(); t.Skip()) flags.push_back(t.Bool("BRFPRESENT"));
@@ -129,7 +130,7 @@ inline std::vector<bool> PresentedFlags(Session& s, const std::string& table) {
 }
 
 // Sets the balance of the chart record `code`.
-inline void SetBalance(Session& s, std::string_view code, int64_t cents) {
+inline void SetBalance(const Books& s, std::string_view code, int64_t cents) {
   Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
   if (chart.Seek(code) && chart.Str("ACCNUMBER") == code) {
     chart.SetMoney("ACCBAL", Money::FromCents(cents));
@@ -137,7 +138,7 @@ inline void SetBalance(Session& s, std::string_view code, int64_t cents) {
 }
 
 // The map of the book of `bank` holding `number`, as stored ("" when none).
-inline std::string MapOf(Session& s, int bank, int number) {
+inline std::string MapOf(const Books& s, int bank, int number) {
   Table t = Table::Open(s.dir, s.files.CHKFILE);
   for (t.GoTop(); !t.Eof(); t.Skip()) {
     if (t.Int("CHKBANK") == bank && t.Int("CHKFIRST") <= number && number <= t.Int("CHKLAST")) {

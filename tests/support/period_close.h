@@ -1,31 +1,18 @@
 // End of period as the main menu offers it, for tests that post and close
-// through the functions themselves: the session date moved to the first day
-// after the open period while ClosePeriod runs, then put back.
+// through the functions themselves: the open period closed on a session date
+// in the period after it.
 #pragma once
 
+#include "ledger/books.h"
 #include "ledger/period_close.h"
 #include "ledger/periods.h"
-#include "ledger/system_record.h"
-#include "platform/storage/dbf_table.h"
-#include "shell/session.h"
+#include "support/books_fixture.h"
 
 namespace kav {
 
-inline ClosedPeriod CloseOpenPeriod(Session& s) {
-  Date after;
-  {
-    Table system = Table::Open(s.dir, s.files.SYSFILE);
-    LocateSystemRecord(system, s.PROJID);
-    after = SystemRecord::Read(system).SYSLPDATE + 1;
-  }
-  const std::string TASKDATE = s.TASKDATE;
-  const int CURPERIOD = s.CURPERIOD;
-  s.TASKDATE = DTOC(after, s.date_style);
-  s.CURPERIOD = WHATPER(s.cal, after);
-  ClosedPeriod closed = ClosePeriod(s, s.CURPERIOD);
-  s.TASKDATE = TASKDATE;
-  s.CURPERIOD = CURPERIOD;
-  return closed;
+inline ClosedPeriod CloseOpenPeriod(const Books& books) {
+  const Date after = StoredSystemRecord(books).SYSLPDATE + 1;
+  return ClosePeriod(books, WHATPER(books.cal, after));
 }
 
 }  // namespace kav

@@ -41,7 +41,7 @@
 //     made, with nothing written (ReaderWaitGivenUp). A write-protected
 //     directory's journal is left for a program that may write.
 // What a power cut can leave at every point of these steps is tried by
-// tests/platform/transaction_test.cpp and tests/app/power_cut_test.cpp
+// tests/platform/transaction_test.cpp and tests/ledger/power_cut_test.cpp
 // (power_cut.h).
 #include "platform/storage/transaction.h"
 

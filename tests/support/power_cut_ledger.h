@@ -1,9 +1,11 @@
-// A power cut in the middle of the ledger's changes: closing a batch, posting
-// a deposit and a cheque batch, deleting a heading from the chart, and end of
-// period. Each change's disk operations are recorded; every state the files
-// could be left in (power_cut.h, a sample of them in the ordinary run) is
-// opened again as the program would open it, and must be the ledger as it
-// was before the change or as it is after it, with its invariants holding:
+// A power cut in the middle of a change of the ledger, for the tests of
+// every layer that changes it: a ledger of the small chart with a bank,
+// batch 1 (deposits) posted, batch 2 (cheques) closed and batch 3 (a
+// journal) open. A change's disk operations are recorded; every state the
+// files could be left in (power_cut.h, a sample of them in the ordinary
+// run) is opened again as the program would open it, and must be the ledger
+// as it was before the change or as it is after it, with its invariants
+// holding:
 //  - every heading and sub-heading equals the sum of the accounts beneath it;
 //  - each account's balance equals its lines in the posted batches' history,
 //    so each batch is posted whole or not at all;
@@ -14,70 +16,71 @@
 //  - no change leaves a permanent index stale;
 //  - a closed period has a row for every balance and its "----P&LA" row, and
 //    the open period moved with them; an open period has no rows.
+// Header-only.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "accounts/heading_codes.h"
-#include "entry/batch_register.h"
-#include "entry/end_of_period.h"
-#include "entry/posting.h"
 #include "ledger/account_code.h"
+#include "ledger/books.h"
 #include "ledger/layouts.h"
 #include "ledger/periods.h"
+#include "ledger/posting.h"
 #include "ledger/profit_and_loss.h"
-#include "ledger/reconciliation.h"
+#include "ledger/system_record.h"
+#include "platform/storage/dbf_table.h"
 #include "platform/storage/disk_ops.h"
 #include "platform/storage/power_cut.h"
-#include "platform/storage/transaction.h"
 #include "support/bank_records.h"
-#include "support/posting_fixture.h"
+#include "support/ledger_records.h"
 
 namespace kav {
-namespace {
 
-namespace fs = std::filesystem;
-
-class PowerCutTest : public PostingFixture, public ::testing::Test {
- protected:
-  PowerCutTest() {
-    PutBank(s(), {1, "Main account", "10001001", "", "", 0, 0});
+class PowerCutLedger {
+ public:
+  // Lays the ledger down through `records`, the helpers on `books`.
+  PowerCutLedger(Books& books, LedgerRecords& records) : books_(books) {
+    LedgerRecords& r = records;
+    PutBank(books_, {1, "Main account", "10001001", "", "", 0, 0});
     // Batch 1, a deposit, and batch 2, cheques, closed; batch 3, a journal,
     // still open with its lines among the open ones.
-    Batch(1, "D", true);
-    Line(Trn(1, "D", "000101", "10001001", M("500.00"), 1, "Takings"));
-    Line(Trn(1, "D", "000101", "50001002", M("-500.00")));
-    Batch(2, "C", true);
-    Line(Trn(2, "C", "001001", "10001001", M("-120.00"), 1, "Stock"));
-    Line(Trn(2, "C", "001001", "50001001", M("120.00")));
-    Line(Trn(2, "C", "001002", "10001001", M("-30.00"), 1, "Lunch"));
-    Line(Trn(2, "C", "001002", "50001002", M("30.00")));
+    r.Batch(1, "D", true);
+    r.Line(Trn(1, "D", "000101", "10001001", M("500.00"), 1, "Takings"));
+    r.Line(Trn(1, "D", "000101", "50001002", M("-500.00")));
+    r.Batch(2, "C", true);
+    r.Line(Trn(2, "C", "001001", "10001001", M("-120.00"), 1, "Stock"));
+    r.Line(Trn(2, "C", "001001", "50001001", M("120.00")));
+    r.Line(Trn(2, "C", "001002", "10001001", M("-30.00"), 1, "Lunch"));
+    r.Line(Trn(2, "C", "001002", "50001002", M("30.00")));
     // The full run posts a batch of many pages as well.
     const int more_cheques = std::getenv("KAV_POWER_CUT_FULL") ? 400 : 0;
     for (int i = 0; i < more_cheques; ++i) {
       const std::string ref = std::to_string(100000 + i);
       const Money amount = Money::FromCents(100 + i);
-      Line(Trn(2, "C", ref, "10001001", -amount, 1, "Cheque " + ref));
-      Line(Trn(2, "C", ref, i % 2 ? "50001001" : "50001002", amount));
+      r.Line(Trn(2, "C", ref, "10001001", -amount, 1, "Cheque " + ref));
+      r.Line(Trn(2, "C", ref, i % 2 ? "50001001" : "50001002", amount));
     }
-    Batch(3, "J", false);
-    AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "50001001", M("75.25")));
-    AddLine(s().files.ATNFILE, Trn(3, "J", "J1", "10001002", M("-75.25")));
-    PostingTables t = PostingTables::Open(s());
-    EXPECT_FALSE(PostBatch(s(), t, 1, Date::FromYmd(2026, 1, 15)).refusal);
+    r.Batch(3, "J", false);
+    r.AddLine(books_.files.ATNFILE, Trn(3, "J", "J1", "50001001", M("75.25")));
+    r.AddLine(books_.files.ATNFILE, Trn(3, "J", "J1", "10001002", M("-75.25")));
+    PostingTables t = PostingTables::Open(books_);
+    EXPECT_FALSE(PostBatch(books_, t, 1, Date::FromYmd(2026, 1, 15)).refusal);
   }
 
   // `change` recorded, then every sampled power-cut state of it recovered
   // and checked.
   void ExpectEveryPowerCutRecovers(const std::function<void()>& change) {
     FlushAllTables();
-    const fs::path root = s().dir.root();
+    const std::filesystem::path root = books_.dir.root();
     const FileImages before = ReadFileImages(root);
     DiskOpLog::Start(root);
     change();
@@ -86,14 +89,14 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     const FileImages after = ReadFileImages(root);
     ASSERT_TRUE(before != after) << "nothing changed";
     ExpectNoIndexStale();
-    ExpectInvariants(s().dir);
+    ExpectInvariants(books_.dir);
 
     const PowerCutStates states(before, std::move(ops));
     const PowerCutTally tally =
         RecoverSampledStates(states, before, after, [&](size_t i, const DataDir& recovered) {
           SCOPED_TRACE(states.Describe(i));
           ExpectInvariants(recovered);
-          return !HasFailure();
+          return !::testing::Test::HasFailure();
         });
     EXPECT_EQ(tally.neither, std::vector<std::string>{}) << "neither the ledger before nor after";
     EXPECT_GT(tally.as_before, 0u);
@@ -106,14 +109,15 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
   void ExpectNoIndexStale() {
     for (const LedgerTable& table : LedgerTables()) {
       if (table.index_key.empty()) continue;
-      const std::string& name = s().files.ByCode(table.code);
-      if (!s().dir.Exists(name, ".DBF")) continue;
-      EXPECT_FALSE(Table::Open(s().dir, name, {name}).IndexRebuiltAtOpen()) << name << " stale";
+      const std::string& name = books_.files.ByCode(table.code);
+      if (!books_.dir.Exists(name, ".DBF")) continue;
+      EXPECT_FALSE(Table::Open(books_.dir, name, {name}).IndexRebuiltAtOpen()) << name << " stale";
     }
   }
 
+  // Every invariant of the ledger in `dir`.
   void ExpectInvariants(const DataDir& dir) {
-    const FileNames& f = s().files;
+    const FileNames& f = books_.files;
     std::set<int> posted, closed, unposted;
     {
       Table batches = Table::Open(dir, f.BATFILE, {f.BATFILE});
@@ -171,7 +175,8 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
       for (t.GoTop(); !t.Eof(); t.Skip()) {
         ++items;
         all_items[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
-        if (!t.Bool("BRFPRESENT")) unpresented[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
+        if (!t.Bool("BRFPRESENT"))
+          unpresented[static_cast<int>(t.Int("BRFBANK"))] += t.Cents("BRFAMT");
       }
     }
     EXPECT_EQ(items, bank_line_count);
@@ -184,11 +189,11 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
       }
     }
     Table system = Table::Open(dir, f.SYSFILE);
-    ASSERT_TRUE(LocateSystemRecord(system, s().PROJID));
+    ASSERT_TRUE(LocateSystemRecord(system, books_.PROJID));
     const SystemRecord sys = SystemRecord::Read(system);
     EXPECT_EQ(sys.SYSUNPOST, static_cast<int>(unposted.size()));
     const int closed_periods =
-        sys.SYSUPDATE < s().cal.FIRSTDATE ? 0 : WHATPER(s().cal, sys.SYSUPDATE);
+        sys.SYSUPDATE < books_.cal.FIRSTDATE ? 0 : WHATPER(books_.cal, sys.SYSUPDATE);
     std::map<int, std::map<std::string, Money>> rows;
     {
       Table balances = Table::Open(dir, f.ABLFILE, {f.ABLFILE});
@@ -197,7 +202,7 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
             balances.Cents("ABLV");
       }
     }
-    EXPECT_EQ(sys.SYSLPDATE, PEREND(s().cal, closed_periods + 1));
+    EXPECT_EQ(sys.SYSLPDATE, PEREND(books_.cal, closed_periods + 1));
     for (const auto& [period, of_period] : rows) {
       EXPECT_LE(period, closed_periods) << "rows of an open period";
     }
@@ -215,71 +220,16 @@ class PowerCutTest : public PostingFixture, public ::testing::Test {
     }
   }
 
+  // Prints how many states of `change` were tried, as the run goes.
+  void Report(const char* change, size_t tried, size_t states) const {
+    std::printf("%s: power-cut states tried: %zu of %zu\n", change, tried_ - tried,
+                states_ - states);
+  }
+
   size_t tried_ = 0, states_ = 0;
+
+ private:
+  Books& books_;
 };
 
-TEST_F(PowerCutTest, EveryStateOfEveryChangeComesBackAsBeforeOrAfter) {
-  struct Case {
-    const char* change;
-    std::function<void()> run;
-  };
-  const std::vector<Case> cases = {
-      {"closing batch 3",
-       [this] {
-         Table batches = Open(s().files.BATFILE, true);
-         Table lines = Open(s().files.ATNFILE);
-         ASSERT_FALSE(CloseBatch(s(), batches, lines, 3));
-       }},
-      {"posting cheque batch 2",
-       [this] {
-         PostingTables t = PostingTables::Open(s());
-         ASSERT_FALSE(PostBatch(s(), t, 2, Date::FromYmd(2026, 1, 16)).refusal);
-       }},
-      {"posting journal batch 3",
-       [this] {
-         PostingTables t = PostingTables::Open(s());
-         ASSERT_FALSE(PostBatch(s(), t, 3, Date::FromYmd(2026, 1, 16)).refusal);
-       }},
-      {"adding heading 3000 to both charts",
-       [this] {
-         Keys("A300000{Enter}Stock{Enter}a{Enter}Q");
-         ASSERT_TRUE(RunScreen([this] { HEADCODE(s()); }));
-       }},
-      {"deleting heading 3000 from both charts",
-       [this] {
-         Keys("D300000{Enter}Q");
-         ASSERT_TRUE(RunScreen([this] { HEADCODE(s()); }));
-       }},
-      {"marking items presented without their indexes open",
-       [this] {
-         Transaction change(s().dir);
-         Table banks = Open(s().files.BNKFILE);
-         for (const auto& [name, kind] : {std::pair{s().files.BRCFILE, ItemTable::kCheques},
-                                          std::pair{s().files.BRDFILE, ItemTable::kDeposits}}) {
-           Table items = Open(name);
-           items.GoTop();
-           ASSERT_TRUE(MarkPresented(items, kind, banks, true));
-         }
-         change.Commit();
-       }},
-      {"end of period 1",
-       [this] {
-         s().CURPERIOD = 2;  // the session date in the next period
-         s().TASKDATE = DTOC(PERBEGIN(s().cal, 2) + 4, s().date_style);
-         const ClosedPeriod closed = ClosePeriod(s(), s().CURPERIOD);
-         ASSERT_FALSE(closed.refusal) << closed.refusal.message;
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    const size_t tried = tried_, states = states_;
-    ExpectEveryPowerCutRecovers(c.run);
-    std::printf("%s: power-cut states tried: %zu of %zu\n", c.change, tried_ - tried,
-                states_ - states);
-    if (HasFailure()) break;
-  }
-  std::printf("in all: power-cut states tried: %zu of %zu\n", tried_, states_);
-}
-
-}  // namespace
 }  // namespace kav
