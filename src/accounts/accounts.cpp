@@ -2,6 +2,7 @@
 
 #include "accounts/chart_browse.h"
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/money.h"
@@ -133,10 +134,11 @@ void AccountModifications::Browse(int direction) {
     StepFromGap(ledger_, XACCNUM, direction, posting);
   }
   if (!ledger_.Eof() && !ledger_.Bof() && IsPostingAccount(ledger_)) {
+    const ChartRecord account = ChartRecord::Read(ledger_);
     XACCNUM = ChartCode(ledger_);
-    DESCRIPTIO = ledger_.Str("ACCDESCRIP");
-    ATYPE = ledger_.Str("ACCTYPE");
-    BUDACC = EXPACC(ledger_.Str("ACCBUDACC"));
+    DESCRIPTIO = account.ACCDESCRIP;
+    ATYPE = account.ACCTYPE;
+    BUDACC = EXPACC(account.ACCBUDACC);
   }
   Split();
   s_.OPT.assign(1, 'E');
@@ -146,11 +148,13 @@ void AccountModifications::Show() {
   const std::string blank(kBlankDescription.size(), ' ');
   SetColour(s_, s_.INFO);
   Say(s_, 7, 13, ACC1);
-  Say(s_, 7, 18, SeekCode(ledger_, HEDCOD(XACCNUM)) ? ledger_.Str("ACCDESCRIP") : blank);
+  Say(s_, 7, 18,
+      SeekCode(ledger_, HEDCOD(XACCNUM)) ? ChartRecord::Read(ledger_).ACCDESCRIP : blank);
   Say(s_, 8, 15, ACC2);
-  Say(s_, 8, 18, SeekCode(ledger_, SHDCOD(XACCNUM)) ? ledger_.Str("ACCDESCRIP") : blank);
+  Say(s_, 8, 18,
+      SeekCode(ledger_, SHDCOD(XACCNUM)) ? ChartRecord::Read(ledger_).ACCDESCRIP : blank);
   Say(s_, 9, 15, ACC3);
-  const Money balance = SeekCode(ledger_, XACCNUM) ? ledger_.Cents("ACCBAL") : Money();
+  const Money balance = SeekCode(ledger_, XACCNUM) ? ChartRecord::Read(ledger_).ACCBAL : Money();
   SayPic(s_, 13, 67, balance, "99999999.99");
   Say(s_, 9, 18, DESCRIPTIO);
   Say(s_, 8, 74, ATYPE);
@@ -175,9 +179,10 @@ bool AccountModifications::VACC1(std::string_view ACC) {
     ERRLST(s_, "Missing Header");
     return false;
   }
-  RLEVEL = ledger_.Str("ACCREPLVL");
+  const ChartRecord heading = ChartRecord::Read(ledger_);
+  RLEVEL = heading.ACCREPLVL;
   SetColour(s_, s_.INFO);
-  Say(s_, 7, 18, ledger_.Str("ACCDESCRIP"));
+  Say(s_, 7, 18, heading.ACCDESCRIP);
   SetColour(s_, s_.NORMAL);
   return true;
 }
@@ -188,7 +193,7 @@ bool AccountModifications::VACC2(std::string_view ACC) {
     return false;
   }
   SetColour(s_, s_.INFO);
-  Say(s_, 8, 18, ledger_.Str("ACCDESCRIP"));
+  Say(s_, 8, 18, ChartRecord::Read(ledger_).ACCDESCRIP);
   SetColour(s_, s_.NORMAL);
   return true;
 }
@@ -213,9 +218,10 @@ bool AccountModifications::VACC3(std::string_view ACC) {
     ERRLST(s_, "Missing account");
     return false;
   }
-  DESCRIPTIO = ledger_.Str("ACCDESCRIP");
-  TACC = ledger_.Str("ACCBUDACC");
-  ATYPE = ledger_.Str("ACCTYPE");
+  const ChartRecord account = ChartRecord::Read(ledger_);
+  DESCRIPTIO = account.ACCDESCRIP;
+  TACC = account.ACCBUDACC;
+  ATYPE = account.ACCTYPE;
   BUDACC = EXPACC(TACC);
   SetColour(s_, s_.INFO);
   Say(s_, 9, 18, DESCRIPTIO);
@@ -244,28 +250,18 @@ void AccountModifications::ACCMOVE(int DIRECTION) {
   SkipUntil(ledger_, DIRECTION, IsPostingAccount);
 }
 
-namespace {
-
-void WriteAccount(Table& chart, const std::string& code, const std::string& description,
-                  const std::string& level, const std::string& type,
-                  const std::string& budget_account) {
-  chart.SetStr("ACCNUMBER", code);
-  chart.SetStr("ACCDESCRIP", description);
-  chart.SetMoney("ACCBAL", Money());
-  chart.SetStr("ACCREPLVL", level);
-  chart.SetStr("ACCTYPE", type);
-  chart.SetStr("ACCBUDACC", budget_account);
-}
-
-}  // namespace
-
 void AccountModifications::AddAccount() {
   Transaction change(s_.dir);
-  ledger_.AppendBlank();
-  WriteAccount(ledger_, XACCNUM, DESCRIPTIO, RLEVEL, ATYPE, TACC);
+  ChartRecord account{.ACCNUMBER = XACCNUM,
+                      .ACCDESCRIP = DESCRIPTIO,
+                      .ACCTYPE = ATYPE,
+                      .ACCREPLVL = RLEVEL,
+                      .ACCBUDACC = TACC,
+                      .ACCBAL = Money()};
+  account.AppendTo(ledger_);
   if (TACC == XACCNUM && !SeekCode(budget_, XACCNUM)) {
-    budget_.AppendBlank();
-    WriteAccount(budget_, XACCNUM, DESCRIPTIO, RLEVEL, ATYPE, XACCNUM);
+    account.ACCBUDACC = XACCNUM;
+    account.AppendTo(budget_);
   }
   change.Commit();
   SeekCode(ledger_, XACCNUM);
@@ -274,9 +270,11 @@ void AccountModifications::AddAccount() {
 void AccountModifications::ChangeAccount() {
   if (!SeekCode(ledger_, XACCNUM)) return;
   Transaction change(s_.dir);
-  ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
-  ledger_.SetStr("ACCTYPE", ATYPE);
-  ledger_.SetStr("ACCBUDACC", TACC);
+  ChartRecord account = ChartRecord::Read(ledger_);
+  account.ACCDESCRIP = DESCRIPTIO;
+  account.ACCTYPE = ATYPE;
+  account.ACCBUDACC = TACC;
+  account.WriteTo(ledger_);
   change.Commit();
 }
 
@@ -304,12 +302,11 @@ void AccountModifications::DeleteAccount() {
 }
 
 bool AccountModifications::HasOnlyItsMirror(const std::string& code) {
-  if (!SeekCode(budget_, code) || budget_.Str("ACCBUDACC") != code ||
-      !budget_.Cents("ACCBAL").IsZero()) {
-    return false;
-  }
+  if (!SeekCode(budget_, code)) return false;
+  const ChartRecord mirror = ChartRecord::Read(budget_);
+  if (mirror.ACCBUDACC != code || !mirror.ACCBAL.IsZero()) return false;
   return !ledger_.Locate([code](const Table& chart) {
-    return chart.Str("ACCBUDACC") == code && ChartCode(chart) != code;
+    return ChartRecord::Read(chart).ACCBUDACC == code && ChartCode(chart) != code;
   });
 }
 

@@ -1,5 +1,6 @@
 #include "accounts/chart_browse.h"
 
+#include "ledger/chart_record.h"
 #include "platform/values/compare.h"
 #include "platform/values/text.h"
 
@@ -15,7 +16,9 @@ void ToEof(Table& chart) {
 
 }  // namespace
 
-std::string ChartCode(const Table& chart) { return Padded(chart.Str("ACCNUMBER"), kCodeWidth); }
+std::string ChartCode(const Table& chart) {
+  return Padded(ChartRecord::NumberOf(chart), kCodeWidth);
+}
 
 bool SeekCode(Table& chart, std::string_view code) {
   const std::string key = Padded(code, kCodeWidth);

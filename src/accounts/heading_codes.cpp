@@ -2,6 +2,7 @@
 
 #include "accounts/chart_browse.h"
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
@@ -101,9 +102,10 @@ void HeadingCodes::Browse(int direction) {
     StepFromGap(budget_, ACCNUM, direction, heading);
   }
   if (!budget_.Eof() && !budget_.Bof()) {
+    const ChartRecord heading = ChartRecord::Read(budget_);
     ACCNUM = ChartCode(budget_);
-    RLEVEL = budget_.Str("ACCREPLVL");
-    DESCRIPTIO = budget_.Str("ACCDESCRIP");
+    RLEVEL = heading.ACCREPLVL;
+    DESCRIPTIO = heading.ACCDESCRIP;
   }
   s_.OPT.assign(1, 'E');
   TACC = ACCSHD(ACCNUM);
@@ -156,7 +158,7 @@ bool HeadingCodes::VACCNU(std::string_view ACCN) {
       ERRLST(s_, "Missing Header account");
       return false;
     }
-    if (edit) RLEVEL = OLDRLEVEL = budget_.Str("ACCREPLVL");
+    if (edit) RLEVEL = OLDRLEVEL = ChartRecord::Read(budget_).ACCREPLVL;
   }
   const bool exists = SeekCode(budget_, ACCNUM);
   if (s_.OPT == "A") {
@@ -169,8 +171,9 @@ bool HeadingCodes::VACCNU(std::string_view ACCN) {
       ERRLST(s_, "Missing account");
       return false;
     }
-    RLEVEL = OLDRLEVEL = budget_.Str("ACCREPLVL");
-    DESCRIPTIO = budget_.Str("ACCDESCRIP");
+    const ChartRecord heading = ChartRecord::Read(budget_);
+    RLEVEL = OLDRLEVEL = heading.ACCREPLVL;
+    DESCRIPTIO = heading.ACCDESCRIP;
   }
   if (edit) {
     // The fields still to be edited show what they now hold.
@@ -228,34 +231,27 @@ bool HeadingCodes::InUse(Table& chart) {
   });
 }
 
-namespace {
-
-void WriteHeading(Table& chart, const std::string& code, const std::string& description,
-                  const std::string& level, const std::string& budget_account) {
-  chart.SetStr("ACCNUMBER", code);
-  chart.SetStr("ACCDESCRIP", description);
-  chart.SetMoney("ACCBAL", Money());
-  chart.SetStr("ACCREPLVL", level);
-  chart.SetStr("ACCBUDACC", budget_account);
-  chart.SetStr("ACCTYPE", "E");
-}
-
-}  // namespace
-
 void HeadingCodes::AddHeading() {
   Transaction change(s_.dir);
-  budget_.AppendBlank();
-  WriteHeading(budget_, ACCNUM, DESCRIPTIO, RLEVEL, ACCNUM);
+  ChartRecord heading{.ACCNUMBER = ACCNUM,
+                      .ACCDESCRIP = DESCRIPTIO,
+                      .ACCTYPE = "E",
+                      .ACCREPLVL = RLEVEL,
+                      .ACCBUDACC = ACCNUM,
+                      .ACCBAL = Money()};
+  heading.AppendTo(budget_);
   if (SeekCode(ledger_, ACCNUM)) {
     // The ledger chart has it already (an older or imported chart): it takes
     // the heading's text and level and keeps its balance, so no code is
     // there twice.
-    ledger_.SetStr("ACCDESCRIP", DESCRIPTIO);
-    ledger_.SetStr("ACCREPLVL", RLEVEL);
-    ledger_.SetStr("ACCTYPE", "E");
+    ChartRecord held = ChartRecord::Read(ledger_);
+    held.ACCDESCRIP = DESCRIPTIO;
+    held.ACCREPLVL = RLEVEL;
+    held.ACCTYPE = "E";
+    held.WriteTo(ledger_);
   } else {
-    ledger_.AppendBlank();
-    WriteHeading(ledger_, ACCNUM, DESCRIPTIO, RLEVEL, s_.accfmt.EMPTYACC);
+    heading.ACCBUDACC = s_.accfmt.EMPTYACC;
+    heading.AppendTo(ledger_);
   }
   change.Commit();
   SeekCode(budget_, ACCNUM);
@@ -266,13 +262,17 @@ void HeadingCodes::ChangeHeading() {
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
-      chart->SetStr("ACCDESCRIP", DESCRIPTIO);
-      chart->SetStr("ACCREPLVL", RLEVEL);
+      ChartRecord held = ChartRecord::Read(*chart);
+      held.ACCDESCRIP = DESCRIPTIO;
+      held.ACCREPLVL = RLEVEL;
+      held.WriteTo(*chart);
     }
     if (OLDRLEVEL != RLEVEL && chart->Seek(heading)) {
       // The family is contiguous in code order; the key is not touched.
       while (!chart->Eof() && ACCHED(ChartCode(*chart)) == heading) {
-        chart->SetStr("ACCREPLVL", RLEVEL);
+        ChartRecord member = ChartRecord::Read(*chart);
+        member.ACCREPLVL = RLEVEL;
+        member.WriteTo(*chart);
         chart->Skip(1);
       }
     }

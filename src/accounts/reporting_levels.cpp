@@ -1,5 +1,6 @@
 #include "accounts/reporting_levels.h"
 
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/storage/transaction.h"
@@ -109,7 +110,8 @@ void ReportingLevels::CarryOut() {
     levels_.SetStr("RPLDESCRIP", DESCRIP);
     change.Commit();
   } else if (s_.OPT == "D") {
-    if (budget_.Locate([level](const Table& t) { return t.Str("ACCREPLVL") == level; })) {
+    if (budget_.Locate(
+            [level](const Table& t) { return ChartRecord::Read(t).ACCREPLVL == level; })) {
       ERRLST(s_, "Reporting level used - cannot delete");
       return;
     }

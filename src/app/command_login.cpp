@@ -1,15 +1,42 @@
 #include "app/command_login.h"
 
+#include <system_error>
+
 #include "app/main_menu.h"
+#include "app/startup.h"
+#include "ledger/file_set.h"
+#include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
+#include "shell/damaged_tables.h"
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
+#include "shell/report_arguments.h"
 #include "shell/system_table.h"
 
 namespace kav {
+namespace fs = std::filesystem;
 
-std::string AsTypedAtLogIn(std::string_view given) {
+void RefuseCommand(std::string line) { throw CommandRefusal{std::move(line)}; }
+
+void CheckLedgerDir(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) RefuseCommand("data directory not found: " + dir);
+}
+
+void RefuseChangeLeftHalfMade(const std::string& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    if (EqualsIgnoreCase(e.path().filename().string(), kJournalFileName)) {
+      RefuseCommand(dir + " holds a change left half-made: start kav on it once");
+    }
+  }
+}
+
+namespace {
+
+std::string AsTypedAtLogIn(const std::string& given) {
   std::string typed;
   for (char c : given) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -20,22 +47,17 @@ std::string AsTypedAtLogIn(std::string_view given) {
   return PadPassword(typed);
 }
 
-std::optional<std::string> ReadCommandPassword(
-    bool from_stdin, std::istream& in, const std::function<std::optional<std::string>()>& ask,
-    std::string& why) {
+}  // namespace
+
+std::string ReadLogInPassword(bool from_stdin, std::istream& in,
+                              const std::function<std::optional<std::string>()>& ask) {
   std::string line;
   if (from_stdin) {
-    if (!std::getline(in, line)) {
-      why = "no password on standard input";
-      return std::nullopt;
-    }
+    if (!std::getline(in, line)) RefuseCommand("no password on standard input");
     if (!line.empty() && line.back() == '\r') line.pop_back();
   } else {
     std::optional<std::string> asked = ask ? ask() : std::nullopt;
-    if (!asked) {
-      why = "no terminal to ask the password on; give it with --password-stdin";
-      return std::nullopt;
-    }
+    if (!asked) RefuseCommand("no terminal to ask the password on; give it with --password-stdin");
     line = std::move(*asked);
     WipePassword(*asked);
   }
@@ -44,7 +66,28 @@ std::optional<std::string> ReadCommandPassword(
   return typed;
 }
 
-std::optional<PasswordCheck> CheckCommandPassword(Session& s, std::string typed) {
+void OpenReaderSession(Session& s, const std::string& dir, const fs::path& work_dir,
+                       const std::string& date) {
+  if (work_dir.empty()) {
+    UsePrivateWorkDir(s);
+  } else {
+    s.work_dir = DataDir(work_dir);
+  }
+  s.user_printout_root = s.work_dir.root() / "PRINTOUT";
+  SETVER(s);
+  s.USEPATH = dir;
+  INITIAL(s);
+  if (!date.empty()) {
+    const Date day = ParseReportDate(date, s.date_style);
+    if (day.IsEmpty()) RefuseCommand("--date " + date + ": Invalid date");
+    s.TASKDATE = DTOC(day, s.date_style);
+  }
+  s.PROJID = 1;
+  s.files = FALIASES(s.PROJID);
+  if (!HasSystemRecord(s)) RefuseCommand("Missing Ledger files");
+}
+
+PasswordCheck CheckLogInPassword(Session& s, std::string typed) {
   PasswordCheck who;
   {
     Table system = OPENSYS(s);
@@ -52,22 +95,37 @@ std::optional<PasswordCheck> CheckCommandPassword(Session& s, std::string typed)
     who = CheckPassword(system, pas, typed);
   }
   WipePassword(typed);
-  if (who.REQ_ACT == ' ') return std::nullopt;
+  if (who.REQ_ACT == ' ') RefuseCommand("Invalid password");
   return who;
 }
 
-void LoadCommandLogIn(Session& s, const PasswordCheck& who) {
+void LogInReader(Session& s, const PasswordCheck& who) {
   Table system = OPENSYS(s);
   s.PWORD = who.slot;
   LoadLedger(s, system);
   s.ACCESS = AccessOf(s, who);
 }
 
-bool LogInWithPassword(Session& s, std::string typed) {
-  const std::optional<PasswordCheck> who = CheckCommandPassword(s, std::move(typed));
-  if (!who) return false;
-  LoadCommandLogIn(s, *who);
-  return true;
+void CheckReportAccess(Session& s, const ReportCommand& c) {
+  auto allowed = [&s](char letter, int offset) {
+    std::string OPT(1, letter);
+    std::string ACTION;
+    GETACTION(s, OPT, ACTION, offset);
+    return OPT != " " && (ACTION == "R" || ACTION == "W");
+  };
+  const int menu_position = MenuAccessPosition(c);
+  const int report_position = ReportAccessPosition(c);
+  if (!allowed(c.menu, menu_position - (c.menu - 'A')) ||
+      !allowed(c.letter, report_position - (c.letter - 'A'))) {
+    RefuseCommand("No access allowed");
+  }
+}
+
+void CheckReportTablesSound(Session& s, const ReportCommand& c) {
+  for (std::string FileNames::*member : c.tables) {
+    const Table t = Table::Open(s.dir, s.files.*member);
+    if (Refusal damaged = DamageNotice({&t})) RefuseCommand(damaged.message);
+  }
 }
 
 char MenuAccess(Session& s, char menu, char letter, int offset) {

@@ -1,47 +1,69 @@
-// The log-in of the command-line programs that work on a ledger without its
-// screens: the password read from standard input or asked on the terminal,
-// taken as the log-in screen takes it, checked against the manager's and
-// the users' hashes, and the access string loaded as the log-in loads it.
+// The way a command-line program into a ledger (kav-report, kav-export,
+// kav-import, kav-sql) gets there: the data directory checked, the password read and verified as
+// the log-in verifies it, and the access positions the menus check on the way to a report. Every
+// refusal is thrown as a CommandRefusal holding its one line; the program prints it and ends with
+// status 1.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <optional>
 #include <string>
 
+#include "app/report_commands.h"
 #include "shell/passwords.h"
 #include "shell/session.h"
 
 namespace kav {
 
-// The password as the log-in takes it: characters 33 to 126 only, letters
-// in capitals, at most eight, padded as stored.
-std::string AsTypedAtLogIn(std::string_view given);
+// A refusal of the command: the line the program prints.
+struct CommandRefusal {
+  std::string line;
+};
+[[noreturn]] void RefuseCommand(std::string line);
 
-// The password from the first line of `in` (`from_stdin`) or from `ask`;
-// nullopt, with `why` set, when there is none. The text read is wiped.
-std::optional<std::string> ReadCommandPassword(
-    bool from_stdin, std::istream& in, const std::function<std::optional<std::string>()>& ask,
-    std::string& why);
+// Refuses a `dir` that is no directory.
+void CheckLedgerDir(const std::string& dir);
 
-// The log-in in two steps, for a program that reads the ledger under the
-// readers' lock. First `typed` (AsTypedAtLogIn's form) checked against the
-// manager's and the users' hashes, before anything is locked, so that a run
-// waiting at its prompt or given a wrong password holds nothing up: nullopt
-// when no user has that password. `typed` is wiped.
-std::optional<PasswordCheck> CheckCommandPassword(Session& s, std::string typed);
-// Then, under the lock, the rest for `who`: PWORD, TITLE, the calendar and
-// ACCESS as the change last applied left them.
-void LoadCommandLogIn(Session& s, const PasswordCheck& who);
+// Refuses a `dir` that holds a rollback journal: under the readers' lock no
+// change is under way, so it is one a program left when it died, and only
+// kav may roll it back.
+void RefuseChangeLeftHalfMade(const std::string& dir);
 
-// Logs in with `typed` (AsTypedAtLogIn's form): the two steps above at once.
-// False when no user has that password. `typed` is wiped.
-[[nodiscard]] bool LogInWithPassword(Session& s, std::string typed);
+// The password as the log-in takes it (characters 33 to 126, capitals, at
+// most eight, padded): from the first line of `in` when `from_stdin`, else
+// from `ask` (nullopt: no terminal, refused). The text read is wiped.
+std::string ReadLogInPassword(bool from_stdin, std::istream& in,
+                              const std::function<std::optional<std::string>()>& ask);
+
+// Makes `s` ready to read its ledger, the data directory `dir` as given on
+// the command line (USEPATH): work tables in `work_dir` (empty: a
+// private folder of the session's own), the settings and the ledger's file
+// names loaded, the session date `date` (empty: today; else as
+// ParseReportDate takes it). Refuses a bad date and a directory without the
+// ledger's system record.
+void OpenReaderSession(Session& s, const std::string& dir, const std::filesystem::path& work_dir,
+                       const std::string& date);
+
+// The password checked as the log-in checks it, against the manager's and
+// the users' hashes ("Invalid password" refused). `typed` is wiped.
+PasswordCheck CheckLogInPassword(Session& s, std::string typed);
+
+// The rest of the log-in: ACCESS, TITLE and the calendar loaded.
+void LogInReader(Session& s, const PasswordCheck& who);
+
+// Refuses "No access allowed" unless the access string allows both the
+// main-menu letter of `c` and its letter in its own menu.
+void CheckReportAccess(Session& s, const ReportCommand& c);
 
 // The access letter ('W', 'R') that letter `letter` of the submenu reached
 // by main-menu letter `menu` runs with, its positions of the access string
 // starting at `offset` for A: ' ' when either letter has no access. Each is
 // checked through GETACTION as the menus check it.
 char MenuAccess(Session& s, char menu, char letter, int offset);
+
+// Refuses, by name, the first table `c` reads that lists damage.
+void CheckReportTablesSound(Session& s, const ReportCommand& c);
 
 }  // namespace kav

@@ -205,11 +205,8 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   s.files = FALIASES(s.PROJID);
   if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
 
-  std::string why;
-  std::optional<std::string> typed =
-      ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
-  if (!typed) Refuse(why);
-  if (!LogInWithPassword(s, std::move(*typed))) Refuse("Invalid password");
+  LogInReader(s,
+              CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password)));
   // As the main menu does: a session date outside the open period leaves
   // the ledger read-only, and the import with it.
   ACCESSWIND(s);
@@ -260,6 +257,8 @@ int RunKavImport(const std::vector<std::string>& args, KavImportIo& io) {
     }
     return Run(cl, io);
   } catch (const Failure& f) {
+    io.err << kProgram << ": " << f.line << "\n";
+  } catch (const CommandRefusal& f) {
     io.err << kProgram << ": " << f.line << "\n";
   } catch (const EndOfProgram& end) {
     io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";

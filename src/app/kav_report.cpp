@@ -1,5 +1,7 @@
 #include "app/kav_report.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -8,11 +10,14 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/html_report.h"
+#include "app/pdf_of.h"
 #include "app/command_login.h"
 #include "app/kav_report_output.h"
-#include "app/ledger_reader.h"
 #include "app/report_commands.h"
+#include "app/report_sheets.h"
 #include "app/startup.h"
+#include "app/xlsx_report.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/file_store.h"
@@ -27,6 +32,7 @@
 #include "shell/password_hash.h"
 #include "shell/passwords.h"
 #include "shell/printout_folder.h"
+#include "shell/printout_pdf_settings.h"
 #include "shell/report_arguments.h"
 #include "shell/report_page.h"
 #include "shell/report_rows.h"
@@ -41,7 +47,7 @@ namespace {
 
 constexpr std::string_view kProgram = "kav-report";
 
-enum class Format { kText, kPrn, kCsv };
+enum class Format { kText, kPrn, kCsv, kXlsx, kPdf, kHtml };
 
 struct CommandLine {
   std::string dir;
@@ -51,6 +57,8 @@ struct CommandLine {
   std::string date;
   bool password_stdin = false;
   bool help = false;
+  std::optional<Paper> paper;  // --paper; the ledger's by its date style without
+  std::string pdf_of;          // --pdf-of: a job of a spool folder
   ReportOptions options;
 };
 
@@ -112,11 +120,23 @@ CommandLine Parse(const std::vector<std::string>& args) {
         cl.format = Format::kPrn;
       } else if (*value == "csv") {
         cl.format = Format::kCsv;
+      } else if (*value == "xlsx") {
+        cl.format = Format::kXlsx;
+      } else if (*value == "pdf") {
+        cl.format = Format::kPdf;
+      } else if (*value == "html") {
+        cl.format = Format::kHtml;
       } else {
-        Refuse("--format takes text, prn or csv");
+        Refuse("--format takes text, prn, csv, xlsx, pdf or html");
       }
     } else if (name == "out") {
       cl.out = *value;
+    } else if (name == "paper") {
+      Paper paper;
+      if (!ParsePaper(*value, paper)) Refuse("--paper takes a4 or letter");
+      cl.paper = paper;
+    } else if (name == "pdf-of") {
+      cl.pdf_of = *value;
     } else if (name == "date") {
       cl.date = *value;
     } else {
@@ -124,6 +144,16 @@ CommandLine Parse(const std::vector<std::string>& args) {
     }
   }
   if (cl.help) return cl;
+  if (!cl.pdf_of.empty()) {
+    if (positional.size() > 1) Refuse("usage: kav-report --pdf-of JOB [DIR] [--out FILE]");
+    if (cl.format != Format::kText && cl.format != Format::kPdf) {
+      Refuse("--pdf-of gives a PDF only");
+    }
+    if (!positional.empty()) cl.dir = positional[0];
+    if (!report_options.empty()) Refuse("--pdf-of takes no option --" + report_options[0].first);
+    return cl;
+  }
+  if (cl.paper && cl.format != Format::kPdf) Refuse("--paper is for --format pdf only");
   if (positional.size() != 2) Refuse("usage: kav-report DIR REPORT [options] (--help lists them)");
   cl.dir = positional[0];
   cl.report = positional[1];
@@ -137,21 +167,17 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return cl;
 }
 
-// Opens each table the report reads; one that lists damage is refused by
-// name, as a change of the ledger refuses it. Each is closed again at once:
-// a report closes what it has copied, and the history kept open beside its
-// copy would double what a long report holds in memory.
-void CheckTablesSound(Session& s, const ReportCommand& c) {
-  for (std::string FileNames::*member : c.tables) {
-    const Table t = Table::Open(s.dir, s.files.*member);
-    if (Refusal damaged = DamageNotice({&t})) Refuse(damaged.message);
-  }
-}
-
+// A piece at a time, each write checked: a file inserted whole (`to <<
+// in.rdbuf()`) reports no failure once part of it was written, so a closed
+// pipe or a full disk would pass for a report delivered.
 void CopyFile(const fs::path& from, std::ostream& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) Refuse("cannot read the printout " + from.filename().string());
-  to << in.rdbuf();
+  std::string buffer(64 * 1024, '\0');
+  while (to && in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())),
+         in.gcount() > 0 && to) {
+    to.write(buffer.data(), in.gcount());
+  }
 }
 
 // The print jobs of the run in the order they were made: the spool folder is
@@ -183,6 +209,22 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     s.rows = &*rows;
     s.printer.set_discard(true);
   }
+  // A sheet per print job, written as the report prints; the jobs' bytes
+  // are wanted only for their titles, which the printer keeps.
+  const fs::path workbook = s.work_dir.root() / "REPORT.XLSX";
+  std::optional<XlsxRows> sheets;
+  if (cl.format == Format::kXlsx) {
+    sheets.emplace(s.printer, PrinterControlStrings(s), workbook, s.work_dir.root(), cl.report,
+                   s.date_style);
+    s.rows = &*sheets;
+    s.printer.set_discard(true);
+  }
+  // A table per print job: the jobs are printed, for their titles.
+  std::optional<JobRows> job_rows;
+  if (cl.format == Format::kHtml) {
+    job_rows.emplace(s.printer, s.work_dir.root());
+    s.rows = &*job_rows;
+  }
   if (NOPRINTER(s)) Refuse("cannot write the printout in " + s.printer.spool_dir().string());
   const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
@@ -192,6 +234,24 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
     return {csv};
+  }
+  if (sheets) {
+    if (sheets->Finish() == 0) Refuse(cl.report + " printed nothing");
+    return {workbook};
+  }
+  if (job_rows) {
+    const std::vector<JobSheet> tables = job_rows->Sheets(s.printer.spool_dir());
+    if (tables.empty()) Refuse(cl.report + " printed nothing");
+    const fs::path made = s.work_dir.root() / "REPORT.HTM";
+    WriteHtmlPage(made, cl.report, job_rows->columns(), tables, s.date_style);
+    return {made};
+  }
+  if (cl.format == Format::kPdf) {
+    const std::vector<fs::path> jobs = JobsOf(s, Format::kPrn);
+    if (jobs.empty()) Refuse(cl.report + " printed nothing");
+    const fs::path made = s.work_dir.root() / "REPORT.PDF";
+    WritePrintoutPdf(jobs, PrinterCodesOf(s), cl.paper.value_or(PaperOf(s)), made);
+    return {made};
   }
   return JobsOf(s, cl.format);
 }
@@ -221,30 +281,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
   }
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  if (io.work_dir.empty()) {
-    UsePrivateWorkDir(s);
-  } else {
-    s.work_dir = DataDir(io.work_dir);
-  }
-  s.user_printout_root = s.work_dir.root() / "PRINTOUT";
-  SETVER(s);
-  s.USEPATH = cl.dir;
-  INITIAL(s);
-  if (!cl.date.empty()) {
-    const Date day = ParseReportDate(cl.date, s.date_style);
-    if (day.IsEmpty()) Refuse("--date " + cl.date + ": Invalid date");
-    s.TASKDATE = DTOC(day, s.date_style);
-  }
-  s.PROJID = 1;
-  s.files = FALIASES(s.PROJID);
-  if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
   // Asked before anything is locked: the prompt can wait as long as it likes.
-  std::string why;
-  std::optional<std::string> typed =
-      ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
-  if (!typed) Refuse(why);
-  const std::optional<PasswordCheck> who = CheckCommandPassword(s, std::move(*typed));
-  if (!who) Refuse("Invalid password");
+  const PasswordCheck who =
+      CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   std::vector<fs::path> produced;
   {
@@ -253,17 +293,41 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     // the ledger and the report's tables are read and the report is made,
     // never while this run waits for anything or delivers the report.
     const ReaderLock lock = ReaderLock::Shared(cl.dir);
-    // No change can be under way while the lock is held: a journal now is
-    // one a program left when it died.
-    if (HasJournal(cl.dir)) {
-      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-    }
-    LoadCommandLogIn(s, *who);
-    if (!ReportAllowed(s, c)) Refuse("No access allowed");
-    CheckTablesSound(s, c);
+    RefuseChangeLeftHalfMade(cl.dir);
+    LogInReader(s, who);
+    CheckReportAccess(s, c);
+    CheckReportTablesSound(s, c);
     produced = Produce(s, c, cl);
   }
   Deliver(produced, cl, io);
+  return 0;
+}
+
+// --pdf-of: the PDF is made in a work folder of its own, then delivered as
+// a report is.
+int RunPdfOf(const CommandLine& cl, KavReportIo& io) {
+  std::error_code ec;
+  fs::path work = io.work_dir;
+  if (work.empty()) {
+    std::string pattern = (fs::temp_directory_path(ec) / "kav-report-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) Refuse("cannot make a private work folder");
+    work = pattern;
+  }
+  struct Cleanup {
+    fs::path folder;
+    bool own;
+    ~Cleanup() {
+      std::error_code ec;
+      if (own)
+        fs::remove_all(folder, ec);
+      else
+        fs::remove(folder / "PRINTOUT.PDF", ec);
+    }
+  } cleanup{work, io.work_dir.empty()};
+  const fs::path made = work / "PRINTOUT.PDF";
+  CommandLine delivered = cl;
+  delivered.dir = MakePdfOf(cl.pdf_of, cl.dir, cl.paper, std::move(io.clock), made).string();
+  Deliver({made}, delivered, io);
   return 0;
 }
 
@@ -296,10 +360,13 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
       io.out << KavReportHelp();
       return 0;
     }
+    if (!cl.pdf_of.empty()) return RunPdfOf(cl, io);
     return Run(cl, io);
   } catch (const ClosedOutput&) {
     return kClosedOutputStatus;
   } catch (const Failure& r) {
+    io.err << kProgram << ": " << r.line << "\n";
+  } catch (const CommandRefusal& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
     io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
@@ -314,6 +381,7 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
 std::string KavReportHelp() {
   std::ostringstream h;
   h << "usage: kav-report DIR REPORT [options]\n"
+       "       kav-report --pdf-of PRINTOUT/KAVnnnnn [DIR] [--out FILE] [--paper P]\n"
        "\n"
        "Prints one report of the ledger in DIR, as the menu prints it, without\n"
        "changing anything in DIR. The password is asked on the terminal.\n"
@@ -321,9 +389,17 @@ std::string KavReportHelp() {
        "Options of every report:\n"
        "  --format text|prn|csv  the printout's readable copy (default), the\n"
        "                         printer's bytes, or one CSV row per printed line\n"
+       "  --format xlsx          a workbook: a sheet per printout, a row per line\n"
+       "  --format pdf           the printed pages as PDF\n"
+       "  --format html          one web page: the report as a table\n"
+       "  --paper a4|letter      the paper of a PDF (default A4 for DD/MM/YY dates,\n"
+       "                         US Letter for MM/DD/YY)\n"
        "  --out FILE             write to FILE instead of standard output: never a\n"
        "                         link or a file of DIR; a file there is replaced\n"
        "                         only by a whole report\n"
+       "  --pdf-of JOB           the PDF of a printout of a spool folder, such as\n"
+       "                         DIR/PRINTOUT/KAV00012, with the printer codes of\n"
+       "                         its ledger (DIR, or the one that holds the folder)\n"
        "  --date DATE            the session date (default today): DD/MM/YY in the\n"
        "                         ledger's date style, or YYYY-MM-DD\n"
        "  --password-stdin       the password is the first line of standard input\n"

@@ -30,13 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "app/private_run.h"  // kClosedOutputStatus
 #include "platform/values/clock.h"
 
 namespace kav {
-
-// The status of a run whose standard output was closed before the report was
-// all written (128 + SIGPIPE, as a tool stopped by the signal).
-inline constexpr int kClosedOutputStatus = 141;
 
 struct KavReportIo {
   std::istream& in;              // the password with --password-stdin

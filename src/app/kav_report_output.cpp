@@ -133,12 +133,14 @@ std::string WriteByRename(const fs::path& out, const struct stat* previous,
 
 }  // namespace
 
-std::string OutputRefusal(const fs::path& out, const fs::path& data_dir) {
+std::string OutputRefusal(const fs::path& out, const fs::path& data_dir,
+                          std::string_view program) {
   if (out.empty() || !out.has_filename()) return Named(out) + " names no file";
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(fs::absolute(data_dir, ec), ec);
   if (IsUnder(FolderOf(out), root)) {
-    return Named(out) + " lies in the data directory, which kav-report never writes";
+    return Named(out) + " lies in the data directory, which " + std::string(program) +
+           " never writes";
   }
   struct stat st {};
   if (::lstat(out.c_str(), &st) != 0) {
@@ -146,7 +148,8 @@ std::string OutputRefusal(const fs::path& out, const fs::path& data_dir) {
     return "cannot write " + out.string() + ": " + std::strerror(errno);
   }
   if (FilesOf(data_dir).count({st.st_dev, st.st_ino})) {
-    return Named(out) + " is a file of the data directory, which kav-report never writes";
+    return Named(out) + " is a file of the data directory, which " + std::string(program) +
+           " never writes";
   }
   if (S_ISLNK(st.st_mode)) return Named(out) + " is a symbolic link; name the file itself";
   if (S_ISDIR(st.st_mode)) return Named(out) + " is a folder";
@@ -154,8 +157,10 @@ std::string OutputRefusal(const fs::path& out, const fs::path& data_dir) {
 }
 
 std::string WriteOutput(const fs::path& out, const fs::path& data_dir,
-                        const std::vector<fs::path>& sources) {
-  if (std::string refused = OutputRefusal(out, data_dir); !refused.empty()) return refused;
+                        const std::vector<fs::path>& sources, std::string_view program) {
+  if (std::string refused = OutputRefusal(out, data_dir, program); !refused.empty()) {
+    return refused;
+  }
   struct stat st {};
   if (::lstat(out.c_str(), &st) != 0) return WriteByRename(out, nullptr, sources);
   if (S_ISREG(st.st_mode)) return WriteByRename(out, &st, sources);

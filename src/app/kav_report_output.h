@@ -1,4 +1,4 @@
-// The file kav-report writes its report to (--out FILE), never a file of
+// The file kav-report and kav-export write to (--out FILE), never a file of
 // the ledger and never at the cost of what was there:
 //   - FILE is opened without following a symbolic link, and refused when it
 //     lies in the data directory or is (by device and inode) one of its
@@ -11,18 +11,22 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kav {
 
 // Why `out` cannot take the report of the ledger in `data_dir` (the whole
 // line after "kav-report: "), or empty when it can.
-std::string OutputRefusal(const std::filesystem::path& out, const std::filesystem::path& data_dir);
+// `program` is the program the line names as never writing there.
+std::string OutputRefusal(const std::filesystem::path& out, const std::filesystem::path& data_dir,
+                          std::string_view program = "kav-report");
 
 // Writes the bytes of `sources`, one after the other, to `out`, after
 // checking it again as OutputRefusal does. Returns empty when the report is
 // there whole, else the line that says why not.
 std::string WriteOutput(const std::filesystem::path& out, const std::filesystem::path& data_dir,
-                        const std::vector<std::filesystem::path>& sources);
+                        const std::vector<std::filesystem::path>& sources,
+                        std::string_view program = "kav-report");
 
 }  // namespace kav

@@ -3,26 +3,19 @@
 #include <ctime>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 
 #include "app/command_login.h"
-#include "app/ledger_reader.h"
 #include "app/postgres_connection.h"
 #include "app/report_commands.h"
 #include "app/sql_mirror.h"
 #include "app/sql_schema.h"
 #include "app/sqlite_connection.h"
-#include "app/startup.h"
-#include "ledger/file_set.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/reader_lock.h"
-#include "platform/storage/transaction.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/values/error.h"
-#include "platform/values/text.h"
 #include "shell/session.h"
-#include "shell/system_table.h"
 #include "shell/terminate.h"
 
 namespace kav {
@@ -133,27 +126,14 @@ std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io
 }
 
 int Run(const CommandLine& cl, KavSqlIo& io) {
-  std::error_code ec;
-  if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
+  CheckLedgerDir(cl.dir);
   const WriteProtection protect(cl.dir);
-
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  // No work folder: nothing here makes work tables, and the write protection
-  // would refuse any such write in the data directory.
-  SETVER(s);
-  s.USEPATH = cl.dir;
-  INITIAL(s);
-  s.PROJID = 1;
-  s.files = FALIASES(s.PROJID);
-  if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  OpenReaderSession(s, cl.dir, {}, "");
   // Asked and checked before anything is locked: the prompt can wait as long
   // as it likes.
-  std::string why;
-  std::optional<std::string> typed =
-      ReadCommandPassword(cl.password_stdin, io.in, io.ask_password, why);
-  if (!typed) Refuse(why);
-  const std::optional<PasswordCheck> who = CheckCommandPassword(s, std::move(*typed));
-  if (!who) Refuse("Invalid password");
+  const PasswordCheck who =
+      CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   std::unique_ptr<SqlConnection> db = Connect(cl, io);
   const std::string mirror = MirrorName(cl);
@@ -172,13 +152,9 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     // changes of kav, and only then: the copy into the database goes on
     // while kav works.
     ReaderLock lock = ReaderLock::Shared(cl.dir);
-    // A change being applied holds the lock and its journal: one found now
-    // was left half-made.
-    if (HasJournal(cl.dir)) {
-      Refuse(cl.dir + " holds a change left half-made: start kav on it once");
-    }
-    LoadCommandLogIn(s, *who);
-    if (!ReportAllowed(s, *FindReportCommand(kAccessOfReport))) Refuse("No access allowed");
+    RefuseChangeLeftHalfMade(cl.dir);
+    LogInReader(s, who);
+    CheckReportAccess(s, *FindReportCommand(kAccessOfReport));
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);
     } catch (const LedgerTableError& e) {
@@ -188,6 +164,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
 
   MirrorRun run;
   run.rebuild = cl.rebuild;
+  std::error_code ec;
   run.ledger_dir = fs::absolute(cl.dir, ec).string();
   run.now = UtcNow();
   MirrorResult result;
@@ -224,6 +201,8 @@ int RunKavSql(const std::vector<std::string>& args, KavSqlIo& io) {
     }
     return Run(cl, io);
   } catch (const Failure& r) {
+    io.err << kProgram << ": " << r.line << "\n";
+  } catch (const CommandRefusal& r) {
     io.err << kProgram << ": " << r.line << "\n";
   } catch (const EndOfProgram& end) {
     io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";

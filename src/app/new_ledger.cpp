@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/chart_record.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/periods.h"
@@ -243,11 +244,12 @@ void NewLedger::Import() {
   // budget total is theirs, the headings carrying the whole budget.
   Money total;
   for (staging.GoTop(); !staging.Eof(); staging.Skip()) {
-    const std::string acc = staging.Str("ACCNUMBER");
+    // The staging table holds a part of the chart's fields, by their names.
+    const std::string acc = staging.Str(ChartRecord::kNumberField);
     if (IsBlank(acc)) continue;  // dropped below
     if (acc[4] == ' ' && acc[5] == ' ') {
-      staging.SetStr("ACCNUMBER", acc.substr(0, 4) + "00  ");
-      total = total + staging.Cents("ACCBAL");
+      staging.SetStr(ChartRecord::kNumberField, acc.substr(0, 4) + "00  ");
+      total = total + staging.Cents(ChartRecord::kBalanceField);
     }
   }
   rec.SYSBUDGET = total;
@@ -255,13 +257,13 @@ void NewLedger::Import() {
   {
     Table bud = Table::Open(s.dir, s.files.BUDFILE, {s.files.BUDFILE});
     bud.AppendFrom(staging);
-    bud.IndexOn("accnumber", s.files.BUDFILE);
+    bud.IndexOn(ChartRecord::kNumberKey, s.files.BUDFILE);
     // Of several rows with one number only the first in key order stays; a
     // row without a number equals the blank start and goes too.
     std::vector<uint32_t> duplicates;
     std::string previous(8, ' ');
     for (bud.GoTop(); !bud.Eof(); bud.Skip()) {
-      const std::string acc = bud.Str("ACCNUMBER");
+      const std::string acc = ChartRecord::Read(bud).ACCNUMBER;
       if (acc == previous) duplicates.push_back(bud.RecNo());
       previous = acc;
     }
@@ -270,17 +272,25 @@ void NewLedger::Import() {
       bud.Delete();
     }
     bud.Pack();
-    for (bud.GoTop(); !bud.Eof(); bud.Skip()) bud.SetStr("ACCTYPE", "E");
+    for (bud.GoTop(); !bud.Eof(); bud.Skip()) {
+      ChartRecord heading = ChartRecord::Read(bud);
+      heading.ACCTYPE = "E";
+      heading.WriteTo(bud);
+    }
 
     s.screen.Say(11, 30, "Creating Accounts");
     Table acc = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
     acc.Zap();
     acc.AppendFrom(bud);
     for (acc.GoTop(); !acc.Eof(); acc.Skip()) {
-      acc.SetStr("ACCBUDACC", acc.Str("ACCNUMBER"));
-      acc.SetMoney("ACCBAL", Money());
+      ChartRecord account = ChartRecord::Read(acc);
+      account.ACCBUDACC = account.ACCNUMBER;
+      account.WriteTo(acc);
+      // Stored even where it reads as zero already: a balance the import
+      // left blank becomes 0.00, as every balance of a new chart is.
+      acc.SetMoney(ChartRecord::kBalanceField, Money());
     }
-    acc.IndexOn("accnumber", s.files.ACCFILE);
+    acc.IndexOn(ChartRecord::kNumberKey, s.files.ACCFILE);
   }
   staging.Zap();
 }

@@ -1,6 +1,8 @@
 #include "banking/banks.h"
 
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/money.h"
@@ -20,7 +22,7 @@ constexpr std::string_view kDigits7 = "9999999";
 
 // The chart record whose code is exactly `code`, made current.
 bool SeekAccount(Table& chart, const std::string& code) {
-  return chart.Seek(code) && chart.Str("ACCNUMBER") == code;
+  return chart.Seek(code) && ChartRecord::Read(chart).ACCNUMBER == code;
 }
 
 // The fields with no bank shown, as the screen starts.
@@ -111,7 +113,7 @@ void BankList::Browse(int direction) {
     if (banks_.Bof()) banks_.GoTop();
   }
   if (!banks_.Eof()) {
-    BANKNUMBER = static_cast<int>(banks_.Int("BNKID"));
+    BANKNUMBER = BankRecord::Read(banks_).BNKID;
     Load();
   }
 }
@@ -129,16 +131,15 @@ void BankList::Show() {
 
 // The current bank record's fields, but its number, into the variables.
 void BankList::Load() {
-  BANKDESCRI = banks_.Str("BNKDESCRIP");
-  BANKACCEXT = banks_.Str("BNKACCEXT");
-  BANKSORT = banks_.Str("BNKSORT");
-  BANKACCINT = banks_.Str("BNKACCINT");
+  const BankRecord bank = BankRecord::Read(banks_);
+  BANKDESCRI = bank.BNKDESCRIP;
+  BANKACCEXT = bank.BNKACCEXT;
+  BANKSORT = bank.BNKSORT;
+  BANKACCINT = bank.BNKACCINT;
   ACCNUM = EXPACC(BANKACCINT);
 }
 
-bool BankList::FindBank(int number) {
-  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
-}
+bool BankList::FindBank(int number) { return LocateBank(banks_, number); }
 
 bool BankList::VBNKNUM(int number) {
   if (number <= 0) return false;
@@ -170,7 +171,7 @@ bool BankList::VBNKACC(std::string_view account) {
     ERRLST(s_, "Missing " + s_.TASKID + " account");
     return false;
   }
-  const std::string type = chart_.Str("ACCTYPE");
+  const std::string type = ChartRecord::Read(chart_).ACCTYPE;
   if (type != "A" && type != "L") {
     ERRLST(s_, "Account must be an asset or liablility account");
     return false;
@@ -180,24 +181,25 @@ bool BankList::VBNKACC(std::string_view account) {
 
 void BankList::AddBank() {
   Transaction change(s_.dir);
-  banks_.AppendBlank();
-  banks_.SetInt("BNKID", BANKNUMBER);
-  banks_.SetMoney("BNKUNPCHK", Money());
-  banks_.SetMoney("BNKUNPDEP", Money());
-  banks_.SetStr("BNKSORT", BANKSORT);
-  banks_.SetStr("BNKACCEXT", BANKACCEXT);
-  banks_.SetStr("BNKACCINT", BANKACCINT);
-  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  BankRecord bank;
+  bank.BNKID = BANKNUMBER;
+  bank.BNKDESCRIP = BANKDESCRI;
+  bank.BNKACCINT = BANKACCINT;
+  bank.BNKACCEXT = BANKACCEXT;
+  bank.BNKSORT = BANKSORT;
+  bank.AppendTo(banks_);
   change.Commit();
 }
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
   Transaction change(s_.dir);
-  banks_.SetStr("BNKSORT", BANKSORT);
-  banks_.SetStr("BNKACCEXT", BANKACCEXT);
-  banks_.SetStr("BNKACCINT", BANKACCINT);
-  banks_.SetStr("BNKDESCRIP", BANKDESCRI);
+  BankRecord bank = BankRecord::Read(banks_);
+  bank.BNKDESCRIP = BANKDESCRI;
+  bank.BNKACCINT = BANKACCINT;
+  bank.BNKACCEXT = BANKACCEXT;
+  bank.BNKSORT = BANKSORT;
+  bank.WriteTo(banks_);
   change.Commit();
 }
 

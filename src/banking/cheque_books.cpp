@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "banking/item_text.h"
+#include "ledger/bank_record.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/picture.h"
@@ -109,9 +110,7 @@ void ChequeBooks::Show() {
   ClearBoxRow(s_, kQuitRow);
 }
 
-bool ChequeBooks::FindBank(int number) {
-  return banks_.Locate([number](const Table& t) { return t.Int("BNKID") == number; });
-}
+bool ChequeBooks::FindBank(int number) { return LocateBank(banks_, number); }
 
 bool ChequeBooks::VCHKBNK(int number) {
   if (!FindBank(number)) {
@@ -119,7 +118,7 @@ bool ChequeBooks::VCHKBNK(int number) {
     return false;
   }
   SetColour(s_, s_.INFO);
-  Say(s_, 10, 43, banks_.Str("BNKDESCRIP"));
+  Say(s_, 10, 43, BankRecord::Read(banks_).BNKDESCRIP);
   SetColour(s_, s_.NORMAL);
   return true;
 }
@@ -261,8 +260,8 @@ void UnusedReport::Heading() {
 
 void UnusedReport::BankLine(int bank) {
   Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
-  const bool found = banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
-  const std::string description = found ? banks.Str("BNKDESCRIP") : std::string(25, ' ');
+  const std::string description =
+      LocateBank(banks, bank) ? BankRecord::Read(banks).BNKDESCRIP : std::string(25, ' ');
   Say(s_, L_, 0, s_.PRED + STR(bank, 2) + " " + s_.PGRN + description + s_.PBLK);
   RowOut(s_, {"bank", std::to_string(bank), RowText(description), "", ""});
   // Back to the start of the line, so that the control strings above take

@@ -1,5 +1,6 @@
 #include "banking/item_view.h"
 
+#include "ledger/reconciliation_item.h"
 #include "platform/values/strval.h"
 
 namespace kav {
@@ -10,7 +11,11 @@ bool ItemView::Select(int bank, ItemsShown shown) {
   return First();
 }
 
-bool ItemView::OfBank() const { return !items_->Eof() && items_->Int("BRFBANK") == bank_; }
+// The walk passes over every item of a bank and reads only what it tests:
+// the bank and whether presented.
+bool ItemView::OfBank() const {
+  return !items_->Eof() && items_->Int(ReconciliationItem::kBankField) == bank_;
+}
 
 bool ItemView::InView() const {
   if (!current_) return false;
@@ -18,9 +23,9 @@ bool ItemView::InView() const {
     case ItemsShown::kAll:
       return true;
     case ItemsShown::kPresented:
-      return items_->Bool("BRFPRESENT");
+      return items_->Bool(ReconciliationItem::kPresentedField);
     case ItemsShown::kUnpresented:
-      return !items_->Bool("BRFPRESENT");
+      return !items_->Bool(ReconciliationItem::kPresentedField);
   }
   return false;
 }

@@ -4,9 +4,12 @@
 #include <string_view>
 
 #include "banking/item_text.h"
+#include "ledger/bank_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/picture.h"
@@ -47,7 +50,7 @@ BankReconciliation::BankReconciliation(Session& s)
       debits_(Table::Open(s.dir, s.files.BRBFILE, {s.files.BRBFILE})),
       chart_(Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE})) {
   banks_.GoTop();
-  THEBANK = static_cast<int>(banks_.Int("BNKID"));
+  THEBANK = BankRecord::Read(banks_).BNKID;
   MODESTR = RightAligned(s.CHK_ID, 7) + " :";
 }
 
@@ -147,15 +150,15 @@ bool BankReconciliation::ChooseBank() {
     const int key = form.Read();
     ClearLineRow(s_, kMessageRow);
     if (key == kKeyEsc) return false;
-    const int bank = THEBANK;
-    if (banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) break;
+    if (LocateBank(banks_, THEBANK)) break;
     ERRLST(s_, "Bank does not exist");
   }
-  UNDEPOSIT = banks_.Cents("BNKUNPDEP");
-  UNCH_QUE = banks_.Cents("BNKUNPCHK");
-  const std::string account = banks_.Str("BNKACCINT");
-  const bool found = chart_.Seek(account) && chart_.Str("ACCNUMBER") == account;
-  BANKBAL = found ? chart_.Cents("ACCBAL") : Money();
+  const BankRecord chosen = BankRecord::Read(banks_);
+  UNDEPOSIT = chosen.BNKUNPDEP;
+  UNCH_QUE = chosen.BNKUNPCHK;
+  const std::string& account = chosen.BNKACCINT;
+  const bool found = chart_.Seek(account) && ChartRecord::Read(chart_).ACCNUMBER == account;
+  BANKBAL = found ? ChartRecord::Read(chart_).ACCBAL : Money();
   SUBMODE = "U";
   SetUpView();
 
@@ -181,7 +184,7 @@ void BankReconciliation::DrawWorkingScreen() {
   SetColour(s_, s_.INFO);
   Say(s_, 17, 57, ModeText());
   Say(s_, 10, 42, ZeroFilled(THEBANK, 2));
-  Say(s_, 10, 45, banks_.Str("BNKDESCRIP"));
+  Say(s_, 10, 45, BankRecord::Read(banks_).BNKDESCRIP);
   SetColour(s_, s_.NORMAL);
   ShowBalances();
 }
@@ -219,21 +222,22 @@ void BankReconciliation::BlankItemRow() {
 }
 
 void BankReconciliation::ShowItem() {
-  Table& t = View().items();
-  const std::string ref = t.Str("BRFREF");
+  const ReconciliationItem item = ReconciliationItem::Read(View().items());
+  const std::string& ref = item.BRFREF;
   BlankItemRow();
   SetColour(s_, s_.INFO);
   Say(s_, 8, 20, MODE == "C" ? ZeroFilled(static_cast<int64_t>(VAL(ref)), 6) : ref);
-  Say(s_, 8, 28, t.Str("BRFNARR"));
-  SayPic(s_, 8, 55, t.Cents("BRFAMT"), kAmountPicture);
-  Say(s_, 8, 70, DTOC(t.DateOf("BRFDATE"), s_.date_style));
+  Say(s_, 8, 28, item.BRFNARR);
+  SayPic(s_, 8, 55, item.BRFAMT, kAmountPicture);
+  Say(s_, 8, 70, DTOC(item.BRFDATE, s_.date_style));
   SetColour(s_, s_.NORMAL);
   ShowStatus();
 }
 
 void BankReconciliation::ShowStatus() {
   SetColour(s_, s_.INFO);
-  Say(s_, 10, 19, View().items().Bool("BRFPRESENT") ? "Cleared    " : "Unpresented");
+  const bool cleared = ReconciliationItem::Read(View().items()).BRFPRESENT;
+  Say(s_, 10, 19, cleared ? "Cleared    " : "Unpresented");
   SetColour(s_, s_.NORMAL);
 }
 
@@ -270,8 +274,9 @@ void BankReconciliation::Status() {
     return;
   }
   Table& items = view.items();
-  const bool presented = !items.Bool("BRFPRESENT");
-  const Money amount = items.Cents("BRFAMT");
+  const ReconciliationItem before = ReconciliationItem::Read(items);
+  const bool presented = !before.BRFPRESENT;
+  const Money amount = before.BRFAMT;
   const uint32_t item = items.RecNo();
   try {
     Transaction change(s_.dir);
@@ -339,7 +344,7 @@ void BankReconciliation::GETMODE() {
 }
 
 bool BankReconciliation::TakesFound(const std::string& noun) {
-  const bool presented = View().items().Bool("BRFPRESENT");
+  const bool presented = ReconciliationItem::Read(View().items()).BRFPRESENT;
   if (presented && SUBMODE == "U") {
     ERRLST(s_, noun + " has been presented");
     return false;
@@ -383,7 +388,8 @@ void BankReconciliation::ShowCurrent() {
 
 void BankReconciliation::CHKSEL() {
   ItemView& view = View();
-  int number = view.current() ? static_cast<int>(VAL(view.items().Str("BRFREF"))) : 0;
+  int number =
+      view.current() ? static_cast<int>(VAL(ReconciliationItem::Read(view.items()).BRFREF)) : 0;
   for (;;) {
     ESCQUIT(s_);
     Form form = NewForm(s_);
@@ -403,7 +409,8 @@ void BankReconciliation::CHKSEL() {
 
 void BankReconciliation::DEPSEL() {
   ItemView& view = View();
-  std::string ref = view.current() ? view.items().Str("BRFREF") : std::string(6, ' ');
+  std::string ref =
+      view.current() ? ReconciliationItem::Read(view.items()).BRFREF : std::string(6, ' ');
   for (;;) {
     ESCQUIT(s_);
     Form form = NewForm(s_);
@@ -420,7 +427,8 @@ void BankReconciliation::DEPSEL() {
 
 void BankReconciliation::DBSEL() {
   ItemView& view = View();
-  std::string narration = view.current() ? view.items().Str("BRFNARR") : std::string(25, ' ');
+  std::string narration =
+      view.current() ? ReconciliationItem::Read(view.items()).BRFNARR : std::string(25, ' ');
   Form form = NewForm(s_);
   form.Get(8, 28, narration, "");
   const int key = form.Read();
@@ -435,7 +443,8 @@ void BankReconciliation::DBSEL() {
     if (GETYN(s_, "Is this the required Direct Debit")) break;
     // Several debits may share a narration: No offers the next of them.
     const uint32_t at = view.items().RecNo();
-    if (view.StepOn() && DirectDebitSeek(THEBANK, view.items().Str("BRFNARR")) != wanted) {
+    if (view.StepOn() &&
+        DirectDebitSeek(THEBANK, ReconciliationItem::Read(view.items()).BRFNARR) != wanted) {
       view.items().Goto(at);
     }
   }

@@ -8,6 +8,9 @@
 #include "banking/item_view.h"
 #include "banking/letter_answer.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/chart_record.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/form_binding.h"
 #include "platform/terminal/keys.h"
@@ -38,14 +41,18 @@ struct BankFigures {
 
 BankFigures Figures(const Table& banks, Table& chart) {
   BankFigures b;
-  b.bank = static_cast<int>(banks.Int("BNKID"));
-  b.description = banks.Str("BNKDESCRIP");
-  b.UC = banks.Cents("BNKUNPCHK");
-  b.UD = banks.Cents("BNKUNPDEP");
-  const std::string code = banks.Str("BNKACCINT");
-  if (chart.Seek(code) && chart.Str("ACCNUMBER") == code) {
-    b.account = EXPACC(code) + "  " + chart.Str("ACCDESCRIP");
-    b.ACCBAL = chart.Cents("ACCBAL");
+  const BankRecord bank = BankRecord::Read(banks);
+  b.bank = bank.BNKID;
+  b.description = bank.BNKDESCRIP;
+  b.UC = bank.BNKUNPCHK;
+  b.UD = bank.BNKUNPDEP;
+  const std::string& code = bank.BNKACCINT;
+  if (chart.Seek(code)) {
+    const ChartRecord account = ChartRecord::Read(chart);
+    if (account.ACCNUMBER == code) {
+      b.account = EXPACC(code) + "  " + account.ACCDESCRIP;
+      b.ACCBAL = account.ACCBAL;
+    }
   }
   return b;
 }
@@ -178,17 +185,17 @@ Money StatementPages::Items(Table& items, int bank, std::string_view row) {
   ItemView view(items);
   for (bool more = view.Select(bank, ItemsShown::kUnpresented); more; more = view.Next()) {
     Step();
-    const Money amount = items.Cents("BRFAMT");
+    const ReconciliationItem item = ReconciliationItem::Read(items);
+    const Money amount = item.BRFAMT;
     total += amount;
     if (WantsRows(s_)) {
-      RowOut(s_, {std::string(row), std::to_string(bank), "", RowDate(items.DateOf("BRFDATE")),
-                  RowText(PrintedReference(items.Str("BRFREF"))), RowText(items.Str("BRFNARR")),
-                  RowAmount(amount)});
+      RowOut(s_,
+             {std::string(row), std::to_string(bank), "", RowDate(item.BRFDATE),
+              RowText(PrintedReference(item.BRFREF)), RowText(item.BRFNARR), RowAmount(amount)});
     }
     Say(s_, pages_.LINE, 0,
-        DTOC(items.DateOf("BRFDATE"), s_.date_style) + " " + s_.PGRN +
-            PrintedReference(items.Str("BRFREF")) + "  " + s_.PBLK + items.Str("BRFNARR") +
-            std::string(8, ' ') + s_.PBLU + Amount(amount) + s_.PBLK);
+        DTOC(item.BRFDATE, s_.date_style) + " " + s_.PGRN + PrintedReference(item.BRFREF) + "  " +
+            s_.PBLK + item.BRFNARR + std::string(8, ' ') + s_.PBLU + Amount(amount) + s_.PBLK);
     ++pages_.LINE;
   }
   return total;
@@ -260,10 +267,10 @@ void PrintStatements(Session& s, const StatementParams& p, const StatementQuesti
     if (p.detail) items.emplace(s);
     Table banks = Table::Open(s.dir, s.files.BNKFILE);
     banks.SetFilter([SBANK = p.SBANK, FBANK = p.FBANK](const Table& t) {
-      const int64_t bank = t.Int("BNKID");
+      const int64_t bank = BankRecord::Read(t).BNKID;
       return bank != 0 && bank >= SBANK && bank <= FBANK;
     });
-    banks.IndexOn("bnkid", WorkFileName(s, "TEMP"));
+    banks.IndexOn(BankRecord::kNumberKey, WorkFileName(s, "TEMP"));
     ClearRow(s, 9, 20, 69);
     ClearRow(s, 12, 20, 69);
 

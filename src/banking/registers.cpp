@@ -6,6 +6,7 @@
 #include "banking/item_text.h"
 #include "banking/letter_answer.h"
 #include "banking/register_lines.h"
+#include "ledger/bank_record.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
 #include "platform/values/compare.h"
@@ -73,8 +74,8 @@ void RegisterReport::Heading() {
 }
 
 void RegisterReport::BankLine(int bank) {
-  const bool found = banks_.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; });
-  const std::string description = found ? banks_.Str("BNKDESCRIP") : std::string(25, ' ');
+  const std::string description =
+      LocateBank(banks_, bank) ? BankRecord::Read(banks_).BNKDESCRIP : std::string(25, ' ');
   Say(s_, pages_.LINE, 0, s_.PRED + STR(bank, 2) + "  " + s_.PGRN + description + s_.PBLK);
   RowOut(s_, {"bank", std::to_string(bank), RowText(description), "", "", "", "", ""});
   ++pages_.LINE;

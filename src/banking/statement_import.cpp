@@ -30,16 +30,18 @@ const std::string& ItemFile(const Session& s, ItemTable t) {
 
 std::string Trimmed(std::string text) { return std::string(Trim(text)); }
 
-struct BankRecord {
+// The bank as a statement is checked against it: its name, account, sort code.
+struct StatementBank {
   std::string name, ext, sort;
 };
 
-std::optional<BankRecord> FindBank(Session& s, int bank) {
+std::optional<StatementBank> FindBank(Session& s, int bank) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
   if (!banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
     return std::nullopt;
   }
-  return BankRecord{Trimmed(banks.Str("BNKDESCRIP")), banks.Str("BNKACCEXT"), banks.Str("BNKSORT")};
+  return StatementBank{Trimmed(banks.Str("BNKDESCRIP")), banks.Str("BNKACCEXT"),
+                       banks.Str("BNKSORT")};
 }
 
 void LoadItems(Session& s, int bank, std::vector<UnpresentedItem>& items) {
@@ -70,7 +72,7 @@ ReviewRead ReviewStatementFile(Session& s, int bank, const std::filesystem::path
 }
 
 ReviewRead ReviewStatement(Session& s, int bank, std::string file_name, const StatementFile& file) {
-  const std::optional<BankRecord> rec = FindBank(s, bank);
+  const std::optional<StatementBank> rec = FindBank(s, bank);
   if (!rec) return {std::nullopt, "Bank does not exist"};
   StatementReview r;
   r.file_name = std::move(file_name);

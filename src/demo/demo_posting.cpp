@@ -5,6 +5,9 @@
 
 #include "entry/end_of_period.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/cheque_book.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/line_posting.h"
@@ -158,14 +161,13 @@ void BulkSink::Batch(const DemoBatch& b) {
   if (b.state != DemoState::kPosted) {
     throw DemoError(s_.files.BATFILE, "batch " + std::to_string(b.BATID) + " is not posted");
   }
-  Table& batches = *batches_;
-  batches.AppendBlank();
-  batches.SetInt("BATID", b.BATID);
-  batches.SetDate("BATDATE", b.BATDATE);
-  batches.SetStr("BATTYPE", b.BATTYPE);
-  batches.SetBool("BATPOST", true);
-  batches.SetBool("BATCLOSED", true);
-  batches.SetDate("BATDATEPST", b.BATDATEPST);
+  BatchRecord{.BATID = b.BATID,
+              .BATTYPE = b.BATTYPE,
+              .BATDATE = b.BATDATE,
+              .BATDATEPST = b.BATDATEPST,
+              .BATPOST = true,
+              .BATCLOSED = true}
+      .AppendTo(*batches_);
   const bool cheque = b.BATTYPE == "C";
   for (const DemoReference& r : b.refs) {
     if (cheque) MarkCheque(b.bank, r.cheque);
@@ -194,20 +196,18 @@ void BulkSink::AppendItem(ItemTable items, const TransactionLine& line) {
 void BulkSink::WriteBalances() {
   Table chart = Table::Open(s_.dir, s_.files.ACCFILE, {s_.files.ACCFILE});
   for (const auto& [code, amount] : moved_) {
-    if (!chart.Seek(code) || chart.Str("ACCNUMBER") != code) {
-      throw DemoError(s_.files.ACCFILE, "no record " + code);
-    }
-    chart.SetMoney("ACCBAL", chart.Cents("ACCBAL") + amount);
+    ChartRecord account = chart.Seek(code) ? ChartRecord::Read(chart) : ChartRecord();
+    if (account.ACCNUMBER != code) throw DemoError(s_.files.ACCFILE, "no record " + code);
+    account.ACCBAL += amount;
+    account.WriteTo(chart);
   }
   moved_.clear();
   Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
   for (const auto& [id, totals] : banks_) {
-    const int bank = id;
-    if (!banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) continue;
-    for (const auto& [items, amount] : totals) {
-      const std::string_view total = UnpresentedTotalField(items);
-      banks.SetMoney(total, banks.Cents(total) + amount);
-    }
+    if (!LocateBank(banks, id)) continue;
+    BankRecord bank = BankRecord::Read(banks);
+    for (const auto& [items, amount] : totals) bank.*UnpresentedTotal(items) += amount;
+    bank.WriteTo(banks);
   }
   banks_.clear();
 }

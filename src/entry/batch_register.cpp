@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ledger/batch_record.h"
 #include "ledger/system_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/transaction.h"
@@ -134,15 +135,16 @@ bool BatchScreen::VBAT(int number) {
     BATCHDATE = s.TASKDATE;
     return true;
   }
-  if (t.batches.Str("BATTYPE") != Padded(MASTERTYPE, 1)) {
+  const BatchRecord batch = BatchRecord::Read(t.batches);
+  if (batch.BATTYPE != Padded(MASTERTYPE, 1)) {
     BTYPERR();
     return false;
   }
-  if (t.batches.Bool("BATCLOSED")) {
+  if (batch.BATCLOSED) {
     ERRLST(s, "Batch has been closed");
     return false;
   }
-  BATCHDATE = DTOC(t.batches.DateOf("BATDATE"), s.date_style);
+  BATCHDATE = DTOC(batch.BATDATE, s.date_style);
   return true;
 }
 
@@ -159,11 +161,12 @@ bool BatchScreen::CHKBATCHID() {
     if (hooks_.ready && !hooks_.ready(*this)) return true;
     return !CREATEBAT(MASTERTYPE);
   }
-  if (t.batches.Str("BATTYPE") != Padded(MASTERTYPE, 1)) {
+  const BatchRecord batch = BatchRecord::Read(t.batches);
+  if (batch.BATTYPE != Padded(MASTERTYPE, 1)) {
     BTYPERR();
     return true;
   }
-  if (t.batches.Bool("BATCLOSED")) {
+  if (batch.BATCLOSED) {
     ERRLST(s, "Batch closed");
     return true;
   }
@@ -189,7 +192,9 @@ void BatchScreen::BTYPERR() { ERRLST(s, NotOfTypeMessage(s.CHK_ID, MASTERTYPE));
 
 void BatchScreen::BATQUIT() {
   if (BATCHID == 0 || s.ACTION != "W") return;
-  if (!t.batches.Seek(static_cast<double>(BATCHID)) || t.batches.Bool("BATCLOSED")) return;
+  if (!t.batches.Seek(static_cast<double>(BATCHID)) || BatchRecord::Read(t.batches).BATCLOSED) {
+    return;
+  }
 
   const std::string question = "Close Batch (Y/N) ?";
   ClearBoxRow(s, 20);

@@ -5,6 +5,8 @@
 #include "entry/entry_grid.h"
 #include "entry/reference_scope.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
 #include "platform/terminal/keys.h"
@@ -18,9 +20,7 @@ namespace {
 
 constexpr std::string_view kHeaderAmount = "99999999.99";
 
-bool FindBank(Table& banks, int number) {
-  return banks.Locate([number](const Table& b) { return b.Int("BNKID") == number; });
-}
+bool FindBank(Table& banks, int number) { return LocateBank(banks, number); }
 
 }  // namespace
 
@@ -47,8 +47,9 @@ bool VBANKID(BatchScreen& b, Table& banks, int XBNKID) {
     ERRLST(b.s, "Bank not defined");
     return false;
   }
-  b.BANKACC = Padded(banks.Str("BNKACCINT"), 8);
-  b.BANKDESCRI = Padded(EXPACC(b.BANKACC) + " " + banks.Str("BNKDESCRIP"), 36);
+  const BankRecord bank = BankRecord::Read(banks);
+  b.BANKACC = Padded(bank.BNKACCINT, 8);
+  b.BANKDESCRI = Padded(EXPACC(b.BANKACC) + " " + bank.BNKDESCRIP, 36);
   SetColour(b.s, b.s.INFO);
   Say(b.s, 14, 30, b.BANKDESCRI);
   SetColour(b.s, b.s.NORMAL);
@@ -74,7 +75,7 @@ bool BankDefined(BatchScreen& b, Table& banks) {
   // used it then); a bank line on it would be posted to nothing while its
   // other side is posted.
   Table& chart = b.t.chart;
-  if (!chart.Seek(b.BANKACC) || chart.Str("ACCNUMBER") != b.BANKACC) {
+  if (!chart.Seek(b.BANKACC) || ChartRecord::Read(chart).ACCNUMBER != b.BANKACC) {
     ERRLST(b.s, "Bank account " + EXPACC(b.BANKACC) + " is not in the chart");
     return false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/formatting.h"
 #include "ledger/transaction_line.h"
 #include "platform/terminal/keys.h"
@@ -393,7 +394,7 @@ bool EntryGrid::VALIDACC() {
     ERRLST(s, "Missing account");
     return false;
   }
-  if (AtNewLine() || TACC != OLDACC) NARR1 = Padded(chart_.Str("ACCDESCRIP"), 25);
+  if (AtNewLine() || TACC != OLDACC) NARR1 = Padded(ChartRecord::Read(chart_).ACCDESCRIP, 25);
   OLDACC = TACC;
   return true;
 }

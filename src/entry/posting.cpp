@@ -6,6 +6,7 @@
 
 #include "entry/batch_register.h"
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
 #include "ledger/system_record.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/error.h"
@@ -149,14 +150,15 @@ void PostingScreen::ListBatches() {
   int col = 1;
   bool more = false;
   for (t.batches.GoTop(); !t.batches.Eof(); t.batches.Skip()) {
-    if (t.batches.Bool("BATPOST")) continue;
+    const BatchRecord batch = BatchRecord::Read(t.batches);
+    if (batch.BATPOST) continue;
     if (row >= 18) {
       more = true;
       break;
     }
-    SetColour(s, t.batches.Bool("BATCLOSED") ? s.INFO : s.NORMAL);
-    s.screen.Say(row, col, TRANSFORM(static_cast<double>(t.batches.Int("BATID")), "9999"));
-    s.screen.Say(row, col + 5, TRANSFORM(t.batches.Str("BATTYPE"), "!"));
+    SetColour(s, batch.BATCLOSED ? s.INFO : s.NORMAL);
+    s.screen.Say(row, col, TRANSFORM(static_cast<double>(batch.BATID), "9999"));
+    s.screen.Say(row, col + 5, TRANSFORM(batch.BATTYPE, "!"));
     col += 8;
     if (col > 74) {
       ++row;
@@ -176,7 +178,7 @@ bool PostingScreen::VBATNUM(int XBATID) {
     ERRLST(s, "Action not allowed");
     return false;
   }
-  BATCHDATE = DTOC(t.batches.DateOf("BATDATE"), s.date_style);
+  BATCHDATE = DTOC(BatchRecord::Read(t.batches).BATDATE, s.date_style);
   return true;
 }
 

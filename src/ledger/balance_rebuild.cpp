@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/layout_upgrade.h"
 #include "ledger/layouts.h"
 #include "ledger/line_posting.h"
@@ -23,7 +25,9 @@ namespace {
 // How often, in lines, the screen is told the account being worked on.
 constexpr int kProgressEvery = 4096;
 
-struct ChartRecord {
+// A chart record as the rebuild needs it: where it is, its code and type.
+// Read without the balance, which may be the damage the rebuild mends.
+struct ChartEntry {
   uint32_t recno = 0;
   std::string code;
   std::string type;
@@ -39,14 +43,14 @@ struct PeriodRow {
 // The chart in account order, and where each code is: the first record in
 // that order, which is the one a seek finds.
 struct Chart {
-  std::vector<ChartRecord> records;
+  std::vector<ChartEntry> records;
   std::unordered_map<std::string, int> at;
 };
 
 Chart LoadChart(Table& chart) {
   Chart c;
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    ChartRecord r{chart.RecNo(), chart.Str("ACCNUMBER"), chart.Str("ACCTYPE")};
+    ChartEntry r{chart.RecNo(), ChartRecord::NumberOf(chart), chart.Str("ACCTYPE")};
     c.at.emplace(r.code, static_cast<int>(c.records.size()));
     c.records.push_back(std::move(r));
   }
@@ -57,7 +61,8 @@ Chart LoadChart(Table& chart) {
 std::unordered_map<int64_t, bool> LoadBatches(Table& batches) {
   std::unordered_map<int64_t, bool> posted;
   for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-    posted.emplace(batches.Int("BATID"), batches.Bool("BATPOST"));
+    const BatchRecord batch = BatchRecord::Read(batches);
+    posted.emplace(batch.BATID, batch.BATPOST);
   }
   return posted;
 }
@@ -85,7 +90,7 @@ std::string LineName(uint32_t recno, int64_t batch, Date date, DateStyle style) 
 // ACCBAL as stored; a value that cannot be read is never equal to one worked out.
 bool SameBalance(const Table& chart, Money value) {
   try {
-    return chart.Cents("ACCBAL") == value;
+    return chart.Cents(ChartRecord::kBalanceField) == value;
   } catch (const KavError&) {
     return false;
   }
@@ -201,7 +206,7 @@ class Rebuild {
       Money PANDL;
       for (size_t i = 0; i < n; ++i) {
         if (balance_[i].IsZero()) continue;
-        const ChartRecord& r = chart_.records[i];
+        const ChartEntry& r = chart_.records[i];
         rows.push_back({r.code, p, balance_[i]});
         if (CountsInProfit(r.code, r.type)) PANDL += balance_[i];
       }
@@ -217,7 +222,7 @@ class Rebuild {
       chart.Goto(chart_.records[i].recno);
       if (SameBalance(chart, balance_[i])) continue;
       if (progress_.account) progress_.account(chart_.records[i].code);
-      chart.SetMoney("ACCBAL", balance_[i]);
+      chart.SetMoney(ChartRecord::kBalanceField, balance_[i]);
       changed = true;
     }
     return changed;

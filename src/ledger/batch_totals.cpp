@@ -1,6 +1,8 @@
 #include "ledger/batch_totals.h"
 
+#include "ledger/batch_record.h"
 #include <algorithm>
+
 #include <unordered_map>
 
 namespace kav {
@@ -9,7 +11,8 @@ bool IsBalanced(Money total) { return total.IsZero(); }
 
 std::vector<BatchTotal> OutOfBalanceBatches(Table& batches, Table& history) {
   std::vector<int64_t> ids;
-  for (batches.GoTop(); !batches.Eof(); batches.Skip()) ids.push_back(batches.Int("BATID"));
+  for (batches.GoTop(); !batches.Eof(); batches.Skip())
+    ids.push_back(BatchRecord::Read(batches).BATID);
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 

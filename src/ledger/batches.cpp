@@ -1,5 +1,6 @@
 #include "ledger/batches.h"
 
+#include "ledger/batch_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/system_record.h"
 #include "ledger/transaction_line.h"
@@ -36,9 +37,8 @@ Refusal NotOpen(const Books& books, Table& batches, int BATCHID) {
     throw KavError(ErrorKind::kDatabase, books.files.BATFILE,
                    "batch " + std::to_string(BATCHID) + " does not exist");
   }
-  if (batches.Bool("BATCLOSED") || batches.Bool("BATPOST")) {
-    return Refusal("Batch has been closed");
-  }
+  const BatchRecord batch = BatchRecord::Read(batches);
+  if (batch.BATCLOSED || batch.BATPOST) return Refusal("Batch has been closed");
   return {};
 }
 
@@ -46,8 +46,9 @@ Refusal NotOpen(const Books& books, Table& batches, int BATCHID) {
 // can then not be made a new batch of type BTYPE: a batch of another type, a
 // closed one, or one that is open.
 Refusal InUse(const Table& batches, std::string_view BTYPE, std::string_view CHK_ID) {
-  if (batches.Str("BATTYPE") != Padded(BTYPE, 1)) return Refusal(NotOfTypeMessage(CHK_ID, BTYPE));
-  if (batches.Bool("BATCLOSED")) return Refusal("Batch closed");
+  const BatchRecord batch = BatchRecord::Read(batches);
+  if (batch.BATTYPE != Padded(BTYPE, 1)) return Refusal(NotOfTypeMessage(CHK_ID, BTYPE));
+  if (batch.BATCLOSED) return Refusal("Batch closed");
   return Refusal("Batch number in use");
 }
 
@@ -71,12 +72,11 @@ Refusal CreateBatch(const Books& books, Table& batches, int BATCHID, std::string
     throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
   }
   system.SetInt("SYSUNPOST", system.Int("SYSUNPOST") + 1);
-  batches.AppendBlank();
-  batches.SetInt("BATID", BATCHID);
-  batches.SetDate("BATDATE", BATDATE);
-  batches.SetStr("BATTYPE", BTYPE);
-  batches.SetBool("BATPOST", false);
-  batches.SetBool("BATCLOSED", false);
+  BatchRecord batch;
+  batch.BATID = BATCHID;
+  batch.BATTYPE = BTYPE;
+  batch.BATDATE = BATDATE;
+  batch.AppendTo(batches);
   change.Commit();
   return {};
 }
@@ -87,7 +87,9 @@ Refusal CloseBatch(const Books& books, Table& batches, Table& lines, int BATCHID
   Transaction change(books.dir);
   if (Refusal damage = DamageNotice({&batches, &lines, &history})) return damage;
   if (Refusal why = NotOpen(books, batches, BATCHID)) return why;
-  batches.SetBool("BATCLOSED", true);
+  BatchRecord closed = BatchRecord::Read(batches);
+  closed.BATCLOSED = true;
+  closed.WriteTo(batches);
   history.AppendFrom(lines, OfBatch(BATCHID));
   lines.DeleteFor(OfBatch(BATCHID));
   lines.Pack();

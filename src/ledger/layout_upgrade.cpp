@@ -1,5 +1,6 @@
 #include "ledger/layout_upgrade.h"
 
+#include "ledger/chart_record.h"
 #include "ledger/layouts.h"
 #include "ledger/ledger_tables.h"
 #include "platform/storage/dbf_table.h"
@@ -66,8 +67,8 @@ struct LayoutChange {
   std::string_view field;  // widened to the delivered width
 };
 constexpr LayoutChange kLayoutChanges[] = {
-    {"ACC", "ACCBAL"},
-    {"BUD", "ACCBAL"},
+    {"ACC", ChartRecord::kBalanceField},
+    {"BUD", ChartRecord::kBalanceField},
     {"ABL", "ABLV"},
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "ledger/chart_record.h"
 #include "platform/values/error.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/strval.h"
@@ -185,7 +186,7 @@ std::vector<TableLayout> BuildLayouts() {
   };
 }
 
-constexpr std::string_view kAccKey = "accnumber";
+constexpr std::string_view kAccKey = ChartRecord::kNumberKey;
 constexpr std::string_view kBrfRefKey = "STR(brfbank,2,0)+brfref";
 // Direct debits are looked up by bank and narration in upper case, so the
 // index orders them without regard to case from the start.

@@ -1,11 +1,12 @@
 #include "ledger/line_posting.h"
 
 #include "ledger/account_code.h"
+#include "ledger/reconciliation_item.h"
 
 namespace kav {
 
-std::string_view UnpresentedTotalField(ItemTable table) {
-  return table == ItemTable::kDeposits ? "BNKUNPDEP" : "BNKUNPCHK";
+Money BankRecord::*UnpresentedTotal(ItemTable table) {
+  return table == ItemTable::kDeposits ? &BankRecord::BNKUNPDEP : &BankRecord::BNKUNPCHK;
 }
 
 std::optional<BankEffect> BankEffectOf(const TransactionLine& line) {
@@ -16,13 +17,13 @@ std::optional<BankEffect> BankEffectOf(const TransactionLine& line) {
 }
 
 void AppendReconciliationItem(Table& items, const TransactionLine& line) {
-  items.AppendBlank();
-  items.SetInt("BRFBANK", line.TRNBANK);
-  items.SetStr("BRFREF", line.TRNREF);
-  items.SetStr("BRFNARR", line.TRNNARR1);
-  items.SetDate("BRFDATE", line.TRNDATE);
-  items.SetMoney("BRFAMT", line.TRNAMT);
-  items.SetBool("BRFPRESENT", false);
+  ReconciliationItem item;
+  item.BRFBANK = line.TRNBANK;
+  item.BRFREF = line.TRNREF;
+  item.BRFNARR = line.TRNNARR1;
+  item.BRFDATE = line.TRNDATE;
+  item.BRFAMT = line.TRNAMT;
+  item.AppendTo(items);
 }
 
 std::string PostToChart(PostingTarget& to, const TransactionLine& line) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/bank_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/money.h"
@@ -25,9 +26,9 @@ enum class ItemTable {
   kDeposits,      // BRDFILE: every other bank line
 };
 
-// The bank field holding the unpresented total that the items of `table`
-// make up: cheques and direct debits are paid out, deposits come in.
-std::string_view UnpresentedTotalField(ItemTable table);
+// The bank's unpresented total that the items of `table` make up: cheques
+// and direct debits are paid out, deposits come in.
+Money BankRecord::*UnpresentedTotal(ItemTable table);
 
 // The bank side of a posted line.
 struct BankEffect {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/periods.h"
 #include "ledger/reconciliation.h"
@@ -62,7 +64,7 @@ Refusal NotClosable(const Books& books, int CURPERIOD, PeriodTables& t) {
     return Refusal("End-of-period processing has been done already");
   }
   if (sys.SYSLPDATE >= period_end) return Refusal("Cannot Close until date is in next period");
-  if (t.batches.Locate([](const Table& b) { return !b.Bool("BATPOST"); })) {
+  if (t.batches.Locate([](const Table& b) { return !BatchRecord::Read(b).BATPOST; })) {
     return Refusal("Cannot Continue as there are unposted batches");
   }
   return {};
@@ -140,12 +142,13 @@ ClosedPeriod ClosePeriod(const Books& books, int CURPERIOD, const PeriodProgress
     balances.SetMoney("ABLV", value);
   };
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    const std::string code = chart.Str("ACCNUMBER");
+    const ChartRecord account = ChartRecord::Read(chart);
+    const std::string& code = account.ACCNUMBER;
     if (show) show(EXPACC(code));
-    const Money balance = chart.Cents("ACCBAL");
+    const Money balance = account.ACCBAL;
     if (balance.IsZero()) continue;
     append(code, balance);
-    if (CountsInProfit(code, chart.Str("ACCTYPE"))) closed.PANDL += balance;
+    if (CountsInProfit(code, account.ACCTYPE)) closed.PANDL += balance;
   }
   append(kProfitAndLossCode, closed.PANDL);
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/bank_record.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/line_posting.h"
 #include "ledger/system_record.h"
@@ -13,7 +16,7 @@ namespace {
 
 // Positions `batches` on batch BATCHID; false at Eof when there is none.
 bool SeekBatch(Table& batches, int BATCHID) {
-  return batches.Seek(static_cast<double>(BATCHID)) && batches.Int("BATID") == BATCHID;
+  return batches.Seek(static_cast<double>(BATCHID)) && BatchRecord::Read(batches).BATID == BATCHID;
 }
 
 // A line's effects straight into the tables, as the batch is posted.
@@ -22,16 +25,22 @@ class TablePosting : public PostingTarget {
   explicit TablePosting(PostingTables& t) : t_(t) {}
 
   bool MoveChart(const std::string& code, Money amount) override {
-    if (!t_.chart.Seek(code) || t_.chart.Str("ACCNUMBER") != code) return false;
-    const Money balance = t_.chart.Cents("ACCBAL") + amount;
-    if (!t_.chart.Fits("ACCBAL", balance)) throw BalanceOverflow(t_.chart.name() + ".DBF", code);
-    t_.chart.SetMoney("ACCBAL", balance);
+    // The key and the balance alone: posting touches nothing else of the
+    // record, once for every line.
+    Table& chart = t_.chart;
+    if (!chart.Seek(code) || chart.Str(ChartRecord::kNumberField) != code) return false;
+    const Money balance = chart.Cents(ChartRecord::kBalanceField) + amount;
+    if (!chart.Fits(ChartRecord::kBalanceField, balance)) {
+      throw BalanceOverflow(chart.name() + ".DBF", code);
+    }
+    chart.SetMoney(ChartRecord::kBalanceField, balance);
     return true;
   }
   void MoveBankTotal(int bank, ItemTable items, Money amount) override {
-    if (!t_.banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) return;
-    const std::string_view total = UnpresentedTotalField(items);
-    t_.banks.SetMoney(total, t_.banks.Cents(total) + amount);
+    if (!LocateBank(t_.banks, bank)) return;
+    BankRecord moved = BankRecord::Read(t_.banks);
+    moved.*UnpresentedTotal(items) += amount;
+    moved.WriteTo(t_.banks);
   }
   void AppendItem(ItemTable items, const TransactionLine& line) override {
     AppendReconciliationItem(items == ItemTable::kCheques ? t_.cheques : t_.deposits, line);
@@ -70,8 +79,9 @@ std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
 
 Refusal NotPostable(Table& batches, int BATCHID) {
   if (!SeekBatch(batches, BATCHID)) return Refusal("Invalid batch number");
-  if (batches.Bool("BATPOST")) return Refusal("Batch has already been posted");
-  if (!batches.Bool("BATCLOSED")) return Refusal("Batch has not been closed");
+  const BatchRecord batch = BatchRecord::Read(batches);
+  if (batch.BATPOST) return Refusal("Batch has already been posted");
+  if (!batch.BATCLOSED) return Refusal("Batch has not been closed");
   return {};
 }
 
@@ -92,8 +102,10 @@ PostOutcome PostBatch(const Books& books, PostingTables& t, int BATCHID, Date BA
     throw KavError(ErrorKind::kDatabase, books.files.BATFILE,
                    "batch " + std::to_string(BATCHID) + " does not exist");
   }
-  t.batches.SetBool("BATPOST", true);
-  t.batches.SetDate("BATDATEPST", BATDATEPST);
+  BatchRecord posted = BatchRecord::Read(t.batches);
+  posted.BATPOST = true;
+  posted.BATDATEPST = BATDATEPST;
+  posted.WriteTo(t.batches);
   if (!LocateSystemRecord(t.system, books.PROJID)) {
     throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
   }

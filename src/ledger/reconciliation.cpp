@@ -1,27 +1,34 @@
 #include "ledger/reconciliation.h"
 
+#include "ledger/bank_record.h"
+#include "ledger/reconciliation_item.h"
+
 namespace kav {
 namespace {
 
 // Adds `change` to the total of kind `table` of each bank named in `changes`.
 void MoveTotals(Table& banks, ItemTable table, const std::map<int64_t, Money>& changes) {
-  const std::string_view total = UnpresentedTotalField(table);
   for (banks.GoTop(); !banks.Eof(); banks.Skip()) {
-    const auto change = changes.find(banks.Int("BNKID"));
-    if (change != changes.end()) banks.SetMoney(total, banks.Cents(total) + change->second);
+    BankRecord bank = BankRecord::Read(banks);
+    const auto change = changes.find(bank.BNKID);
+    if (change == changes.end()) continue;
+    bank.*UnpresentedTotal(table) += change->second;
+    bank.WriteTo(banks);
   }
 }
 
 }  // namespace
 
 bool MarkPresented(Table& items, ItemTable table, Table& banks, bool presented) {
-  if (items.Bool("BRFPRESENT") == presented) return false;
-  const Money amount = items.Cents("BRFAMT");
-  const int64_t bank = items.Int("BRFBANK");
-  items.SetBool("BRFPRESENT", presented);
-  if (banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-    const std::string_view total = UnpresentedTotalField(table);
-    banks.SetMoney(total, presented ? banks.Cents(total) - amount : banks.Cents(total) + amount);
+  ReconciliationItem item = ReconciliationItem::Read(items);
+  if (item.BRFPRESENT == presented) return false;
+  item.BRFPRESENT = presented;
+  item.WriteTo(items);
+  if (LocateBank(banks, item.BRFBANK)) {
+    BankRecord moved = BankRecord::Read(banks);
+    Money& total = moved.*UnpresentedTotal(table);
+    total = presented ? total - item.BRFAMT : total + item.BRFAMT;
+    moved.WriteTo(banks);
   }
   return true;
 }
@@ -29,17 +36,25 @@ bool MarkPresented(Table& items, ItemTable table, Table& banks, bool presented) 
 void PresentItemsUpTo(Table& items, ItemTable table, Table& banks, Date up_to) {
   std::map<int64_t, Money> taken;
   items.ReplaceFor(
-      [up_to](const Table& t) { return !t.Bool("BRFPRESENT") && t.DateOf("BRFDATE") <= up_to; },
+      [up_to](const Table& t) {
+        return !t.Bool(ReconciliationItem::kPresentedField) &&
+               t.DateOf(ReconciliationItem::kDateField) <= up_to;
+      },
       [&taken](Table& t) {
-        t.SetBool("BRFPRESENT", true);
-        taken[t.Int("BRFBANK")] -= t.Cents("BRFAMT");
+        ReconciliationItem item = ReconciliationItem::Read(t);
+        item.BRFPRESENT = true;
+        item.WriteTo(t);
+        taken[item.BRFBANK] -= item.BRFAMT;
       });
   MoveTotals(banks, table, taken);
 }
 
 void AddUnpresented(Table& items, std::map<int64_t, Money>& sums) {
   for (items.GoTop(); !items.Eof(); items.Skip()) {
-    if (!items.Bool("BRFPRESENT")) sums[items.Int("BRFBANK")] += items.Cents("BRFAMT");
+    // Every item passes here: the three fields the sum takes alone.
+    if (items.Bool(ReconciliationItem::kPresentedField)) continue;
+    sums[items.Int(ReconciliationItem::kBankField)] +=
+        items.Cents(ReconciliationItem::kAmountField);
   }
 }
 

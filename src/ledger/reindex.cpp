@@ -4,6 +4,7 @@
 #include <regex>
 #include <set>
 
+#include "ledger/batch_record.h"
 #include "ledger/batch_totals.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/error.h"
@@ -86,7 +87,7 @@ ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
     // where it was cut, leaves its batch short whatever its lines add up to.
     std::set<int64_t> short_ids;
     auto out_of_balance = [&](int64_t id) {
-      return known.Locate([id](const Table& b) { return b.Int("BATID") == id; }) &&
+      return known.Locate([id](const Table& b) { return BatchRecord::Read(b).BATID == id; }) &&
              !IsBalanced(TotalOfBatch(lines, id).total);
     };
     lines.GoBottom();
@@ -107,9 +108,8 @@ ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
     for (lines.GoTop(); !lines.Eof(); lines.Skip()) with_lines.insert(lines.Int("TRNBATCHID"));
     std::set<int64_t> emptied;
     for (known.GoTop(); !known.Eof(); known.Skip()) {
-      if (known.Bool("BATCLOSED") && !with_lines.contains(known.Int("BATID"))) {
-        emptied.insert(known.Int("BATID"));
-      }
+      const BatchRecord batch = BatchRecord::Read(known);
+      if (batch.BATCLOSED && !with_lines.contains(batch.BATID)) emptied.insert(batch.BATID);
     }
     auto numbers = [](const auto& ids) {
       std::string out = ids.size() == 1 ? "batch " : "batches ";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ledger/batch_record.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
@@ -55,7 +56,7 @@ bool TransactionFix::AskBatch() {
     Form form = NewForm(s);
     form.Get(20, 32, BATID, "99999");
     if (form.Read() == kKeyEsc) return false;
-    if (!batches.Locate([BATID](const Table& b) { return b.Int("BATID") == BATID; })) {
+    if (!batches.Locate([BATID](const Table& b) { return BatchRecord::Read(b).BATID == BATID; })) {
       ERRLST(s, "batchid not found");
       continue;
     }
@@ -108,10 +109,10 @@ void TransactionFix::FixLines() {
     if (edit.Read() == kKeyEsc || amount == line.TRNAMT) continue;
     if (!WriteAmount(recno, amount)) continue;
     batch.total = batch.total - line.TRNAMT + amount;
-    bool posted = false;
-    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; })) {
-      posted = batches.Bool("BATPOST");
-    }
+    const int BATID = batch.BATID;
+    const bool posted =
+        batches.Locate([BATID](const Table& b) { return BatchRecord::Read(b).BATID == BATID; }) &&
+        BatchRecord::Read(batches).BATPOST;
     if (posted) ERRLST(s, "Posted balances are not changed: rebuild account balances (D) after");
   }
 }

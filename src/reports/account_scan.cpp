@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/periods.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
@@ -48,20 +49,20 @@ struct ScanAccount {
 std::vector<ScanAccount> SelectAccounts(Session& s, const ScanParams& p) {
   {
     Table chart = Table::Open(s.dir, s.files.ACCFILE);
-    chart.SetFilter(WILD(COMACC(p.MATCH), "ACCNUMBER").Predicate());
+    chart.SetFilter(WILD(COMACC(p.MATCH), ChartRecord::kNumberField).Predicate());
     chart.CopyTo(s.work_dir, kWorkTable,
                  [from = ACCHED(p.SNUM), to = ACCHED(p.FNUM)](const Table& t) {
-                   const std::string code = t.Str("ACCNUMBER");
+                   const std::string code = ChartRecord::NumberOf(t);
                    const std::string heading = ACCHED(code);
                    return !IFSHED(code) && heading >= from && heading <= to;
                  });
   }
   Table work = Table::Open(s.work_dir, kWorkTable);
-  work.IndexOn("accreplvl+accnumber", "TEMP1");
+  work.IndexOn(ChartRecord::kLevelNumberKey, "TEMP1");
   std::vector<ScanAccount> accounts;
   for (work.GoTop(); !work.Eof(); work.Skip()) {
-    accounts.push_back({work.Str("ACCNUMBER"), work.Str("ACCDESCRIP"), work.Str("ACCREPLVL"),
-                        work.Cents("ACCBAL")});
+    const ChartRecord r = ChartRecord::Read(work);
+    accounts.push_back({r.ACCNUMBER, r.ACCDESCRIP, r.ACCREPLVL, r.ACCBAL});
   }
   return accounts;
 }
@@ -183,7 +184,7 @@ class ScanPrinter {
 
   // The description of a heading or sub-heading record; blank without one.
   std::string Description(const std::string& code) {
-    return chart_.Seek(code) ? chart_.Str("ACCDESCRIP") : std::string();
+    return chart_.Seek(code) ? ChartRecord::Read(chart_).ACCDESCRIP : std::string();
   }
 
   void NewPage() {

@@ -1,6 +1,7 @@
 #include "reports/batch_report.h"
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
 #include "ledger/periods.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/strval.h"
@@ -121,12 +122,13 @@ class BatchReport {
   Header HeaderOf() {
     Header h;
     if (batches_.Seek(static_cast<double>(BFROM_))) {
-      if (batches_.Bool("BATPOST")) {
+      const BatchRecord batch = BatchRecord::Read(batches_);
+      if (batch.BATPOST) {
         h.PMSG1 = "POSTED";
-      } else if (batches_.Bool("BATCLOSED")) {
+      } else if (batch.BATCLOSED) {
         h.PMSG1 = "CLOSED";
       }
-      h.week_ending = PEREND(s_.cal, WHATPER(s_.cal, batches_.DateOf("BATDATE")));
+      h.week_ending = PEREND(s_.cal, WHATPER(s_.cal, batch.BATDATE));
     }
     h.PMSG2 = BatchKindText(s_, work_.Str("TRNTYPE"));
     return h;

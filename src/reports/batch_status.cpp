@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ledger/batch_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
@@ -86,12 +87,13 @@ class BatchStatus {
         type = g.BATTYPE;
         caption = g.caption;
         RowOut(s_, {"group", caption, "", ""});
-        batches_.Locate([&type](const Table& t) { return t.Str("BATTYPE") == type; });
+        batches_.Locate([&type](const Table& t) { return BatchRecord::Read(t).BATTYPE == type; });
         LINE += 2;
         ENDED = false;
         count = 0;
       }
-      if (batches_.Eof() || batches_.Str("BATTYPE") != type) {
+      const BatchRecord batch = BatchRecord::Read(batches_);
+      if (batches_.Eof() || batch.BATTYPE != type) {
         ENDED = true;
         if (count == 0) {
           Say(s_, LINE, 1, "No Batches found here!");
@@ -100,15 +102,15 @@ class BatchStatus {
         LINE += 3;
         continue;
       }
-      SayPic(s_, LINE, POS - 2, static_cast<double>(batches_.Int("BATID")), "9999");
+      SayPic(s_, LINE, POS - 2, static_cast<double>(batch.BATID), "9999");
       std::string mark;
-      if (batches_.Bool("BATPOST")) {
+      if (batch.BATPOST) {
         mark = "pstd";
-      } else if (batches_.Bool("BATCLOSED")) {
+      } else if (batch.BATCLOSED) {
         mark = "clos";
       }
       if (!mark.empty()) Say(s_, LINE, POS + 2, mark);
-      RowOut(s_, {"batch", caption, std::to_string(batches_.Int("BATID")), mark});
+      RowOut(s_, {"batch", caption, std::to_string(batch.BATID), mark});
       ++count;
       POS += kCellWidth;
       if (POS >= kLineEnd) {
@@ -141,11 +143,12 @@ class BatchStatus {
 Table SelectBatches(Session& s, const ReportParams& p) {
   Table batches = Table::Open(s.dir, s.files.BATFILE);
   batches.SetFilter([&p](const Table& t) {
-    const Date day = t.DateOf("BATDATE");
-    const int64_t id = t.Int("BATID");
+    const BatchRecord batch = BatchRecord::Read(t);
+    const Date day = batch.BATDATE;
+    const int64_t id = batch.BATID;
     return day >= p.SDATE && day <= p.EDATE && id >= p.BFROM && id <= p.BTO;
   });
-  batches.IndexOn("battype+STR(batid,5,0)", WorkFileName(s, "TEMP"));
+  batches.IndexOn(BatchRecord::kTypeNumberKey, WorkFileName(s, "TEMP"));
   return batches;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/chart_report.h"
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/values/text.h"
 #include "reports/chart_selection.h"
 #include "shell/console_io.h"
@@ -36,26 +37,27 @@ void PrintRecords(Session& s, const ReportParams& p, Table& chart) {
       ++pages.PAGE;
       LINE = 9;
     }
-    const std::string code = chart.Str("ACCNUMBER");
+    const ChartRecord record = ChartRecord::Read(chart);
+    const std::string& code = record.ACCNUMBER;
     switch (KindOf(code)) {
       case ChartRecordKind::kHeading:
         ++LINE;
         DOPRINT = false;
         Say(s, LINE, 2, ACCHED(code));
-        Say(s, LINE, 14, s.PGRN + UpperCp437(chart.Str("ACCDESCRIP")) + s.PBLK);
-        RowOut(s, {"heading", ACCHED(code), RowText(UpperCp437(chart.Str("ACCDESCRIP")))});
+        Say(s, LINE, 14, s.PGRN + UpperCp437(record.ACCDESCRIP) + s.PBLK);
+        RowOut(s, {"heading", ACCHED(code), RowText(UpperCp437(record.ACCDESCRIP))});
         break;
       case ChartRecordKind::kSubHeading:
         if (DOPRINT) ++LINE;
         DOPRINT = true;
         Say(s, LINE, 2, ACCSHD(code));
-        Say(s, LINE, 14, UpperCp437(chart.Str("ACCDESCRIP")));
-        RowOut(s, {"subheading", ACCSHD(code), RowText(UpperCp437(chart.Str("ACCDESCRIP")))});
+        Say(s, LINE, 14, UpperCp437(record.ACCDESCRIP));
+        RowOut(s, {"subheading", ACCSHD(code), RowText(UpperCp437(record.ACCDESCRIP))});
         break;
       case ChartRecordKind::kAccount:
         Say(s, LINE, 2, EXPACC(code));
-        Say(s, LINE, 14, chart.Str("ACCDESCRIP"));
-        RowOut(s, {"account", EXPACC(code), RowText(chart.Str("ACCDESCRIP"))});
+        Say(s, LINE, 14, record.ACCDESCRIP);
+        RowOut(s, {"account", EXPACC(code), RowText(record.ACCDESCRIP)});
         break;
     }
     ++LINE;

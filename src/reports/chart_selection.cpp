@@ -1,6 +1,7 @@
 #include "reports/chart_selection.h"
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 
 namespace kav {
 
@@ -8,7 +9,7 @@ RecordPredicate ChartRangeWithCaptions(const std::string& CODESTART,
                                        const std::string& CODEFINISH) {
   return [start = CODESTART, finish = CODEFINISH, heading = HEDCOD(CODESTART),
           sub_heading = SHDCOD(CODESTART)](const Table& t) {
-    const std::string code = t.Str("ACCNUMBER");
+    const std::string code = ChartRecord::NumberOf(t);
     return (code >= start && code <= finish) || code == heading || code == sub_heading;
   };
 }

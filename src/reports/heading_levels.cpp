@@ -2,6 +2,7 @@
 // with its balance, the heading's total beside its last sub-heading, a total
 // per reporting level, the grand total.
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/values/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
@@ -42,7 +43,7 @@ RecordPredicate HeadingSelection(const Session& s, const ReportParams& p) {
   const std::string start = RangeStart(s, p);
   return [start, finish = RangeFinish(s, p), heading = HEDCOD(start),
           direct = s.accfmt.ACCSUBMIN](const Table& t) {
-    const std::string code = t.Str("ACCNUMBER");
+    const std::string code = ChartRecord::NumberOf(t);
     const bool in_range = code >= start && code <= finish;
     if (IFSHED(code)) return in_range || code == heading;
     return in_range && ACCSUB(code) == direct;

@@ -1,5 +1,6 @@
 #include "reports/level_groups.h"
 
+#include "ledger/chart_record.h"
 #include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/report_print.h"
@@ -11,11 +12,11 @@ namespace kav {
 std::vector<LevelRecord> SelectByLevel(Session& s, const RecordPredicate& select) {
   Table chart = Table::Open(s.dir, s.files.ACCFILE);
   chart.SetFilter(select);
-  chart.IndexOn("accreplvl+accnumber", WorkFileName(s, "TEMP"));
+  chart.IndexOn(ChartRecord::kLevelNumberKey, WorkFileName(s, "TEMP"));
   std::vector<LevelRecord> records;
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    records.push_back({chart.Str("ACCNUMBER"), chart.Str("ACCDESCRIP"), chart.Str("ACCREPLVL"),
-                       chart.Cents("ACCBAL")});
+    const ChartRecord r = ChartRecord::Read(chart);
+    records.push_back({r.ACCNUMBER, r.ACCDESCRIP, r.ACCREPLVL, r.ACCBAL});
   }
   return records;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "ledger/periods.h"
 #include "ledger/profit_and_loss.h"
 #include "ledger/system_record.h"
@@ -104,7 +105,7 @@ class Statements {
     SECTION_ = SECTION;
     TOTAL_ = Money();
     const std::string wanted(type);
-    work_.SetFilter([wanted](const Table& t) { return t.Str("ACCTYPE") == wanted; });
+    work_.SetFilter([wanted](const Table& t) { return ChartRecord::Read(t).ACCTYPE == wanted; });
     work_.GoTop();
     if (work_.Eof()) return TOTAL_;
     if (first || PAGED_) {
@@ -164,13 +165,14 @@ class Statements {
   // the section name stands once, beside the first heading caption.
   void Caption(const std::string& code, const std::string& shown, bool heading) {
     if (!chart_.Seek(code)) return;
+    const std::string description = UpperCp437(ChartRecord::Read(chart_).ACCDESCRIP);
     if (heading && FIRST_) {
       Say(s_, LINE_, 2, SECTION_);
       FIRST_ = false;
     }
-    Say(s_, LINE_, 13, s_.PGRN + shown + UpperCp437(chart_.Str("ACCDESCRIP")) + s_.PBLK);
+    Say(s_, LINE_, 13, s_.PGRN + shown + description + s_.PBLK);
     RowOut(s_, {heading ? "heading" : "subheading", std::string(PHEAD_), RowText(SECTION_),
-                RowText(shown), RowText(UpperCp437(chart_.Str("ACCDESCRIP"))), ""});
+                RowText(shown), RowText(description), ""});
     SKIPLINE();
   }
 
@@ -179,19 +181,20 @@ class Statements {
     std::string OLDACC = s_.accfmt.EMPTYACC;
     FIRST_ = true;
     for (; !work_.Eof(); work_.Skip()) {
-      const std::string acc = work_.Str("ACCNUMBER");
+      const ChartRecord account = ChartRecord::Read(work_);
+      const std::string& acc = account.ACCNUMBER;
       if (SHDCOD(acc) != SHDCOD(OLDACC)) {
         SKIPLINE();
         if (HEDCOD(acc) != HEDCOD(OLDACC)) Caption(HEDCOD(acc), ACCHED(acc) + "        ", true);
         Caption(SHDCOD(acc), ACCSHD(acc) + "     ", false);
         OLDACC = acc;
       }
-      const Money balance = work_.Cents("ACCBAL");
-      Say(s_, LINE_, 13, EXPACC(acc) + "  " + work_.Str("ACCDESCRIP"));
+      const Money balance = account.ACCBAL;
+      Say(s_, LINE_, 13, EXPACC(acc) + "  " + account.ACCDESCRIP);
       SayPic(s_, LINE_, kAmountCol, balance, kAmountPicture);
       if (WantsRows(s_)) {
         RowOut(s_, {"account", std::string(PHEAD_), RowText(SECTION_), EXPACC(acc),
-                    RowText(work_.Str("ACCDESCRIP")), RowAmount(balance)});
+                    RowText(account.ACCDESCRIP), RowAmount(balance)});
       }
       // Counted before the line advance, so that a total carried forward at
       // the foot of the page includes the account printed just above it.
@@ -246,10 +249,10 @@ void SelectAccounts(Session& s, const ReportParams& p) {
   {
     Table chart = Table::Open(s.dir, s.files.ACCFILE);
     chart.SetFilter([start = p.CODESTART, finish = p.CODEFINISH](const Table& t) {
-      const std::string code = t.Str("ACCNUMBER");
+      const std::string code = ChartRecord::NumberOf(t);
       return code >= start && code <= finish && !IFSHED(code);
     });
-    chart.IndexOn("acctype+accnumber", WorkFileName(s, "TEMP"));
+    chart.IndexOn(ChartRecord::kTypeNumberKey, WorkFileName(s, "TEMP"));
     chart.CopyTo(s.work_dir, kWorkTable);
   }
   DELFILE(s, "temp.ntx");

@@ -1,6 +1,7 @@
 // The accounts summary report (D): one line per heading with its balance,
 // a total per reporting level, the grand total.
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/values/text.h"
 #include "reports/level_groups.h"
 #include "reports/level_reports.h"
@@ -29,7 +30,7 @@ RecordPredicate SummarySelection(const Session& s, const ReportParams& p) {
   const AccountFormat& f = s.accfmt;
   return [start = p.CODESTART + f.ACCSUBMIN + f.ACCACCBNK,
           finish = p.CODEFINISH + f.ACCSUBMAX + f.ACCACCMAX](const Table& t) {
-    const std::string code = t.Str("ACCNUMBER");
+    const std::string code = ChartRecord::NumberOf(t);
     return code >= start && code <= finish && IFHED(code);
   };
 }

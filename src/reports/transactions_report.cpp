@@ -13,6 +13,8 @@
 #include <unordered_set>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/picture.h"
@@ -69,14 +71,16 @@ Table SelectLines(Session& s, const ReportParams& p) {
   {
     Table batches = Table::Open(s.dir, s.files.BATFILE);
     for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-      if (!batches.Bool("BATPOST")) unposted.insert(batches.Int("BATID"));
+      const BatchRecord batch = BatchRecord::Read(batches);
+      if (!batch.BATPOST) unposted.insert(batch.BATID);
     }
   }
   std::unordered_map<std::string, std::string> level_of;
   {
     Table chart = Table::Open(s.dir, s.files.ACCFILE);
     for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-      level_of.emplace(chart.Str("ACCNUMBER"), chart.Str("ACCREPLVL"));
+      const ChartRecord r = ChartRecord::Read(chart);
+      level_of.emplace(r.ACCNUMBER, r.ACCREPLVL);
     }
   }
   {
@@ -215,7 +219,8 @@ class TransactionsReport {
   // blank when the chart has none.
   std::pair<std::string, std::string> Record(const std::string& code) {
     if (!chart_.Seek(code)) return {s_.accfmt.EMPTYACC, std::string()};
-    return {chart_.Str("ACCNUMBER"), UpperCp437(chart_.Str("ACCDESCRIP"))};
+    const ChartRecord r = ChartRecord::Read(chart_);
+    return {r.ACCNUMBER, UpperCp437(r.ACCDESCRIP)};
   }
 
   // State 1: the heading and sub-heading captions when they change, then

@@ -1,6 +1,7 @@
 #include "reports/trial_balance.h"
 
 #include "ledger/account_code.h"
+#include "ledger/chart_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/values/money.h"
 #include "platform/values/text.h"
@@ -89,29 +90,28 @@ class TrialBalance {
 
   void Line(const Table& chart) {
     int& LINE = pages_.LINE;
-    const std::string code = chart.Str("ACCNUMBER");
+    const ChartRecord record = ChartRecord::Read(chart);
+    const std::string& code = record.ACCNUMBER;
     switch (KindOf(code)) {
       case ChartRecordKind::kHeading:
         ++LINE;
         Say(s_, LINE, 2, ACCHED(code));
-        Say(s_, LINE, 14, s_.PGRN + UpperCp437(chart.Str("ACCDESCRIP")) + s_.PBLK);
+        Say(s_, LINE, 14, s_.PGRN + UpperCp437(record.ACCDESCRIP) + s_.PBLK);
         if (WantsRows(s_)) {
-          RowOut(s_,
-                 {"heading", ACCHED(code), RowText(UpperCp437(chart.Str("ACCDESCRIP"))), "", ""});
+          RowOut(s_, {"heading", ACCHED(code), RowText(UpperCp437(record.ACCDESCRIP)), "", ""});
         }
         break;
       case ChartRecordKind::kSubHeading:
         Say(s_, LINE, 2, ACCSHD(code));
-        Say(s_, LINE, 14, UpperCp437(chart.Str("ACCDESCRIP")));
+        Say(s_, LINE, 14, UpperCp437(record.ACCDESCRIP));
         if (WantsRows(s_)) {
-          RowOut(s_, {"subheading", ACCSHD(code), RowText(UpperCp437(chart.Str("ACCDESCRIP"))), "",
-                      ""});
+          RowOut(s_, {"subheading", ACCSHD(code), RowText(UpperCp437(record.ACCDESCRIP)), "", ""});
         }
         break;
       case ChartRecordKind::kAccount: {
         Say(s_, LINE, 2, EXPACC(code));
-        Say(s_, LINE, 14, chart.Str("ACCDESCRIP"));
-        const Money balance = chart.Cents("ACCBAL");
+        Say(s_, LINE, 14, record.ACCDESCRIP);
+        const Money balance = record.ACCBAL;
         if (balance.IsNegative()) {
           SayPic(s_, LINE, kCreditCol, -balance, kAmountPicture);
           TOTALCRED_ -= balance;
@@ -120,7 +120,7 @@ class TrialBalance {
           TOTALDEP_ += balance;
         }
         if (WantsRows(s_)) {
-          RowOut(s_, {"account", EXPACC(code), RowText(chart.Str("ACCDESCRIP")),
+          RowOut(s_, {"account", EXPACC(code), RowText(record.ACCDESCRIP),
                       balance.IsNegative() ? "" : RowAmount(balance),
                       balance.IsNegative() ? RowAmount(-balance) : ""});
         }

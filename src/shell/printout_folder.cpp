@@ -39,6 +39,8 @@ void MakeFolders0700(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
 }
 
+}  // namespace
+
 // The user's own printout folder, for that user alone (a ledger's printouts
 // are its figures): made 0700 with any folder missing above it, and made
 // 0700 again when it was left open to others. A folder that cannot be made
@@ -51,8 +53,6 @@ void MakePrivateFolder(const fs::path& folder) {
     ::chmod(folder.c_str(), 0700);
   }
 }
-
-}  // namespace
 
 fs::path UserPrintoutFolder(const Session& s) {
   if (s.user_printout_root.empty()) return {};
@@ -77,6 +77,16 @@ bool ChoosePrintoutFolder(Session& s) {
   return s.printer.Ready();
 }
 
+std::string ShownPath(const fs::path& path) {
+  std::string shown = path.string();
+  const char* home = getenv("HOME");
+  if (home != nullptr && *home != '\0') {
+    const std::string prefix = fs::path(home).string() + "/";
+    if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
+  }
+  return shown;
+}
+
 std::string PrintoutNotice(const Session& s) {
   const fs::path& job = s.printer.last_job();
   if (job.empty()) return {};
@@ -84,12 +94,7 @@ std::string PrintoutNotice(const Session& s) {
   if (job.parent_path() == DataDirSpool(s)) {
     shown = "PRINTOUT\\" + job.stem().string();
   } else {
-    shown = fs::path(job).replace_extension(".TXT").string();
-    const char* home = getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-      const std::string prefix = fs::path(home).string() + "/";
-      if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
-    }
+    shown = ShownPath(fs::path(job).replace_extension(".TXT"));
   }
   // The longest wording that fits, the print command's reason always
   // before the job's name, which F8 finds again when it does not fit.

@@ -27,6 +27,13 @@ std::filesystem::path PrintoutsFolder(const Session& s);
 // ISPRINTER's test; a running job keeps its folder.
 bool ChoosePrintoutFolder(Session& s);
 
+// Makes `folder` as the user's own printout folder is made: mode 0700,
+// with any folder missing above it made 0700 too.
+void MakePrivateFolder(const std::filesystem::path& folder);
+
+// `path` as the message line shows it: the home folder written "~".
+std::string ShownPath(const std::filesystem::path& path);
+
 // The message-line text naming the last job, at most 79 characters:
 // "Printed to PRINTOUT\KAV00012 - F8 to view" in the data directory,
 // "Printed to " and the path of its readable copy (the home folder written

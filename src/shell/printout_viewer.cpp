@@ -4,14 +4,20 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/keys.h"
+#include "platform/printing/printout_pdf.h"
 #include "platform/printing/printout_text.h"
+#include "platform/terminal/keys.h"
+#include "platform/values/error.h"
 #include "platform/values/text.h"
 #include "shell/console_io.h"
 #include "shell/help.h"
+#include "shell/message_line.h"
+#include "shell/printout_folder.h"
+#include "shell/printout_pdf_settings.h"
 #include "shell/screen_rows.h"
 
 namespace kav {
+namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTextRows = 23;  // rows 0 to 22
@@ -68,6 +74,8 @@ class PrintoutViewer {
       case '/': AskAndFind(); return;
       case 'n':
       case 'N': FindAgain(); return;
+      case 'p':
+      case 'P': SavePdf(); return;
       default: return;
     }
     message_.clear();
@@ -94,6 +102,30 @@ class PrintoutViewer {
       return;
     }
     Find(match_ ? match_->line + 1 : top_);
+  }
+
+  // The job as a PDF of its pages, "KAVnnnnn.PDF" in the user's own
+  // printout folder (the job's folder when there is none), named on the
+  // message line.
+  void SavePdf() {
+    fs::path folder = UserPrintoutFolder(s_);
+    if (folder.empty()) folder = job_.file.parent_path();
+    const fs::path pdf = folder / (job_.name + ".PDF");
+    try {
+      MakePrivateFolder(folder);
+      const fs::path prn = fs::path(job_.file).replace_extension(".PRN");
+      WritePrintoutPdf({prn}, PrinterCodesOf(s_), PaperOf(s_), pdf);
+      message_ = FittedNotice("Saved as ", ShownPath(pdf));
+    } catch (const KavError& e) {
+      message_ = FailureLine("Cannot save the PDF: ", e);
+    }
+  }
+
+  // `lead` and then `text`, the start of `text` cut to fit the message line.
+  static std::string FittedNotice(std::string_view lead, std::string text) {
+    const size_t room = kMessageWidth - lead.size();
+    if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
+    return std::string(lead) + text;
   }
 
   // The first line from `from` on holding the text, going on from the top
@@ -158,7 +190,7 @@ class PrintoutViewer {
     if (text_.width() > static_cast<size_t>(kWidth)) right += "Col " + std::to_string(left_ + 1) + "  ";
     const int page = text_.pages() == 0 ? 0 : text_.PageOf(top_) + 1;
     right += "Page " + std::to_string(page) + " of " + std::to_string(text_.pages());
-    right += "  / Find  Esc Back ";
+    right += "  / Find  P PDF  Esc Back ";
     std::string left = " " + job_.name + "  " + job_.title;
     const size_t room = kWidth - 1 - right.size();
     if (left.size() > room) left.resize(room);

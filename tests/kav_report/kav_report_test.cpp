@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kav_export.h"
 #include "app/kav_report_output.h"
 #include "app/report_commands.h"
 #include "app/startup.h"
@@ -313,6 +314,44 @@ std::string AccessWith(std::initializer_list<int> positions) {
   return access;
 }
 
+// kav-export needs what the detail transactions report needs: the main
+// menu's D (position 4) and the reports menu's G (position 19).
+TEST_F(KavReportTest, KavExportNeedsTheAccessOfTheDetailTransactionsReport) {
+  const fs::path copy = CopyOfLedger("kav-export-users");
+  SetUser(copy, 1, "DETAIL", AccessWith({4, 19}));
+  SetUser(copy, 2, "TRIAL", AccessWith({4, 21}));
+  SetUser(copy, 3, "NOMENU", AccessWith({19}));
+  struct Case {
+    std::string password;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{{"DETAIL", true},
+                                         {"TRIAL", false},
+                                         {"NOMENU", false},
+                                         {std::string(kManager), true}}) {
+    SCOPED_TRACE(c.password);
+    std::istringstream in(c.password + "\n");
+    std::ostringstream out, err;
+    KavExportIo io{in,
+                   out,
+                   err,
+                   std::make_unique<FixedClock>(kToday, std::string(kTime)),
+                   [] { return std::optional<std::string>(); },
+                   {}};
+    const int status =
+        RunKavExport({copy.string(), "--format", "journal-csv", "--password-stdin"}, io);
+    if (c.allowed) {
+      EXPECT_EQ(status, 0) << err.str();
+      EXPECT_EQ(out.str().rfind("date,batch,kind,reference,account,", 0), 0u);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "kav-export: No access allowed\n");
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+  fs::remove_all(copy);
+}
+
 TEST_F(KavReportTest, AUserNeedsTheMenuLetterAndTheReportLetter) {
   const fs::path copy = CopyOfLedger("kav-report-users");
   // Main menu D is position 4, the trial balance (reports menu I) 21; the
@@ -371,9 +410,22 @@ TEST_F(KavReportTest, EveryRefusalIsOneLineAndStatusOneWithNothingPrinted) {
       {{d, "ledger-summary", "--password-stdin"},
        pw,
        "unknown report ledger-summary (kav-report --help lists them)"},
-      {{d, "trial-balance", "--password-stdin", "--format", "pdf"},
+      {{d, "trial-balance", "--password-stdin", "--format", "docx"},
        pw,
-       "--format takes text, prn or csv"},
+       "--format takes text, prn, csv, xlsx, pdf or html"},
+      {{d, "trial-balance", "--password-stdin", "--format", "pdf", "--paper", "a5"},
+       pw,
+       "--paper takes a4 or letter"},
+      {{d, "trial-balance", "--password-stdin", "--format", "csv", "--paper", "a4"},
+       pw,
+       "--paper is for --format pdf only"},
+      {{"--pdf-of", d + "/PRINTOUT/KAV99999"},
+       "",
+       "no printout " + d + "/PRINTOUT/KAV99999.PRN"},
+      {{"--pdf-of", d + "/PRINTOUT/KAV99999", "--format", "xlsx"}, "", "--pdf-of gives a PDF only"},
+      {{"--pdf-of", d + "/PRINTOUT/KAV99999", d, "trial-balance"},
+       "",
+       "usage: kav-report --pdf-of JOB [DIR] [--out FILE]"},
       {{d, "trial-balance", "--password-stdin", "--from"}, pw, "--from needs a value"},
       {{d, "batches", "--password-stdin", "--start", "2026-02-30"},
        pw,

@@ -52,6 +52,35 @@ TEST_F(PrinterTest, RowsDownAreCarriageReturnLineFeedAndColumnsBlanks) {
             "x    y\r\n  z");
 }
 
+// The start of a running job is kept for a reader that wants its heading
+// before the job ends (the XLSX of a report), discarded or not: the same
+// bytes the job's file begins with, at most kJobHeadBytes, begun afresh with
+// each job, which jobs_begun tells apart.
+TEST_F(PrinterTest, TheStartOfTheRunningJobIsKeptDiscardedOrNot) {
+  for (const bool discard : {false, true}) {
+    SCOPED_TRACE(discard);
+    Printer p(spool_);
+    p.set_discard(discard);
+    EXPECT_EQ(p.jobs_begun(), 0);
+    p.BeginJob({"\x1b" "E"});
+    p.Say(0, 0, "\x1b" "ETITLE");
+    p.Say(2, 4, "range");
+    EXPECT_EQ(p.job_head(), "\x1b" "ETITLE\r\n\r\n    range");
+    EXPECT_EQ(p.jobs_begun(), 1);
+    for (int row = 3; row < 2000; ++row) p.Say(row, 0, "a line of the report");
+    EXPECT_EQ(p.job_head().size(), Printer::kJobHeadBytes);
+    EXPECT_EQ(p.row(), 1999);
+    EXPECT_EQ(p.col(), 20);
+    p.EndJob();
+    if (!discard) {
+      EXPECT_EQ(Read(p.last_job()).substr(0, Printer::kJobHeadBytes), p.job_head());
+    }
+    p.BeginJob();
+    EXPECT_EQ(p.job_head(), "");
+    EXPECT_EQ(p.jobs_begun(), 2);
+  }
+}
+
 TEST_F(PrinterTest, GoingUpSendsAFormFeedFirst) {
   std::string crlf10, crlf5;
   for (int i = 0; i < 10; ++i) crlf10 += "\r\n";

@@ -364,6 +364,37 @@ TEST_F(PrintoutsTest, AReadOnlyLedgerListsThePrintoutsOfTheUsersOwnFolder) {
   EXPECT_EQ(fx_.At(4, 0, 80), "Line 1.1");
 }
 
+TEST_F(PrintoutsTest, PInTheViewerSavesTheJobAsAPdfInTheUsersFolder) {
+  s().PBOLD = "\x1b" "E";
+  s().XPBOLD = "\x1b" "F";
+  Print("TRIAL BALANCE", 2, 5);
+  Type("{F8}{Enter}");
+  EXPECT_NE(Status().find("P PDF"), std::string::npos) << Status();
+  Type("{F8}{Enter}p");
+  const fs::path pdf = UserPrintoutFolder(s()) / "KAV00001.PDF";
+  EXPECT_EQ(fx_.Message(), "Saved as " + pdf.string());
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "one PDF page per printed page";
+  EXPECT_NE(bytes.find("/Courier-Bold"), std::string::npos) << "the heading's bold";
+  // The viewer goes on; a second save of the same job replaces the file.
+  EXPECT_EQ(fx_.At(0, 0, 26), "Confidential - do not copy");
+  Type("{F8}{Enter}P");
+  EXPECT_EQ(fx_.Message(), "Saved as " + pdf.string());
+
+  // The folder is the user's alone, as a printout's is.
+  EXPECT_EQ(fs::status(UserPrintoutFolder(s())).permissions() & fs::perms::mask,
+            fs::perms::owner_all);
+
+  // A folder that cannot be made: one line saying so, the viewer stays.
+  s().user_printout_root = fx_.dir() / "file-not-folder";
+  std::ofstream(s().user_printout_root) << "x";
+  Type("{F8}{Enter}p");
+  EXPECT_EQ(fx_.Message().rfind("Cannot save the PDF: ", 0), 0u) << fx_.Message();
+  EXPECT_LE(fx_.Message().size(), 79u);
+}
+
 // A read-only ledger's printouts go to the user's own folder, which is for
 // that user alone: made 0700 with the folders above it that were missing,
 // and made 0700 again when an older one was left open to others.

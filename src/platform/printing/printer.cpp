@@ -67,6 +67,8 @@ SpoolStatus Printer::Status() const {
 void Printer::BeginJob(std::vector<std::string> control_strings) {
   EndJob();
   controls_ = std::move(control_strings);
+  job_head_.clear();
+  ++jobs_begun_;
   in_job_ = true;
   row_ = 0;
   col_ = 0;
@@ -107,6 +109,9 @@ bool Printer::EndJob() {
 void Printer::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!in_job_) BeginJob(controls_);
+  if (job_head_.size() < kJobHeadBytes) {
+    job_head_.append(bytes.substr(0, kJobHeadBytes - job_head_.size()));
+  }
   if (discard_) return;
   if (!out_.is_open()) OpenFile();
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -117,8 +122,9 @@ void Printer::Say(int row, int col, std::string_view bytes) {
   if (!in_job_) BeginJob(controls_);
   row = std::max(row, 0);
   col = std::max(col, 0) + margin_;
-  if (discard_) {
-    // Where the head would be, without making the bytes that move it.
+  if (discard_ && job_head_.size() >= kJobHeadBytes) {
+    // Where the head would be, without making the bytes that move it; until
+    // the job's head is full they are made, for job_head(), and dropped.
     if (row < row_) row_ = 0;
     row_ = row;
     col_ = col + static_cast<int>(bytes.size());

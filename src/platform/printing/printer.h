@@ -86,6 +86,15 @@ class Printer {
   // (report_rows.h), not its paper.
   void set_discard(bool on) { discard_ = on; }
 
+  // The first bytes the running job has sent (at most kJobHeadBytes), for a
+  // reader that wants the job's heading before the job ends; empty before
+  // the job sends anything. Kept while discarding too.
+  const std::string& job_head() const { return job_head_; }
+  static constexpr size_t kJobHeadBytes = 4096;
+  // How many jobs have begun, discarded ones included: tells one job from
+  // the next while they run.
+  int jobs_begun() const { return jobs_begun_; }
+
   // The ".PRN" file of the last job that sent something; empty before one.
   const std::filesystem::path& last_job() const { return last_job_; }
 
@@ -107,6 +116,8 @@ class Printer {
   std::filesystem::path job_file_;
   std::filesystem::path last_job_;
   std::string print_command_;
+  std::string job_head_;
+  int jobs_begun_ = 0;
   Refusal last_delivery_ = Refusal();
   mutable SpoolStatus last_status_ = SpoolStatus::kReady;
   bool in_job_ = false;
