@@ -13,6 +13,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -251,7 +252,7 @@ void AccountModifications::ACCMOVE(int DIRECTION) {
 }
 
 void AccountModifications::AddAccount() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   ChartRecord account{.ACCNUMBER = XACCNUM,
                       .ACCDESCRIP = DESCRIPTIO,
                       .ACCTYPE = ATYPE,
@@ -269,7 +270,7 @@ void AccountModifications::AddAccount() {
 
 void AccountModifications::ChangeAccount() {
   if (!SeekCode(ledger_, XACCNUM)) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   ChartRecord account = ChartRecord::Read(ledger_);
   account.ACCDESCRIP = DESCRIPTIO;
   account.ACCTYPE = ATYPE;
@@ -289,7 +290,7 @@ void AccountModifications::DeleteAccount() {
   }
   if (!SeekCode(ledger_, XACCNUM)) return;
   const bool mirrored = HasOnlyItsMirror(XACCNUM);
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
   if (SeekCode(ledger_, XACCNUM)) {
     ledger_.Delete();
     ledger_.Pack();

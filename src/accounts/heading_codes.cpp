@@ -7,12 +7,14 @@
 #include "platform/values/error.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/money.h"
+#include "platform/values/text.h"
 #include "platform/storage/transaction.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 // Invariants of the two charts, kept by the functions named:
 //  - every heading record of the budget chart has its twin in the ledger
@@ -232,7 +234,8 @@ bool HeadingCodes::InUse(Table& chart) {
 }
 
 void HeadingCodes::AddHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   ChartRecord heading{.ACCNUMBER = ACCNUM,
                       .ACCDESCRIP = DESCRIPTIO,
                       .ACCTYPE = "E",
@@ -258,7 +261,8 @@ void HeadingCodes::AddHeading() {
 }
 
 void HeadingCodes::ChangeHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
@@ -282,7 +286,8 @@ void HeadingCodes::ChangeHeading() {
 }
 
 void HeadingCodes::DeleteHeading() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+                       "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {
       chart->Delete();

@@ -8,6 +8,7 @@
 #include "shell/frame.h"
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -99,14 +100,14 @@ void ReportingLevels::CarryOut() {
   auto on_screen = [level](const Table& t) { return t.Str("RPLID") == level; };
   // Each change is whole: a record is never left half-written.
   if (s_.OPT == "A") {
-    Transaction change(s_.dir);
+    AuditedChange change(s_, levels_, FieldIs("RPLID", REPLEVEL), "reporting level " + REPLEVEL);
     levels_.AppendBlank();
     levels_.SetStr("RPLID", REPLEVEL);
     levels_.SetStr("RPLDESCRIP", DESCRIP);
     change.Commit();
   } else if (s_.OPT == "C") {
     if (!levels_.Locate(on_screen)) return;
-    Transaction change(s_.dir);
+    AuditedChange change(s_, levels_, FieldIs("RPLID", REPLEVEL), "reporting level " + REPLEVEL);
     levels_.SetStr("RPLDESCRIP", DESCRIP);
     change.Commit();
   } else if (s_.OPT == "D") {
@@ -117,7 +118,7 @@ void ReportingLevels::CarryOut() {
     }
     if (!levels_.Locate(on_screen)) return;
     gap_ = levels_.RecNo();
-    Transaction change(s_.dir);
+    AuditedChange change(s_, levels_, FieldIs("RPLID", REPLEVEL), "reporting level " + REPLEVEL);
     levels_.Delete();
     levels_.Pack();
     change.Commit();

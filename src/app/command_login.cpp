@@ -107,6 +107,10 @@ void LogInReader(Session& s, const PasswordCheck& who) {
 }
 
 void CheckReportAccess(Session& s, const ReportCommand& c) {
+  if (c.manager_only) {
+    if (s.PWORD != 0) RefuseCommand(std::string(c.name) + " takes the manager password");
+    return;
+  }
   auto allowed = [&s](char letter, int offset) {
     std::string OPT(1, letter);
     std::string ACTION;

@@ -16,6 +16,7 @@
 #include "shell/screen_rows.h"
 #include "shell/session_date.h"
 #include "shell/system_table.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -105,7 +106,7 @@ void DATEFMT(Session& s) {
   ClearLineRow(s, kStatusRow);
   Table env = Table::Open(s.dir, s.ENVIRON);
   if (!env.Eof() && env.Bool("ENVBRIT") != s.BRIT && CanStoreSettings(s, s.ENVIRON)) {
-    env.SetBool("ENVBRIT", s.BRIT);
+    AuditedWrite(s, env, "the settings", [&] { env.SetBool("ENVBRIT", s.BRIT); });
   }
 }
 
@@ -123,7 +124,9 @@ void CHGCNAME(Session& s) {
   form.Get(20, 5 + static_cast<int>(label.size()), name);
   form.Read();
   if (form.last_key() == kKeyEsc) name = old;
-  if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVCONAME", name);
+  if (has_record && name != old && CanStoreSettings(s, s.ENVIRON)) {
+    AuditedWrite(s, env, "the settings", [&] { env.SetStr("ENVCONAME", name); });
+  }
   s.COMNAME = TrimRight(name);
   s.TITLE = s.COMNAME;
 }

@@ -198,7 +198,8 @@ std::vector<fs::path> JobsOf(const Session& s, Format format) {
 
 // Where the report's bytes are: the printouts, their readable copies, or the
 // CSV file; none when the report printed nothing.
-std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandLine& cl) {
+std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandLine& cl,
+                              std::string& failed) {
   const fs::path csv = s.work_dir.root() / "REPORT.CSV";
   std::ofstream csv_out;
   std::optional<CsvRows> rows;
@@ -229,7 +230,8 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
   const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
   s.rows = nullptr;
-  if (refused) Refuse(refused.message);
+  if (refused && !c.delivers_when_refused) Refuse(refused.message);
+  if (refused) failed = refused.message;
   if (cl.format == Format::kCsv) {
     csv_out.close();
     if (!csv_out) Refuse("cannot write the work file " + csv.string());
@@ -287,6 +289,7 @@ int Run(const CommandLine& cl, KavReportIo& io) {
       CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   std::vector<fs::path> produced;
+  std::string failed;  // a check's verdict, said once its findings are out
   {
     // Shared with other readers, and waited for by every change kav applies:
     // taken once the change being applied, if any, is whole, and held while
@@ -297,9 +300,13 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     LogInReader(s, who);
     CheckReportAccess(s, c);
     CheckReportTablesSound(s, c);
-    produced = Produce(s, c, cl);
+    produced = Produce(s, c, cl, failed);
   }
   Deliver(produced, cl, io);
+  if (!failed.empty()) {
+    io.err << kProgram << ": " << failed << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
 #include "shell/session_date.h"
+#include "ledger/audit_trail.h"
 
 namespace kav {
 namespace {
@@ -303,6 +304,9 @@ void NewLedger::Commit() {
       Table system = Table::Open(s.dir, s.files.SYSFILE);
       system.AppendBlank();
       rec.WriteTo(system);
+    }
+    if (Refusal r = RecordChange(s, Did("ledger created"))) {
+      throw KavError(ErrorKind::kDatabase, AuditTableName(s.PROJID), r.message);
     }
     change.Commit();
   } catch (const KavError& e) {

@@ -14,6 +14,7 @@
 #include "shell/prompts.h"
 #include "shell/report_page.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -107,7 +108,7 @@ void Choose(Session& s, Table& env, uint32_t recno) {
   s.PRTTYPE = static_cast<int>(recno) - 1;
   LoadPrinterStrings(s);
   if (!env.Eof() && env.Int("ENVPRT") != s.PRTTYPE && CanStoreSettings(s, s.ENVIRON)) {
-    env.SetInt("ENVPRT", s.PRTTYPE);
+    AuditedWrite(s, env, "the settings", [&] { env.SetInt("ENVPRT", s.PRTTYPE); });
   }
 }
 
@@ -178,7 +179,8 @@ void MPRINT(Session& s) {
     if ((op == "A" || op == "C") && !CanStoreSettings(s, kPrintersTable)) continue;
     bool abandoned = false;
     if (op == "A") {
-      printers.AppendBlank();
+      RecordedWrite(s, "printer " + std::to_string(printers.RecCount() + 1) + " added",
+                    [&] { printers.AppendBlank(); });
       number = static_cast<int>(printers.RecNo());
     } else {
       abandoned = !ReadPrinterNumber(s, printers, number);
@@ -264,7 +266,10 @@ void EPLINE(Session& s, Table& printers, int LIN, std::string_view XFIELD, bool&
   }
   const std::string rebuilt = RebuildControlString(fields);
   for (int i = 0; i < kControlCodes; ++i) s.screen.Say(LIN, CodeCol(i + 1), fields[i]);
-  if (!printers.Eof()) printers.SetStr(XFIELD, rebuilt);
+  if (!printers.Eof()) {
+    AuditedWrite(s, printers, "printer " + std::to_string(printers.RecNo()),
+                 [&] { printers.SetStr(XFIELD, rebuilt); });
+  }
 }
 
 void PRTTEST(Session& s, const Table& printers) {

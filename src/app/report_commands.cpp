@@ -8,6 +8,7 @@
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
 #include "reports/account_scan.h"
+#include "reports/audit_trail_report.h"
 #include "reports/batch_report.h"
 #include "reports/batch_status.h"
 #include "reports/chart_report.h"
@@ -51,6 +52,27 @@ Refusal AccountScan(Session& s, const ReportOptions& o) {
   p.PAGED = o.paged;
   SetDevicePrinter(s, true);
   PrintAccountScan(s, p);
+  return {};
+}
+
+Refusal AuditTrail(Session& s, const ReportOptions& o) {
+  AuditTrailParams p;
+  for (const auto& [name, value] : o.typed) {
+    const Date day = ParseReportDate(value, s.date_style);
+    if (day.IsEmpty()) return Refusal("--" + name + " " + value + ": Invalid date");
+    (name == "start" ? p.start : p.finish) = day;
+  }
+  if (!p.start.IsEmpty() && !p.finish.IsEmpty() && p.finish < p.start) std::swap(p.start, p.finish);
+  SetDevicePrinter(s, true);
+  PrintAuditTrail(s, p);
+  return {};
+}
+
+Refusal VerifyAuditTrail(Session& s, const ReportOptions&) {
+  const TrailVerdict v = VerifyTrail(s);
+  SetDevicePrinter(s, true);
+  PrintAuditVerdict(s, v);
+  if (!v.whole()) return Refusal(VerdictLines(v).back());
   return {};
 }
 
@@ -339,6 +361,26 @@ const std::vector<ReportCommand>& Commands() {
        false,
        {&F::BNKFILE, &F::ACCFILE, &F::BRDFILE, &F::BRCFILE, &F::BRBFILE},
        DetailStatements},
+      {"audit-trail",
+       'L',
+       'F',
+       "who changed what and when, with old and new values; the manager only",
+       {"start DATE", "finish DATE"},
+       false,
+       {},
+       AuditTrail,
+       true},
+      {"verify",
+       'L',
+       'F',
+       "checks the audit trail's chain and every posted batch's seal; exit 1 when "
+       "it is not whole; the manager only",
+       {},
+       false,
+       {},
+       VerifyAuditTrail,
+       true,
+       true},
   };
   return commands;
 }

@@ -39,6 +39,12 @@ struct ReportCommand {
   // Fills the report's parameters from `o` as its form would and prints it,
   // output on the printer. A refused value is returned, nothing printed.
   Refusal (*run)(Session& s, const ReportOptions& o);
+  // Only the manager's password opens it, as the repair menu: the audit
+  // trail and its check.
+  bool manager_only = false;
+  // A refusal of `run` comes after its printout, which is still delivered:
+  // a check whose findings are its report.
+  bool delivers_when_refused = false;
 };
 
 std::span<const ReportCommand> ReportCommands();

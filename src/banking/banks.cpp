@@ -13,6 +13,7 @@
 #include "shell/maintenance_loop.h"
 #include "shell/prompts.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -180,7 +181,8 @@ bool BankList::VBNKACC(std::string_view account) {
 }
 
 void BankList::AddBank() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   BankRecord bank;
   bank.BNKID = BANKNUMBER;
   bank.BNKDESCRIP = BANKDESCRI;
@@ -193,7 +195,8 @@ void BankList::AddBank() {
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   BankRecord bank = BankRecord::Read(banks_);
   bank.BNKDESCRIP = BANKDESCRI;
   bank.BNKACCINT = BANKACCINT;
@@ -225,7 +228,8 @@ bool BankList::DeleteBank() {
     return false;
   }
   if (!FindBank(BANKNUMBER)) return false;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+                       "bank " + std::to_string(BANKNUMBER));
   banks_.Delete();
   banks_.Pack();
   change.Commit();

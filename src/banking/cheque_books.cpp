@@ -21,6 +21,7 @@
 #include "shell/report_rows.h"
 #include "shell/screen_rows.h"
 #include "shell/work_files.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -180,14 +181,17 @@ bool ChequeBooks::VCHK2(int last) {
 }
 
 void ChequeBooks::AddBook() {
-  Transaction change(s_.dir);
+  AuditedChange change(s_, books_, BookIs(BANKNUMBER, FIRSTCH_QU),
+                       "cheque book " + std::to_string(FIRSTCH_QU) + " of bank " +
+                           std::to_string(BANKNUMBER));
   ChequeBook::New(BANKNUMBER, FIRSTCH_QU, LASTCH_QUE).AppendTo(books_);
   change.Commit();
 }
 
 void ChequeBooks::DeleteBook() {
   if (book_ == 0 || book_ > books_.RecCount()) return;
-  Transaction change(s_.dir);
+  AuditedChange change(s_, books_, BookAt(s_, books_, book_),
+                       "cheque book " + BookName(s_, books_, book_));
   books_.Goto(book_);
   books_.Delete();
   books_.Pack();

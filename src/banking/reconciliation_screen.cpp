@@ -21,6 +21,7 @@
 #include "shell/prompts.h"
 #include "shell/report_print.h"
 #include "shell/screen_rows.h"
+#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -279,7 +280,9 @@ void BankReconciliation::Status() {
   const Money amount = before.BRFAMT;
   const uint32_t item = items.RecNo();
   try {
-    Transaction change(s_.dir);
+    AuditedChange change(s_, items, RecordIs(item),
+                         "item " + std::string(TrimRight(items.Str("BRFREF"))) + " of bank " +
+                             std::to_string(items.Int("BRFBANK")));
     MarkPresented(items, Kind(), banks_, presented);
     change.Commit();
   } catch (const KavError& e) {

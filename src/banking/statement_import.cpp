@@ -5,6 +5,7 @@
 #include "banking/statement_account.h"
 #include "banking/statement_file.h"
 #include "banking/statement_memory.h"
+#include "ledger/audit_trail.h"
 #include "ledger/reconciliation.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -196,6 +197,12 @@ ApplyOutcome ApplyConfirmations(Session& s, const StatementReview& r,
       }
       RememberAppliedLine(applied, r.bank, line.key, line.line);
       ++out.lines;
+    }
+    if (Refusal refused =
+            RecordChange(s, Did("statement of bank " + std::to_string(r.bank) +
+                                " applied: " + std::to_string(out.lines) + " lines, " +
+                                std::to_string(out.items) + " items marked presented"))) {
+      throw NotApplied{refused.message};
     }
     change.Commit();
   } catch (const NotApplied& n) {

@@ -1,5 +1,6 @@
 #include "ledger/batches.h"
 
+#include "ledger/audit_trail.h"
 #include "ledger/batch_record.h"
 #include "ledger/damage_notice.h"
 #include "ledger/system_record.h"
@@ -77,6 +78,10 @@ Refusal CreateBatch(const Books& books, Table& batches, int BATCHID, std::string
   batch.BATTYPE = BTYPE;
   batch.BATDATE = BATDATE;
   batch.AppendTo(batches);
+  if (Refusal r = RecordChange(books, Did("batch " + std::to_string(BATCHID) + " created, type " +
+                                          std::string(BTYPE)))) {
+    return r;
+  }
   change.Commit();
   return {};
 }
@@ -93,6 +98,7 @@ Refusal CloseBatch(const Books& books, Table& batches, Table& lines, int BATCHID
   history.AppendFrom(lines, OfBatch(BATCHID));
   lines.DeleteFor(OfBatch(BATCHID));
   lines.Pack();
+  if (Refusal r = RecordChange(books, Did("closed batch " + std::to_string(BATCHID)))) return r;
   change.Commit();
   return {};
 }
@@ -134,6 +140,11 @@ Refusal ReplaceReference(const Books& books, Table& lines, Table& work, int BATC
   lines.Pack();
   lines.AppendFrom(work);
   if (also) also();
+  if (Refusal r = RecordChange(books, Did("reference " + std::string(TrimRight(key)) +
+                                          " of batch " + std::to_string(BATCHID) + " saved: " +
+                                          std::to_string(work.RecCount()) + " lines"))) {
+    return r;
+  }
   change.Commit();
   return {};
 }

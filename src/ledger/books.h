@@ -5,14 +5,26 @@
 // screens; the session holds one for the ledger it has open.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "ledger/account_code.h"
 #include "ledger/file_set.h"
 #include "ledger/periods.h"
 #include "platform/storage/data_dir.h"
+#include "platform/values/date.h"
 
 namespace kav {
+
+// Who makes a change, as the audit trail records it (audit_trail.h).
+struct AuditActor {
+  uint32_t user = 0;     // the password slot logged in; 0 for the manager
+  std::string function;  // the screen id, SCNID
+  Date session_date;     // the session date; empty when there is none
+  std::string utc;       // "YYYY-MM-DD HH:MM:SS" now; empty: the system's clock
+};
 
 struct Books {
   // The ledger in `data_dir`, ledger 1 of its system table, with the default
@@ -27,6 +39,9 @@ struct Books {
   FileNames files;       // the 47 table names, FALIASES(PROJID): files.ACCFILE ...
   AccountFormat accfmt;  // the account-code format, ACCFMT()
   Calendar cal;          // FIRSTDATE, PERSIZE, PERTYPE, MAXPERIODS from the system record
+  // Who is at work, asked each time a change is recorded; the session gives
+  // its log-in, screen id and date. Unset: the manager, no screen, no date.
+  std::function<AuditActor()> actor;
 };
 
 }  // namespace kav

@@ -293,6 +293,22 @@ std::string DirectDebitSeek(int bank, std::string_view narration) {
   return seek;
 }
 
+const Layout& AuditLayout() {
+  static const Layout kLayout = {
+      N("AUDSEQ", 9),       C("AUDUTC", 19),       D("AUDDATE"),        N("AUDUSER", 2),
+      C("AUDFUNC", 10),     C("AUDWHAT", 120),     C("AUDOLD", 254),    C("AUDNEW", 254),
+      N("AUDBATCH", kBatchWidth), N("AUDLINES", 7), C("AUDSEAL", 64),   C("AUDCHAIN", 64),
+  };
+  return kLayout;
+}
+
+const Layout& SealLinesLayout() {
+  // 31 line digests of 8 hex digits a record, from line AULFIRST on.
+  static const Layout kLayout = {N("AULSEQ", 9), N("AULBATCH", kBatchWidth), N("AULFIRST", 7),
+                                 C("AULHASH", 248)};
+  return kLayout;
+}
+
 const TableLayout& LayoutOf(std::string_view name) {
   const TableLayout* layout = FindLayout(name);
   if (layout == nullptr) {

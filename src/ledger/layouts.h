@@ -59,6 +59,14 @@ const LedgerTable* FindLedgerTable(std::string_view code);
 // data directory knows its indexes by this (DataDir::KnowIndexKeys).
 std::string_view PermanentIndexKey(std::string_view index_name);
 
+// The audit trail of a ledger (audit_trail.h): its records, and the digest
+// of each line its seals cover. Made when the first change needs them, so
+// they are not among the delivered tables or the ledger's 47.
+inline constexpr std::string_view kAuditCode = "AUD";
+inline constexpr std::string_view kSealLinesCode = "AUL";
+const Layout& AuditLayout();
+const Layout& SealLinesLayout();
+
 // What to seek in the direct-debit items (BRBFILE) for `bank`'s direct debits
 // of `narration`: the index key is "STR(brfbank,2,0)+UPPER(brfnarr)", so a
 // narration is found whatever the case it was typed or stored in.

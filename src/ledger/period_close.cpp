@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ledger/account_code.h"
+#include "ledger/audit_trail.h"
 #include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
 #include "ledger/damage_notice.h"
@@ -160,6 +161,8 @@ ClosedPeriod ClosePeriod(const Books& books, int CURPERIOD, const PeriodProgress
   }
   system.SetDate("SYSUPDATE", PEREND(books.cal, closed.PERIOD));
   system.SetDate("SYSLPDATE", PEREND(books.cal, closed.PERIOD + 1));
+  closed.refusal = RecordChange(books, Did("closed period " + std::to_string(closed.PERIOD)));
+  if (closed.refusal) return closed;
   change.Commit();
   return closed;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/audit_trail.h"
 #include "ledger/bank_record.h"
 #include "ledger/batch_record.h"
 #include "ledger/chart_record.h"
@@ -110,6 +111,14 @@ PostOutcome PostBatch(const Books& books, PostingTables& t, int BATCHID, Date BA
     throw KavError(ErrorKind::kDatabase, books.files.SYSFILE, "no system record for the ledger");
   }
   t.system.SetInt("SYSUNPOST", t.system.Int("SYSUNPOST") - 1);
+  // The record of the posting seals the lines as they were posted.
+  AuditChange record = Did("posted batch " + std::to_string(BATCHID));
+  record.batch = BATCHID;
+  record.lines_given = true;
+  record.lines.reserve(outcome.lines.size());
+  for (const PostedLine& line : outcome.lines) record.lines.push_back(SealedFieldsOf(line));
+  outcome.refusal = RecordChange(books, record);
+  if (outcome.refusal) return outcome;
   change.Commit();
   return outcome;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/audit_verify.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
@@ -39,6 +40,15 @@ void PrintBatch(Session& s, Table& history, const BatchTotal& batch, int page) {
   Say(s, row, 0, s.XPCOM + "total " + STR(batch.total, 11, 2));
 }
 
+// A page of what the check of the audit trail found: the batches whose lines
+// no longer match their seal, and the line of each, and what else broke.
+void PrintTrail(Session& s, const TrailVerdict& trail, int page) {
+  PRTITLE(s, "", page);
+  Say(s, 4, 0, s.PEXP + "Audit trail" + s.XPEXP);
+  int row = 5;
+  for (const std::string& line : VerdictLines(trail)) Say(s, row++, 0, s.XPCOM + line);
+}
+
 }  // namespace
 
 void DOCTRNCK(Session& s, std::string_view name) {
@@ -53,7 +63,17 @@ void DOCTRNCK(Session& s, std::string_view name) {
     Table batches = Table::Open(s.dir, s.files.BATFILE);
     Table history = Table::Open(s.dir, s.files.TRNFILE);
     const std::vector<BatchTotal> unbalanced = OutOfBalanceBatches(batches, history);
-    if (!unbalanced.empty()) {
+    // A ledger that has made no change since it had a trail has none to check.
+    TrailVerdict trail;
+    try {
+      trail = VerifyTrail(s);
+    } catch (const KavError& e) {
+      // A trail that cannot be read does not keep the batches from print.
+      trail.present = true;
+      trail.damage = e.what();
+    }
+    const bool trail_broken = trail.present && !trail.whole();
+    if (!unbalanced.empty() || trail_broken) {
       PrinterOutput output(s);
       int page = 1;
       for (const BatchTotal& batch : unbalanced) {
@@ -62,14 +82,19 @@ void DOCTRNCK(Session& s, std::string_view name) {
         SetColour(s, s.NORMAL);
         PrintBatch(s, history, batch, page++);
       }
+      if (trail_broken) PrintTrail(s, trail, page++);
       Eject(s);
       output.Close();
     }
     ClearBoxRow(s, 10);
-    if (unbalanced.empty()) {
+    if (unbalanced.empty() && !trail_broken) {
       ERRLST(s, "Every batch adds up to zero: nothing printed");
+    } else if (unbalanced.empty()) {
+      ERRLST(s, "Audit trail not whole: " + std::to_string(trail.broken_seals.size()) +
+                    " batch(es) no longer match their seal: printed");
     } else {
-      ERRLST(s, std::to_string(unbalanced.size()) + " batch(es) do not add up to zero: printed");
+      ERRLST(s, std::to_string(unbalanced.size()) + " batch(es) do not add up to zero" +
+                    (trail_broken ? "; audit trail not whole" : "") + ": printed");
     }
   } catch (const KavError& e) {
     ClearBoxRow(s, 10);

@@ -1,7 +1,10 @@
 #include "repair/repair_fix.h"
 
 #include <string>
+#include <vector>
 
+#include "ledger/audit_trail.h"
+#include "ledger/audit_verify.h"
 #include "ledger/batch_record.h"
 #include "ledger/batch_totals.h"
 #include "ledger/transaction_line.h"
@@ -37,7 +40,7 @@ struct TransactionFix {
   void FixLines();
   // Writes `amount` into line `recno` as one change; false, after saying
   // why, when it cannot be written.
-  bool WriteAmount(uint32_t recno, Money amount);
+  bool WriteAmount(uint32_t recno, int number, Money amount);
 };
 
 void TransactionFix::Run() {
@@ -107,7 +110,7 @@ void TransactionFix::FixLines() {
     Form edit = NewForm(s);
     edit.Get(12, 17, amount, kAmountPicture);
     if (edit.Read() == kKeyEsc || amount == line.TRNAMT) continue;
-    if (!WriteAmount(recno, amount)) continue;
+    if (!WriteAmount(recno, number, amount)) continue;
     batch.total = batch.total - line.TRNAMT + amount;
     const int BATID = batch.BATID;
     const bool posted =
@@ -117,11 +120,39 @@ void TransactionFix::FixLines() {
   }
 }
 
-bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
+bool TransactionFix::WriteAmount(uint32_t recno, int number, Money amount) {
   try {
+    // Lines changed by other means before this fix are said with it: the new
+    // seal takes the batch as it now is.
+    std::vector<std::string> unsealed;
+    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; }) &&
+        batches.Bool("BATPOST")) {
+      unsealed = NotAsSealed(s, static_cast<int>(batch.BATID));
+    }
     Transaction change(s.dir);
     history.Goto(recno);
+    const Money was = history.Cents("TRNAMT");
     history.SetMoney("TRNAMT", amount);
+    AuditChange fixed = Did("line " + std::to_string(number) + " of batch " +
+                            std::to_string(batch.BATID) + " fixed from " + ToString(was) + " to " +
+                            ToString(amount));
+    if (!unsealed.empty()) {
+      std::string lines;
+      for (const std::string& l : unsealed) lines += (lines.empty() ? "" : ", ") + l;
+      fixed.what += "; not as sealed before: " + lines;
+    }
+    fixed.old_value = "TRNAMT=" + ToString(was);
+    fixed.new_value = "TRNAMT=" + ToString(amount);
+    // The lines of a posted batch are sealed again as they now are, so the
+    // seal holds what the repair made of them, and the trail says so.
+    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; }) &&
+        batches.Bool("BATPOST")) {
+      fixed.batch = static_cast<int>(batch.BATID);
+    }
+    if (Refusal r = RecordChange(s, fixed)) {
+      ERRLST(s, r.message);
+      return false;
+    }
     change.Commit();
     return true;
   } catch (const KavError& e) {
@@ -135,7 +166,10 @@ bool TransactionFix::WriteAmount(uint32_t recno, Money amount) {
 void DOCTRNFX(Session& s, std::string_view name) {
   const std::string title = std::string(name) + " - TRANSACTION FIX";
   MENUT(s, title);
-  if (RefusedForDamage(s, {s.files.BATFILE, s.files.TRNFILE})) return;
+  if (RefusedForDamage(s, {s.files.BATFILE, s.files.TRNFILE, AuditTableName(s.PROJID),
+                           SealLinesTableName(s.PROJID)})) {
+    return;
+  }
   try {
     TransactionFix fix{
         s, title, Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE), {}};

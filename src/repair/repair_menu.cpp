@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ledger/audit_trail.h"
 #include "ledger/balance_rebuild.h"
 #include "ledger/layouts.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "repair/repair_check.h"
 #include "repair/repair_damage.h"
@@ -104,6 +107,57 @@ class Pacer {
   std::chrono::steady_clock::time_point shown_;
 };
 
+// The trail's words for a rebuild of balances.
+std::string RebuildRecord(const RebuiltBalances& done, int changed) {
+  return "balances rebuilt: " + std::to_string(changed) + " changed; " +
+         std::to_string(done.lines_counted) + " lines counted; period balances " +
+         (done.periods_changed ? "changed" : "unchanged");
+}
+
+// Every chart balance by record, as the change sees it.
+std::vector<std::pair<std::string, Money>> ChartBalances(Session& s) {
+  std::vector<std::pair<std::string, Money>> balances;
+  Table chart = Table::Open(s.dir, s.files.ACCFILE);
+  for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
+    Money balance = Money::FromCents(INT64_MIN);  // a balance that does not read
+    try {
+      balance = chart.Cents("ACCBAL");
+    } catch (const KavError&) {
+    }
+    balances.emplace_back(chart.Str("ACCNUMBER"), balance);
+  }
+  return balances;
+}
+
+// How many chart balances differ between two readings of the same records.
+int ChangedBalances(const std::vector<std::pair<std::string, Money>>& before,
+                    const std::vector<std::pair<std::string, Money>>& after) {
+  int changed = 0;
+  for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (i >= before.size() || i >= after.size() || before[i] != after[i]) ++changed;
+  }
+  return changed;
+}
+
+// The re-index in the trail, once every table is mended and indexed. A
+// trail that is still damaged takes no record; the re-index said so.
+void RecordReindex(Session& s, int mended_tables, int unmended_tables) {
+  try {
+    Transaction change(s.dir);
+    std::string what = "all databases reindexed";
+    if (mended_tables > 0) {
+      what += "; " + std::to_string(mended_tables) + " damaged table(s) mended";
+    }
+    if (unmended_tables > 0) {
+      what += "; " + std::to_string(unmended_tables) + " table(s) still have faults";
+    }
+    if (RecordChange(s, Did(what))) return;
+    change.Commit();
+  } catch (const KavError&) {
+    // The findings on screen already say what is wrong with the tables.
+  }
+}
+
 // The table being worked on, by its file-name variable ("ACCFILE").
 void ShowTable(Session& s, const std::string& table) {
   s.screen.Say(11, 30, table.substr(0, 3) + "FILE");
@@ -157,6 +211,10 @@ void DOCIDX(Session& s, std::string_view name) {
   for (const LedgerTable& t : LedgerTables()) {
     if (t.index_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
   }
+  // The audit trail's tables last: a trail cut short is mended like any
+  // table, and the verify then names what it lost.
+  unindexed.push_back(AuditTableName(s.PROJID));
+  unindexed.push_back(SealLinesTableName(s.PROJID));
   for (const std::string& table : unindexed) {
     if (!s.dir.Exists(table, ".DBF")) continue;
     ShowTable(s, table);
@@ -164,6 +222,7 @@ void DOCIDX(Session& s, std::string_view name) {
                                         : MendTable(s.dir, table));
   }
   ClearBoxRow(s, 11);
+  RecordReindex(s, mended_tables, unmended_tables);
   if (findings.empty()) {
     ERRLST(s, "All indexes rebuilt");
     return;
@@ -179,7 +238,9 @@ void DOCIDX(Session& s, std::string_view name) {
 
 void DOCACC(Session& s, std::string_view name) {
   MENUT(s, std::string(name) + " - REBUILD ACCOUNT DATABASE");
-  if (RefusedForDamage(s, RebuildReads(s.files))) return;
+  std::vector<std::string> reads = RebuildReads(s.files);
+  reads.push_back(AuditTableName(s.PROJID));
+  if (RefusedForDamage(s, reads)) return;
   Pacer pacer(s);
   RebuildProgress progress;
   progress.period = [&s, &pacer](int, Date begin, Date end) {
@@ -195,7 +256,16 @@ void DOCACC(Session& s, std::string_view name) {
   progress.note = [&s](std::string_view note) { ERRLST(s, note); };
   RebuiltBalances done;
   try {
+    // The rebuild and its record in the trail are one change.
+    Transaction whole(s.dir);
+    const std::vector<std::pair<std::string, Money>> before = ChartBalances(s);
     done = RebuildBalances(s.dir, s.files, s.cal, s.PROJID, s.date_style, progress);
+    const int changed = ChangedBalances(before, ChartBalances(s));
+    if (Refusal r = RecordChange(s, Did(RebuildRecord(done, changed)))) {
+      ERRLST(s, r.message);
+      return;
+    }
+    whole.Commit();
   } catch (const KavError& e) {
     ReportFailure(s, "Balances not rebuilt: ", e);
     return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ledger/audit_trail.h"
 #include "ledger/file_set.h"
 #include "platform/storage/backup.h"
 #include "platform/storage/dbf_table.h"
@@ -52,6 +53,10 @@ void DELPROJ(Session& s) {
     s.dir.Erase(name, ".DBF");
     s.dir.Erase(name, ".IDX");
   }
+  // The trail goes with its ledger (its backup keeps it): a ledger made here
+  // later begins a trail of its own.
+  s.dir.Erase(AuditTableName(s.PROJID), ".DBF");
+  s.dir.Erase(SealLinesTableName(s.PROJID), ".DBF");
 }
 
 }  // namespace kav

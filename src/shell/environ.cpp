@@ -6,6 +6,7 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/text.h"
+#include "shell/audited_change.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/native_console.h"
@@ -125,7 +126,9 @@ void CHGENV(Session& s) {
     shown.assign(1, static_cast<char>(static_cast<uint8_t>(code)));
     ShowSymbol(s, shown, code);
     if (GETYN(s, "OK .. ")) {
-      if (has_record && CanStoreSettings(s, s.ENVIRON)) env.SetStr("ENVDOLLAR", shown);
+      if (has_record && CanStoreSettings(s, s.ENVIRON)) {
+        AuditedWrite(s, env, "the settings", [&] { env.SetStr("ENVDOLLAR", shown); });
+      }
       s.SDOLLAR = shown;
       break;
     }

@@ -8,6 +8,7 @@
 #include "ledger/system_record.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/strval.h"
+#include "shell/audited_change.h"
 #include "shell/console_io.h"
 #include "shell/delete_ledger.h"
 #include "shell/frame.h"
@@ -109,8 +110,10 @@ void EditSlot(Session& s, Table& pas, uint32_t recno, int row, const std::string
     if (value == kUntouched) break;
     if (IsBlankPassword(value)) {
       if (was_set) {
-        pas.Goto(recno);
-        pas.SetStr("PASSWORD", "");
+        RecordedWrite(s, "password of slot " + std::to_string(recno) + " cleared", [&] {
+          pas.Goto(recno);
+          pas.SetStr("PASSWORD", "");
+        });
       }
       break;
     }
@@ -122,8 +125,10 @@ void EditSlot(Session& s, Table& pas, uint32_t recno, int row, const std::string
       ERRLST(s, "Duplicate password");
       continue;
     }
-    pas.Goto(recno);
-    pas.SetStr("PASSWORD", ENCRIPT(value));
+    RecordedWrite(s, "password of slot " + std::to_string(recno) + " set", [&] {
+      pas.Goto(recno);
+      pas.SetStr("PASSWORD", ENCRIPT(value));
+    });
     break;
   }
   WipePassword(value);
@@ -247,7 +252,9 @@ void PASACCES(Session& s, Table& pas, uint32_t PNUMBER, std::string_view RETSCN)
     access += c;
   }
   pas.Goto(PNUMBER);
-  pas.SetStr("PASACCESSA", access);
+  // The access string alone is recorded, never the slot's password.
+  AuditedWrite(s, pas, "password slot " + std::to_string(PNUMBER),
+               [&] { pas.SetStr("PASACCESSA", access); }, {"PASSWORD"});
   if (s.PWORD != 0 && PNUMBER == s.PWORD) s.ACCESS = pas.Str("PASACCESSA");
   s.screen.SetColour(s.NORMAL);
 }
@@ -259,7 +266,10 @@ void CHGMANPW(Session& s, Table& system) {
   s.screen.Say(20, 20, prompt);
   const bool entered = ReadPassword(s, 20, 20 + static_cast<int>(prompt.size()) + 1, value,
                                     [&] { return value == kUntouched || VMANPW(s, pas, value); });
-  if (entered && value != kUntouched) system.SetStr("SYSMANPW", ENCRIPT(value));
+  if (entered && value != kUntouched) {
+    RecordedWrite(s, "manager password changed",
+                  [&] { system.SetStr("SYSMANPW", ENCRIPT(value)); });
+  }
   WipePassword(value);
 }
 

@@ -28,6 +28,7 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
     user_printout_root = std::filesystem::path(home) / ".local/share/kav/PRINTOUT";
   }
   TASKDATE = DTOC(clock->Today(), date_style);
+  actor = [this] { return AuditActor{PWORD, SCNID, CTOD(TASKDATE, date_style), clock->UtcNow()}; };
   screen.SetColour(NORMAL);
   // What the screen shows as done goes to disk before the user is kept
   // waiting, so a crash while the program waits loses nothing.

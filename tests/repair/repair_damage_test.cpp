@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/audit_trail.h"
 #include "ledger/balance_rebuild.h"
 #include "platform/values/error.h"
 #include "repair/repair_check.h"
@@ -125,6 +126,9 @@ TEST_F(RepairDamageTest, AHistoryCutShortIsMendedWithTheRecordsLostAndTheBatches
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut);
     for (const auto& [file, bytes] : sound) PutFileBytes(file, bytes);
+    // The trail the last case's re-index began goes too: it sealed that cut.
+    s().dir.Erase(AuditTableName(s().PROJID), ".DBF");
+    s().dir.Erase(SealLinesTableName(s().PROJID), ".DBF");
     CutHistory(c.cut);
     ASSERT_FALSE(Open(s().files.TRNFILE).Problems().empty());
     Run(DOCIDX, "x");

@@ -71,6 +71,13 @@ class BooksFixture {
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
     dir_ = pattern;
     books_ = std::make_unique<Books>(dir_);
+    // The audit trail's records on a fixed clock, so two runs write the same.
+    books_->actor = [today = o.today] {
+      const std::string ymd = today.Dtos();
+      return AuditActor{
+          0, "", today,
+          ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6) + " 10:30:00"};
+    };
     LayDownLedger(*books_, o, "01");
   }
   ~BooksFixture() {

@@ -15,7 +15,9 @@
 //  - lines of a closed batch are all in the history, none left open;
 //  - no change leaves a permanent index stale;
 //  - a closed period has a row for every balance and its "----P&LA" row, and
-//    the open period moved with them; an open period has no rows.
+//    the open period moved with them; an open period has no rows;
+//  - the audit trail's chain is whole and it seals every posted batch as it
+//    stands, so a change and its record are one.
 // Header-only.
 #pragma once
 
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/audit_verify.h"
 #include "ledger/books.h"
 #include "ledger/layouts.h"
 #include "ledger/periods.h"
@@ -218,6 +221,12 @@ class PowerCutLedger {
       EXPECT_EQ(of_period.size(), non_zero + 1);
       EXPECT_TRUE(of_period.count(std::string(kProfitAndLossCode)));
     }
+    // The change and its record in the audit trail are one: the chain is
+    // whole and every posted batch, and only those, is sealed as it is.
+    Books books(dir.root());
+    const TrailVerdict trail = VerifyTrail(books);
+    EXPECT_TRUE(trail.whole()) << ::testing::PrintToString(VerdictLines(trail));
+    EXPECT_EQ(trail.sealed_batches, static_cast<int>(posted.size()));
   }
 
   // Prints how many states of `change` were tried, as the run goes.

@@ -27,4 +27,19 @@ std::string SystemClock::TimeOfDay() const {
   return text;
 }
 
+std::string SystemClock::UtcNow() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+std::string FixedClock::UtcNow() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d ", today_.Year(), today_.Month(), today_.Day());
+  return text + time_;
+}
+
 }  // namespace kav

@@ -14,6 +14,8 @@ class Clock {
   virtual Date Today() const = 0;
   // "HH:MM:SS", 24-hour.
   virtual std::string TimeOfDay() const = 0;
+  // The moment in UTC, "YYYY-MM-DD HH:MM:SS".
+  virtual std::string UtcNow() const = 0;
 };
 
 // The machine's local date and time.
@@ -21,6 +23,7 @@ class SystemClock : public Clock {
  public:
   Date Today() const override;
   std::string TimeOfDay() const override;
+  std::string UtcNow() const override;
 };
 
 class FixedClock : public Clock {
@@ -28,6 +31,8 @@ class FixedClock : public Clock {
   FixedClock(Date today, std::string time_of_day) : today_(today), time_(std::move(time_of_day)) {}
   Date Today() const override { return today_; }
   std::string TimeOfDay() const override { return time_; }
+  // The fixed day and time, taken as UTC.
+  std::string UtcNow() const override;
 
  private:
   Date today_;
