@@ -28,9 +28,9 @@ trap 'rm -rf "$work"' EXIT
 
 mapfile -t ops < <("$bench" --benchmark_list_tests | sed 's|/.*||' | grep -E "${KAV_SCALE_ONLY:-.}")
 mapfile -t reports < <(printf '%s\n' trial-balance profit-loss balance-sheet chart batches \
-  batch-status summary headings accounts transactions account-scan unused-cheques \
-  cheque-register deposit-register reconciliation-summary reconciliation-detail |
-  grep -E "${KAV_SCALE_ONLY:-.}")
+  batch-of-one batch-status summary headings accounts transactions account-scan \
+  unused-cheques cheque-register deposit-register reconciliation-summary \
+  reconciliation-detail | grep -E "${KAV_SCALE_ONLY:-.}")
 
 declare -A cell
 for n in "${sizes[@]}"; do
@@ -63,11 +63,21 @@ else: print("%.1f ms | %.0f MiB" % (min(b["real_time"] for b in runs), max(b["pe
   done
   # The reports, each as kav-report prints it with its defaults; they change
   # nothing, so they run on the ledger itself.
+  # batch-of-one: the batch report of the batch of the history's middle line.
+  middle_batch="$(python3 -c '
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    count, header, length = struct.unpack("<IHH", f.read(12)[4:12])
+    f.seek(header + (count // 2) * length + 3)  # after the flag and TRNLEDGER
+    print(int(f.read(4)))  # TRNBATCHID' "$ledger/TRN001.DBF")"
   for report in "${reports[@]}"; do
+    args=("$report")
+    [ "$report" != batch-of-one ] ||
+      args=(batches --from-batch "$middle_batch" --to-batch "$middle_batch")
     for ((run = 0; run < runs; run++)); do
       start=$(date +%s%N)
       echo "$password" | /usr/bin/time -f "%M" -o "$work/rss" \
-        "$build/kav-report" "$ledger" "$report" --password-stdin --out "$work/report" ||
+        "$build/kav-report" "$ledger" "${args[@]}" --password-stdin --out "$work/report" ||
         echo "failed"
       echo "$(( ($(date +%s%N) - start) / 1000 )) $(cat "$work/rss")"
     done | python3 -c '

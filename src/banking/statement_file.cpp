@@ -11,16 +11,43 @@
 namespace kav {
 namespace {
 
-// "NAME line N: what", cut to the 79 columns of the message line; a long
-// name gives up its middle first.
+// The widest refusal: kav-import puts "kav-import: " before it, and the
+// whole line must still fit the 79 columns of a terminal.
+constexpr size_t kRefusalWidth = 67;
+// A long name is shown by its start and its end, but never by fewer
+// characters than these.
+constexpr size_t kShortestName = 16;
+
+// `text` cut to `width` at a word's end, so that no word is left in halves.
+std::string WordsUpTo(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string(text);
+  size_t cut = text.rfind(' ', width);
+  if (cut == std::string_view::npos || cut == 0) cut = width;
+  while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == ',' || text[cut - 1] == ':')) --cut;
+  return std::string(text.substr(0, cut));
+}
+
+// "NAME line N: what" in kRefusalWidth columns: a long name gives up its
+// middle first, then the words at the end of `what` go.
 std::string Refusal(std::string_view name, int line, std::string_view what) {
-  constexpr size_t kLongestName = 30;
+  const std::string where = " line " + std::to_string(line) + ": ";
   std::string shown(name);
-  if (shown.size() > kLongestName) {
-    shown = std::string(name.substr(0, 13)) + "..." + std::string(name.substr(name.size() - 14));
+  const size_t room =
+      kRefusalWidth > where.size() + what.size() ? kRefusalWidth - where.size() - what.size() : 0;
+  const size_t width = room > kShortestName ? room : kShortestName;
+  if (shown.size() > width) {
+    const size_t head = (width - 3) / 2;
+    const size_t tail = width - 3 - head;
+    shown =
+        std::string(name.substr(0, head)) + "..." + std::string(name.substr(name.size() - tail));
   }
-  std::string out = shown + " line " + std::to_string(line) + ": " + std::string(what);
-  if (out.size() > 79) out.resize(79);
+  const size_t left = kRefusalWidth - shown.size() - where.size();
+  std::string out = shown + where + WordsUpTo(what, left);
+  // What a reader quotes is the file's own bytes (NULs of a UTF-16 file,
+  // UTF-8 the screen would show as other characters): printable ASCII only.
+  for (char& c : out) {
+    if (c < 32 || c > 126) c = '?';
+  }
   return out;
 }
 
@@ -70,7 +97,8 @@ StatementRead ReadStatementBytes(std::string_view bytes, std::string_view name,
         break;
       case StatementFormat::kCsv:
         if (csv == nullptr) {
-          RefuseStatement(1, "not OFX, camt.053 or MT940, and the bank has no CSV layout");
+          read.no_csv_layout = true;
+          RefuseStatement(1, "not OFX, camt.053 or MT940; no CSV layout");
         }
         read.file = ReadCsv(bytes, *csv);
         break;

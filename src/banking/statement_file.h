@@ -14,10 +14,14 @@
 namespace kav {
 
 // What reading gave: the statements, or the one line saying why the file is
-// refused ("FILE line N: what"), which fits the message line.
+// refused ("FILE line N: what"), which fits the message line and, after a
+// program's name, a terminal's line.
 struct [[nodiscard]] StatementRead {
   std::optional<StatementFile> file;
   std::string error;
+  // The file is none of the formats told by content and the bank has no CSV
+  // layout to read it with: the layout can be asked for.
+  bool no_csv_layout = false;
   bool ok() const { return file.has_value(); }
 };
 

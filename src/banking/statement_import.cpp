@@ -68,7 +68,7 @@ ReviewRead ReviewStatementFile(Session& s, int bank, const std::filesystem::path
   if (!FindBank(s, bank)) return {std::nullopt, "Bank does not exist"};
   const std::optional<CsvMapping> csv = LoadCsvLayout(s.dir, CsvLayoutTableName(s.PROJID), bank);
   StatementRead read = ReadStatementFile(file, csv ? &*csv : nullptr);
-  if (!read.ok()) return {std::nullopt, read.error};
+  if (!read.ok()) return {std::nullopt, read.error, read.no_csv_layout};
   return ReviewStatement(s, bank, file.filename().string(), *read.file);
 }
 

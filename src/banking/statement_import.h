@@ -50,6 +50,9 @@ struct StatementReview {
 struct [[nodiscard]] ReviewRead {
   std::optional<StatementReview> review;
   std::string error;  // one line: the file refused, or the bank missing
+  // Refused as none of the formats told by content while the bank has no
+  // CSV layout: the layout can be asked for and the file read again.
+  bool no_csv_layout = false;
   bool ok() const { return review.has_value(); }
 };
 

@@ -44,8 +44,11 @@ std::string AmountText(Money m) {
 }
 
 // True when the file at `path` is not OFX, camt.053 or MT940 by its first
-// bytes, so that it is read as the bank's CSV export.
+// bytes, so that it is read as the bank's CSV export. Only a regular file is
+// opened: a named pipe or a terminal typed as the path would wait forever.
 bool IsCsvFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string head(4096, '\0');
@@ -154,7 +157,7 @@ bool StatementImport::ChooseBankAndFile() {
     s_.keyboard.Refresh();
     ReviewRead read = ReviewStatementFile(s_, THEBANK, Resolve(typed));
     ClearLineRow(s_, kMessageRow);
-    if (!read.ok() && read.error.find("no CSV layout") != std::string::npos) {
+    if (!read.ok() && read.no_csv_layout) {
       if (!GETYN(s_, "Not OFX, camt.053 or MT940: read it as CSV")) {
         ClearBoxRow(s_, 21);
         ESCQUIT(s_);

@@ -32,6 +32,9 @@ bool TagOf(std::string_view line, std::string& tag, std::string_view& rest) {
 
 std::vector<Field> Fields(std::string_view bytes) {
   std::vector<Field> fields;
+  // After the "-" that ends a message, lines up to the next tag (a bank's
+  // header before the next message) belong to no field.
+  bool open = false;
   int number = 0;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -47,12 +50,16 @@ std::vector<Field> Fields(std::string_view bytes) {
       if (four == std::string_view::npos) continue;
       line.remove_prefix(four + 3);
     }
-    if (line == "-}" || line == "-" || line.substr(0, 2) == "-}") continue;
+    if (line == "-}" || line == "-" || line.substr(0, 2) == "-}") {
+      open = false;
+      continue;
+    }
     std::string tag;
     std::string_view rest;
     if (TagOf(line, tag, rest)) {
       fields.push_back({tag, std::string(rest), number});
-    } else if (!fields.empty() && !TrimSpace(line).empty()) {
+      open = true;
+    } else if (open && !TrimSpace(line).empty()) {
       fields.back().text.push_back('\n');
       fields.back().text.append(line);
     }
@@ -84,7 +91,12 @@ Money Balance(const Field& f, Date& day) {
 }
 
 std::string CleanText(std::string_view text) {
-  // Structured :86: texts put "?NN" before each subfield; they read as a gap.
+  // Structured :86: texts ("020?00TRANSFER?20...") put "?NN" before each
+  // subfield, which reads as a gap; their lines are cut at 65 characters
+  // wherever that falls, mid-word too, so they join without one.
+  const std::string_view head = TrimSpace(text);
+  const bool structured = head.size() >= 4 && IsDigit(head[0]) && IsDigit(head[1]) &&
+                          IsDigit(head[2]) && head[3] == '?';
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '?' && i + 2 < text.size() && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) {
@@ -92,7 +104,12 @@ std::string CleanText(std::string_view text) {
       i += 2;
       continue;
     }
-    out.push_back(text[i] == '\n' ? ' ' : text[i]);
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') {
+      if (!structured) out.push_back(' ');
+      continue;
+    }
+    out.push_back(text[i]);
   }
   return out;
 }
@@ -167,11 +184,24 @@ StatementLine Entry(const Field& f, Charset charset) {
 
 }  // namespace
 
+namespace {
+
+// True when a line of `head` starts with `tag`; a tag elsewhere ("10:20:25"
+// in a CSV export's times) is no field.
+bool FieldInHead(std::string_view head, std::string_view tag) {
+  for (size_t at = head.find(tag); at != std::string_view::npos; at = head.find(tag, at + 1)) {
+    if (at == 0 || head[at - 1] == '\n' || head[at - 1] == '\r') return true;
+    // The SWIFT envelope puts the first field after "{4:" on the same line.
+    if (at >= 3 && head.substr(at - 3, 3) == "{4:") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool LooksLikeMt940(std::string_view bytes) {
   const std::string_view head = WithoutBom(bytes).substr(0, 4096);
-  return (head.find(":20:") != std::string_view::npos &&
-          (head.find(":25:") != std::string_view::npos ||
-           head.find(":60F:") != std::string_view::npos)) ||
+  return (FieldInHead(head, ":20:") && (FieldInHead(head, ":25:") || FieldInHead(head, ":60F:"))) ||
          head.substr(0, 3) == "{1:";
 }
 
@@ -182,9 +212,22 @@ StatementFile ReadMt940(std::string_view bytes) {
   file.format = StatementFormat::kMt940;
   Statement* st = nullptr;
   StatementLine* last = nullptr;
+  int st_line = 1;  // the line of the statement's :20:
+  // A statement names its account, and one that opens with a balance, or
+  // has no entry at all, ends with one: without, the file was cut short or
+  // damaged there.
+  auto check = [&] {
+    if (!st) return;
+    if (st->account.empty()) RefuseStatement(st_line, "statement without its account :25:");
+    if ((st->opening || st->lines.empty()) && !st->closing) {
+      RefuseStatement(st_line, "statement cut short: no closing balance :62F:");
+    }
+  };
   for (const Field& f : Fields(bytes)) {
     if (f.tag == "20") {
+      check();
       st = &file.statements.emplace_back();
+      st_line = f.line;
       last = nullptr;
       continue;
     }
@@ -201,14 +244,18 @@ StatementFile ReadMt940(std::string_view bytes) {
       st->opening = Balance(f, day);
     } else if (f.tag == "62F" || f.tag == "62M") {
       st->closing = Balance(f, st->closing_date);
+      last = nullptr;  // a :86: after the balances is the statement's own
     } else if (f.tag == "61") {
       st->lines.push_back(Entry(f, charset));
       last = &st->lines.back();
     } else if (f.tag == "86" && last) {
+      // Some banks write the text of one entry as several :86: fields.
       last->text = JoinText(last->text, ToCp437(CleanText(f.text), charset));
+    } else if (f.tag == "64" || f.tag == "65") {
       last = nullptr;
     }
   }
+  check();
   if (file.statements.empty()) RefuseStatement(1, "no statement in the file");
   return file;
 }

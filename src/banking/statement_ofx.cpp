@@ -16,6 +16,7 @@ struct OfxNode {
   std::string tag;  // upper case
   std::string value;
   int line = 1;
+  bool closed = false;  // by its end tag (an XML element always is)
   std::vector<OfxNode> children;
 };
 
@@ -83,6 +84,9 @@ std::string DecodeEntities(std::string_view text) {
 
 // The SGML body as a tree. A leaf is closed by the next tag when its value
 // has been seen; a closing tag closes its element and every leaf inside it.
+// No aggregate holds one of its own name, so a tag that opens one while one
+// is open closes the first (an exporter that leaves STMTTRN open). A closing
+// tag of nothing open is a damaged tag name, and refused.
 OfxNode ParseSgml(std::string_view body, int first_line, Charset charset) {
   OfxNode root;
   root.tag = "#ROOT";
@@ -116,12 +120,16 @@ OfxNode ParseSgml(std::string_view body, int first_line, Charset charset) {
     if (stack.size() > 1 && !stack.back()->value.empty() && stack.back()->tag != name) {
       stack.pop_back();  // an unclosed leaf
     }
+    const auto open_one = std::find_if(stack.rbegin(), stack.rend() - 1,
+                                       [&name](const OfxNode* n) { return n->tag == name; });
+    const bool is_open = open_one != stack.rend() - 1;
     if (closing) {
-      const auto open_one = std::find_if(stack.rbegin(), stack.rend() - 1,
-                                         [&name](const OfxNode* n) { return n->tag == name; });
-      if (open_one != stack.rend() - 1) stack.erase(open_one.base() - 1, stack.end());
+      if (!is_open) RefuseStatement(tag_line, "</" + name.substr(0, 20) + "> closes no open tag");
+      (*open_one)->closed = true;
+      stack.erase(open_one.base() - 1, stack.end());
       continue;
     }
+    if (is_open) stack.erase(open_one.base() - 1, stack.end());
     if (stack.size() > kMaxDepth) RefuseStatement(tag_line, "tags nested too deep");
     OfxNode& child = stack.back()->children.emplace_back();
     child.tag = name;
@@ -135,6 +143,7 @@ OfxNode FromXml(const xmlNode* node) {
   OfxNode out;
   out.tag = UpperAscii(XmlName(node));
   out.line = XmlLine(node);
+  out.closed = true;
   bool has_elements = false;
   for (const xmlNode* c = node->children; c; c = c->next) {
     if (c->type == XML_ELEMENT_NODE) {
@@ -208,6 +217,8 @@ std::string DigitsOf(std::string_view text) {
 }
 
 Statement ReadStatement(const OfxNode& rs) {
+  // A file cut short ends inside its statement, whose end tag never came.
+  if (!rs.closed) RefuseStatement(rs.line, "statement cut short: no </" + rs.tag + ">");
   Statement st;
   const OfxNode* from = Child(&rs, "BANKACCTFROM");
   if (!from) from = Child(&rs, "CCACCTFROM");
@@ -232,6 +243,9 @@ Statement ReadStatement(const OfxNode& rs) {
     l.text = JoinText(name, Value(Child(&t, "MEMO")));
     st.lines.push_back(std::move(l));
   }
+  // Every statement names its account; one that does not would be taken for
+  // any bank's.
+  if (st.account.empty()) RefuseStatement(rs.line, "statement without its ACCTID");
   return st;
 }
 

@@ -30,6 +30,8 @@ char32_t Nearest(char32_t ch) {
       return '-';
     case 0x00A0:
       return ' ';
+    case 0x00AD:  // the soft hyphen banks write in dates ("22\u00AD07")
+      return '-';
     default:
       return ch;
   }
@@ -97,7 +99,7 @@ std::optional<Money> ParseAmount(std::string_view text, char decimal, char group
   }
   const size_t point = text.find(decimal);
   const std::string_view whole_text = text.substr(0, point);
-  const std::string_view decimal_text =
+  std::string_view decimal_text =
       point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   int64_t whole = 0;
   int digits = 0;
@@ -118,7 +120,12 @@ std::optional<Money> ParseAmount(std::string_view text, char decimal, char group
     ++group_digits;
   }
   if (grouped && group_digits != 3) return std::nullopt;
-  if (decimal_text.size() > 2) return std::nullopt;
+  // More decimals are read only when they are zeros ("12.3400", as camt.053
+  // may write): a fraction of a cent is never rounded away.
+  if (decimal_text.size() > 2 && decimal_text.find_first_not_of('0', 2) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  decimal_text = decimal_text.substr(0, 2);
   int64_t cents = 0;
   for (char c : decimal_text) {
     if (!IsDigit(c)) return std::nullopt;

@@ -38,7 +38,8 @@ Charset GuessCharset(std::string_view bytes);
 std::string ToCp437(std::string_view text, Charset charset);
 
 // A decimal amount in cents: an optional sign ('-' or '+', leading), digits,
-// and at most two decimals after `decimal` ('.' or ','). Blanks at the ends
+// and at most two decimals after `decimal` ('.' or ','), or more when those
+// past the second are zeros. Blanks at the ends
 // are ignored. With `group` (the other separator) allowed between groups of
 // three digits before the decimals ("1.234,56"). Nullopt for anything else,
 // an empty text and more than 13 whole digits included.

@@ -37,17 +37,30 @@ size_t FindDeclaration(std::string_view bytes) {
   return std::string_view::npos;
 }
 
-// libxml2's message as a few printable words.
+// libxml2's message as a few printable words: its first clause when the
+// whole is too long for the message line ("Excessive depth in document: 256
+// use XML_PARSE_HUGE option" gives "Excessive depth in document").
 std::string Printable(const char* message) {
+  constexpr size_t kLongest = 44;
   std::string out;
-  for (const char* p = message ? message : ""; *p && out.size() < 48; ++p) {
+  for (const char* p = message ? message : ""; *p && out.size() < 200; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c >= 32 && c < 127) out.push_back(*p);
   }
   // The line of the opening tag libxml2 adds is not the line refused.
   if (const size_t line = out.find(" line "); line != std::string::npos) out.resize(line);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out.empty() ? "not well-formed XML" : "not well-formed XML: " + out;
+  if (out.size() > kLongest) {
+    size_t clause = std::string::npos;
+    for (const char* mark : {": ", ", "}) {
+      const size_t at = out.rfind(mark, kLongest);
+      if (at != std::string::npos && at > 0 && (clause == std::string::npos || at > clause)) {
+        clause = at;
+      }
+    }
+    if (clause != std::string::npos) out.resize(clause);
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '!')) out.pop_back();
+  return out.empty() ? "bad XML" : "bad XML: " + out;
 }
 
 }  // namespace

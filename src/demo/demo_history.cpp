@@ -53,6 +53,10 @@ constexpr int64_t kRealSizeLines = 800;
 constexpr int64_t kMillion = 1'000'000;
 // The highest cheque number a cheque book holds (CHKLAST is N 6).
 constexpr int kLastChequeNumber = 999'999;
+// Up to this many lines of history a cheque pays up to five lines; a longer
+// history pays more on each cheque, so that its cheques keep within the six
+// digits of their numbers.
+constexpr int64_t kChequeSizeLines = 5'000'000;
 
 constexpr DemoLevel kLevels[] = {
     {"A", "CURRENT ASSETS"}, {"B", "FIXED ASSETS"},     {"C", "LIABILITIES"}, {"D", "EQUITY"},
@@ -267,6 +271,8 @@ DemoHistory::DemoHistory(int64_t history_lines) {
                    ? std::max<int64_t>(1, kRealSizeLines * kMillion / history_lines)
                    : kMillion;
   for (const DemoBank& b : kBanks) next_cheque_.push_back(b.first_cheque);
+  largest_cheque_ = 6 * static_cast<int>(std::max<int64_t>(
+                            1, (history_lines + kChequeSizeLines - 1) / kChequeSizeLines));
 }
 
 uint64_t DemoHistory::Next() {
@@ -465,7 +471,7 @@ DemoBatch DemoHistory::Batch(int BATID, std::string_view type, int64_t lines, Da
     Opening(b);
     left -= 9;
   }
-  const int largest = type == "C" ? 6 : type == "D" ? 4 : 5;
+  const int largest = type == "C" ? largest_cheque_ : type == "D" ? 4 : 5;
   for (int size : ReferenceSizes(left, largest, [this] { return Next(); })) {
     if (type == "J") Journal(b, size, history);
     if (type == "D") Deposit(b, size, history);

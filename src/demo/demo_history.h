@@ -128,6 +128,7 @@ class DemoHistory {
   int cheques_ = 0;                              // cheque batches so far: picks their bank
   bool opened_ = false;                          // the opening balances are written
   std::vector<int> next_cheque_;                 // per bank, in DemoBanks() order
+  int largest_cheque_ = 6;                       // lines of one cheque reference at most
   std::map<std::string, Money> owed_;            // what each account holds so far
   std::map<std::string, std::deque<Due>> dues_;  // items not yet paid, oldest first
   Date day_;                                     // the day of the batch being made

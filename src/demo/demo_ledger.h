@@ -15,7 +15,9 @@ namespace kav {
 
 inline constexpr int kDemoClosedPeriods = 5;
 inline constexpr int64_t kDemoLines = 600;
-inline constexpr int64_t kMaxDemoLines = 5'000'000;
+// 20,000,000 lines of 88 bytes are 1.76 GB of TRN001.DBF, within the 2 GiB a
+// table may hold (TableImage::kMaxFileSize, docs/design.md).
+inline constexpr int64_t kMaxDemoLines = 20'000'000;
 // Up to this many lines the history goes through the posting functions
 // batch by batch; a longer one is appended in bulk.
 inline constexpr int64_t kDemoPostedLines = 2'000;

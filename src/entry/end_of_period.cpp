@@ -93,7 +93,7 @@ void ENDPERP(Session& s) {
       ERRLST(s, closed.refusal.message);
     } else {
       closed_now = true;
-      RemoveOldBackups(s.dir, kEndOfPeriodBackupReason, kEndOfPeriodBackupsKept);
+      RemoveOldBackups(s.dir.root(), kEndOfPeriodBackupReason, kEndOfPeriodBackupsKept);
       ERRLST(s, Fit79("Period closed; backup in " + where));
     }
   } catch (const KavError& e) {

@@ -72,9 +72,12 @@ std::map<int, std::vector<TransactionLine>> PostedBatchLines(const Books& books)
 
 std::vector<TransactionLine> LinesOfBatch(const Books& books, int batch) {
   std::vector<TransactionLine> lines;
-  Table history = Table::Open(books.dir, books.files.TRNFILE);
-  for (history.GoTop(); !history.Eof(); history.Skip()) {
-    if (history.Int("TRNBATCHID") == batch) lines.push_back(TransactionLine::Read(history));
+  // Through the history's batch index: the batch's lines alone, in record
+  // order.
+  Table history = Table::Open(books.dir, books.files.TRNFILE, {books.files.TRNFILE});
+  if (!history.Seek(static_cast<double>(batch))) return lines;
+  for (; !history.Eof() && history.Int("TRNBATCHID") == batch; history.Skip()) {
+    lines.push_back(TransactionLine::Read(history));
   }
   return lines;
 }

@@ -27,7 +27,9 @@ bool IsBalanced(Money total);
 // `history`. Lines of a number that is not in `batches` are not reported.
 std::vector<BatchTotal> OutOfBalanceBatches(Table& batches, Table& history);
 
-// The lines and total of batch BATID in `history`, in one pass.
+// The lines and total of batch BATID in `history`, in record order. On the
+// history's batch index (opened as PostingTables does) only the batch's lines
+// are read; in record order, every line.
 BatchTotal TotalOfBatch(Table& history, int64_t BATID);
 
 }  // namespace kav

@@ -9,7 +9,7 @@ namespace kav {
 Books::Books(std::filesystem::path data_dir)
     : dir(std::move(data_dir)), work_dir(dir.root()), files(FALIASES(PROJID)), accfmt(ACCFMT()) {
   // A missing or damaged index of the ledger is built again from its key.
-  dir.KnowIndexKeys(&PermanentIndexKey);
+  dir.KnowIndexKeys(&PermanentIndexKey, &PermanentRunIndex);
 }
 
 }  // namespace kav

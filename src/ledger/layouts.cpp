@@ -199,7 +199,7 @@ constexpr std::array<LedgerTable, 47> kLedgerTables = {{
     {"BUD", "ACCTMPLT", false, "", kAccKey},
     {"ABL", "ABLTMPLT", false, "", "ablacc+STR(ablper,3,0)"},
     {"BKY", "BKYTMPLT", false, "", ""},
-    {"TRN", "TRNTMPLT", false, "", ""},
+    {"TRN", "TRNTMPLT", false, "", "trnbatchid"},
     {"ATN", "TRNTMPLT", false, "", ""},
     {"EFC", "TRNTMPLT", false, "", ""},
     {"AOS", "TRNTMPLT", false, "", ""},
@@ -285,6 +285,10 @@ std::string_view PermanentIndexKey(std::string_view index_name) {
   if (index_name.size() != 6 || !IsDigits(index_name.substr(3))) return "";
   const LedgerTable* table = FindLedgerTable(index_name.substr(0, 3));
   return table == nullptr ? "" : table->index_key;
+}
+
+bool PermanentRunIndex(std::string_view index_name) {
+  return !PermanentIndexKey(index_name).empty() && EqualsIgnoreCase(index_name.substr(0, 3), "TRN");
 }
 
 std::string DirectDebitSeek(int bank, std::string_view narration) {

@@ -58,6 +58,11 @@ const LedgerTable* FindLedgerTable(std::string_view code);
 // ("ACC001", upper case, no extension); "" for any other name. A session's
 // data directory knows its indexes by this (DataDir::KnowIndexKeys).
 std::string_view PermanentIndexKey(std::string_view index_name);
+// Whether that permanent index is kept as runs of records of one key
+// (DataDir::KnowIndexKeys): the history's index on the batch number, whose
+// lines come a batch at a time, so that posting finds a batch's lines
+// without reading the history.
+bool PermanentRunIndex(std::string_view index_name);
 
 // The audit trail of a ledger (audit_trail.h): its records, and the digest
 // of each line its seals cover. Made when the first change needs them, so

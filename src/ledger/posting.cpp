@@ -57,7 +57,9 @@ PostingTables PostingTables::Open(const Books& books) {
   const FileNames& f = books.files;
   const DataDir& dir = books.dir;
   return PostingTables{
-      Table::Open(dir, f.TRNFILE),
+      // The history in the order of its batch index, so that a batch's lines
+      // are found without reading the rest.
+      Table::Open(dir, f.TRNFILE, {f.TRNFILE}),
       Table::Open(dir, f.ACCFILE, {f.ACCFILE}),
       Table::Open(dir, f.BATFILE, {f.BATFILE}),
       Table::Open(dir, f.SYSFILE),
@@ -69,8 +71,8 @@ PostingTables PostingTables::Open(const Books& books) {
 
 std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID) {
   std::vector<PostedLine> lines;
-  for (history.GoTop(); !history.Eof(); history.Skip()) {
-    if (history.Int("TRNBATCHID") != BATCHID) continue;
+  if (!history.Seek(static_cast<double>(BATCHID))) return lines;
+  for (; !history.Eof() && history.Int("TRNBATCHID") == BATCHID; history.Skip()) {
     PostedLine line;
     static_cast<TransactionLine&>(line) = TransactionLine::Read(history);
     lines.push_back(std::move(line));

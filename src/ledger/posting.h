@@ -14,7 +14,8 @@
 //  - nothing is posted from or into a damaged table (PostBatch, through
 //    DamageNotice): a history whose count hides lines would mark the batch
 //    posted without them;
-//  - the history is read once per batch (ReadBatchLines).
+//  - a batch's lines are found through the history's batch index, not by
+//    reading the history (ReadBatchLines).
 #pragma once
 
 #include <string>
@@ -50,7 +51,9 @@ struct PostedLine : TransactionLine {
   std::string missing;
 };
 
-// The lines of batch BATCHID in `history`, in record order, in one pass.
+// The lines of batch BATCHID in `history`, in record order. The history is
+// opened on its batch index (as PostingTables::Open does): only the batch's
+// lines are read.
 std::vector<PostedLine> ReadBatchLines(Table& history, int BATCHID);
 
 // Why batch BATCHID of `batches` cannot be posted, in the posting screen's

@@ -13,8 +13,10 @@
 namespace kav {
 namespace {
 
-constexpr std::array<std::string_view, 12> kOrder = {
-    "ACC", "BUD", "ABL", "BAT", "LOC", "DBN", "EMP", "TSW", "BDS", "BRC", "BRD", "BRB",
+// The history last: mending it names the batches it left short, read from
+// the batches' table, whose index is built by then.
+constexpr std::array<std::string_view, 13> kOrder = {
+    "ACC", "BUD", "ABL", "BAT", "LOC", "DBN", "EMP", "TSW", "BDS", "BRC", "BRD", "BRB", "TRN",
 };
 
 const std::regex kCountSet(R"(record count set from (\d+) to (\d+))");
@@ -138,8 +140,11 @@ ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
   return done;
 }
 
-ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key) {
-  ReindexedTable done = MendTable(dir, table);
+namespace {
+
+// Builds the index of `table` on `key` once it has been mended (`done`).
+ReindexedTable IndexMended(ReindexedTable done, const DataDir& dir, const std::string& table,
+                           std::string_view key) {
   if (!done.readable) return done;
   try {
     Table t = Table::Open(dir, table);
@@ -151,6 +156,17 @@ ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::s
     done.unmended.push_back("index not built: " + e.detail());
   }
   return done;
+}
+
+}  // namespace
+
+ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key) {
+  return IndexMended(MendTable(dir, table), dir, table, key);
+}
+
+ReindexedTable ReindexHistory(const DataDir& dir, const std::string& history,
+                              const std::string& batches, std::string_view key) {
+  return IndexMended(MendHistory(dir, history, batches), dir, history, key);
 }
 
 }  // namespace kav

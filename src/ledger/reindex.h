@@ -47,5 +47,8 @@ ReindexedTable MendHistory(const DataDir& dir, const std::string& history,
 // MendTable, then builds the index file of the same name as `table` on `key`
 // from scratch; an index that cannot be built is listed as unmended.
 ReindexedTable ReindexTable(const DataDir& dir, const std::string& table, std::string_view key);
+// The same for the history, mended by MendHistory.
+ReindexedTable ReindexHistory(const DataDir& dir, const std::string& history,
+                              const std::string& batches, std::string_view key);
 
 }  // namespace kav

@@ -30,7 +30,7 @@ struct TransactionFix {
   Session& s;
   std::string title;
   Table batches;  // BATFILE, record order
-  Table history;  // TRNFILE, record order
+  Table history;  // TRNFILE, on its batch index (TotalOfBatch reads one batch)
   BatchTotal batch;
 
   void Run();
@@ -172,7 +172,7 @@ void DOCTRNFX(Session& s, std::string_view name) {
   }
   try {
     TransactionFix fix{
-        s, title, Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE), {}};
+        s, title, Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE, {s.files.TRNFILE}), {}};
     fix.Run();
   } catch (const KavError& e) {
     // A table that cannot be read: said, so that re-indexing can mend it.

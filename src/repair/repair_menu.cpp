@@ -186,6 +186,7 @@ void KAVREPAI(Session& s) {
 ReindexedTable RINDEX(Session& s, const std::string& table, std::string_view key) {
   if (!s.dir.Exists(table, ".DBF")) return {};
   ShowTable(s, table);
+  if (table == s.files.TRNFILE) return ReindexHistory(s.dir, table, s.files.BATFILE, key);
   return ReindexTable(s.dir, table, key);
 }
 
@@ -205,8 +206,7 @@ void DOCIDX(Session& s, std::string_view name) {
     add(table, RINDEX(s, table, FindLedgerTable(code)->index_key));
   }
   // The tables without an index are looked at too, so that a damaged one
-  // (the history, the system table) is mended here as well; the history
-  // after the batches, whose totals tell which batches lost lines.
+  // (the system table) is mended here as well.
   std::vector<std::string> unindexed = {s.files.SYSFILE};
   for (const LedgerTable& t : LedgerTables()) {
     if (t.index_key.empty()) unindexed.push_back(s.files.ByCode(t.code));
@@ -218,8 +218,7 @@ void DOCIDX(Session& s, std::string_view name) {
   for (const std::string& table : unindexed) {
     if (!s.dir.Exists(table, ".DBF")) continue;
     ShowTable(s, table);
-    add(table, table == s.files.TRNFILE ? MendHistory(s.dir, table, s.files.BATFILE)
-                                        : MendTable(s.dir, table));
+    add(table, MendTable(s.dir, table));
   }
   ClearBoxRow(s, 11);
   RecordReindex(s, mended_tables, unmended_tables);

@@ -29,8 +29,7 @@ namespace {
 constexpr std::string_view kWorkTable = "TEMP";
 // Batch number offset by 10000 so that negative numbers sort first, then
 // reference, account and amount.
-constexpr std::string_view kWorkKey =
-    "STR((10000+trnbatchid),6,0)+trnref+trnacc+STR(trnamt,11,2)";
+constexpr std::string_view kWorkKey = "STR((10000+trnbatchid),6,0)+trnref+trnacc+STR(trnamt,11,2)";
 
 class BatchReport {
  public:
@@ -49,9 +48,9 @@ class BatchReport {
       LASTST_ = work_.Str("TRNREF");
       if (WantsRows(s_)) {
         const Header h = HeaderOf();
-        RowOut(s_, {"batch", std::to_string(BFROM_), RowText(work_.Str("TRNLEDGER")),
-                    RowText(h.PMSG2), RowText(h.PMSG1), RowDate(h.week_ending), "", "", "", "",
-                    "", ""});
+        RowOut(s_,
+               {"batch", std::to_string(BFROM_), RowText(work_.Str("TRNLEDGER")), RowText(h.PMSG2),
+                RowText(h.PMSG1), RowDate(h.week_ending), "", "", "", "", "", ""});
       }
       if (p_.PAGED) {
         LINE = s_.PAGELEN + 10;  // each batch starts a page
@@ -165,8 +164,15 @@ Table SelectLines(Session& s, const ReportParams& p) {
     return day >= p.SDATE && day <= p.EDATE;
   };
   {
-    Table history = Table::Open(s.dir, s.files.TRNFILE);
-    history.CopyTo(s.work_dir, kWorkTable, in_range);
+    // The history's batch index reaches the range's lines alone: a report of
+    // one batch reads that batch. Within a batch the lines come in record
+    // order, as a reading of the whole history would take them.
+    Table history = Table::Open(s.dir, s.files.TRNFILE, {s.files.TRNFILE});
+    history.SeekAtOrAfter(static_cast<double>(p.BFROM));
+    const int64_t last = p.BTO;
+    history.CopyWhile(
+        s.work_dir, kWorkTable, [last](const Table& t) { return t.Int("TRNBATCHID") <= last; },
+        in_range);
   }
   Table work = Table::Open(s.work_dir, kWorkTable);
   {

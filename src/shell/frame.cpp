@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/values/text.h"
-#include "shell/message_line.h"
 #include "shell/native_console.h"
 #include "shell/screen_rows.h"
 

@@ -8,12 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "shell/screen_rows.h"
 #include "shell/session.h"
 
 namespace kav {
-
-// The columns of the message line a message may fill.
-inline constexpr size_t kMessageWidth = 79;
 
 // `line` cut to kMessageWidth.
 std::string Fit79(std::string line);

@@ -13,14 +13,14 @@ namespace {
 
 class SessionReaderWait : public ReaderWait {
  public:
-  explicit SessionReaderWait(Session& s) : s_(s) {}
+  explicit SessionReaderWait(const ReaderWaitPlace& place) : s_(place) {}
 
   void Begin() override {
     saved_ = s_.screen.Save();
     const Colour colour = s_.screen.colour();
-    s_.screen.SetColour(s_.NORMAL);
+    s_.screen.SetColour(s_.normal);
     s_.screen.ClearEol(kMessageRow, 0);
-    s_.screen.SetColour(s_.ERRCOL);
+    s_.screen.SetColour(s_.error);
     s_.screen.Say(kMessageRow, 0, kWaitingForReaderMessage);
     s_.screen.SetColour(colour);
     s_.keyboard.Refresh();
@@ -42,25 +42,25 @@ class SessionReaderWait : public ReaderWait {
   }
 
  private:
-  Session& s_;
+  ReaderWaitPlace s_;
   Screen::Image saved_;
 };
 
-std::map<const Session*, std::unique_ptr<SessionReaderWait>>& Waits() {
-  static std::map<const Session*, std::unique_ptr<SessionReaderWait>> waits;
+std::map<const Screen*, std::unique_ptr<SessionReaderWait>>& Waits() {
+  static std::map<const Screen*, std::unique_ptr<SessionReaderWait>> waits;
   return waits;
 }
 
 }  // namespace
 
-void InstallSessionReaderWait(Session& s) {
-  auto wait = std::make_unique<SessionReaderWait>(s);
+void InstallSessionReaderWait(const ReaderWaitPlace& place) {
+  auto wait = std::make_unique<SessionReaderWait>(place);
   InstallReaderWait(wait.get());
-  Waits()[&s] = std::move(wait);
+  Waits()[&place.screen] = std::move(wait);
 }
 
-void RemoveSessionReaderWait(Session& s) {
-  const auto it = Waits().find(&s);
+void RemoveSessionReaderWait(const Screen& screen) {
+  const auto it = Waits().find(&screen);
   if (it == Waits().end()) return;
   RemoveReaderWait(it->second.get());
   Waits().erase(it);

@@ -4,14 +4,30 @@
 // up with nothing changed. Keys typed meanwhile are kept for what follows.
 #pragma once
 
-#include "shell/session.h"
+#include <memory>
+#include <string>
+
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 
 namespace kav {
 
+// What of a session the wait shows itself on: its screen, keyboard and
+// console, and its colours (the session's NORMAL and ERRCOL, read when the
+// wait begins).
+struct ReaderWaitPlace {
+  Screen& screen;
+  Keyboard& keyboard;
+  std::unique_ptr<Console>& console;
+  const std::string& normal;
+  const std::string& error;
+};
+
 // Installs the session's ReaderWait; done by the Session itself.
-void InstallSessionReaderWait(Session& s);
-// Removes it again; done when the Session ends.
-void RemoveSessionReaderWait(Session& s);
+void InstallSessionReaderWait(const ReaderWaitPlace& place);
+// Removes the one installed on `screen` again; done when the Session ends.
+void RemoveSessionReaderWait(const Screen& screen);
 
 // The message line while a change waits for readers.
 inline constexpr const char* kWaitingForReaderMessage =

@@ -11,6 +11,8 @@ namespace kav {
 inline constexpr int kQuitRow = 21;     // the quit hints and questions inside the lower box
 inline constexpr int kMessageRow = 23;  // ERRLST's message line
 inline constexpr int kStatusRow = 24;   // the status line: the current printer, WINDOW
+// The columns of the message line a message may fill.
+inline constexpr size_t kMessageWidth = 79;
 
 // Blanks columns `from` to `to` (both included) of `row` on the screen in the
 // standard attribute of the current colour; the cursor ends after `to`.

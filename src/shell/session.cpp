@@ -40,11 +40,11 @@ Session::Session(std::filesystem::path data_dir, std::unique_ptr<Console> consol
     } catch (const ReaderWaitGivenUp&) {
     }
   });
-  InstallSessionReaderWait(*this);
+  InstallSessionReaderWait({screen, keyboard, console, NORMAL, ERRCOL});
 }
 
 Session::~Session() {
-  RemoveSessionReaderWait(*this);
+  RemoveSessionReaderWait(screen);
   if (work_dir.root() != dir.root()) {
     std::error_code ec;
     std::filesystem::remove_all(work_dir.root(), ec);

@@ -5,7 +5,14 @@
 // reads 0.00; refusals said on the message line with nothing changed.
 #include "banking/statement_import_screen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "banking/statement_memory.h"
 #include "banking_fixture.h"
@@ -176,6 +183,43 @@ TEST_F(StatementImportScreenTest, TheListScrollsAPageAtATime) {
   EXPECT_EQ(fx_.At(15, 1, 40), "> 05/03/24         12.00 D  LINE 12");
   EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}{End}{Home}"));
   EXPECT_EQ(fx_.At(8, 1, 40), "> 05/03/24          1.00 D  LINE 1");
+}
+
+TEST_F(StatementImportScreenTest, ACsvExportWithALongNameIsStillOfferedAsCsv) {
+  // Its refusal is shortened to fit the message line; the screen must still
+  // know the file wants a CSV layout, not a change of one.
+  fx_.WriteFile("IMPORT/harbour-bank-operating-account-march-2024.csv",
+                "Date;Text;Out;In\r\n04.03.2024;DEP17;;2.500,50\r\n");
+  // Listed first, before march.sta.
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}1{Enter}"));
+  EXPECT_NE(fx_.Row(21).find("Not OFX, camt.053 or MT940: read it as CSV? (Y/N)"),
+            std::string::npos)
+      << fx_.Row(21);
+}
+
+TEST_F(StatementImportScreenTest, APathThatIsNoFileIsRefusedWithoutWaitingOnIt) {
+  // A named pipe typed as the file: refused, never opened, for nothing may
+  // ever write to it. The writer here gives any reader a CSV line, so that
+  // a screen that opened it would ask about a CSV layout instead of waiting.
+  const std::filesystem::path pipe = s().dir.root() / "IMPORT" / "pipe.csv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        (void)!::write(fd, "04.03.2024;DEP17;;2.500,50\n", 27);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_FALSE(Run(STMTIMP, "{Enter}" + pipe.string() + "{Enter}"));
+  done = true;
+  writer.join();
+  EXPECT_EQ(fx_.Message(), "pipe.csv line 1: cannot be read");
+  EXPECT_EQ(fx_.Row(21).find("CSV layout"), std::string::npos) << fx_.Row(21);
 }
 
 TEST_F(StatementImportScreenTest, AWrongCsvLayoutCanBeChanged) {

@@ -238,11 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "<CdtDbtInd>CRDT</CdtDbtInd></Ntry></Stmt></BkToCstmrStmt></Document>\n",
                     false, "line 5: amount \"1,50\" is not an amount"},
         RefusalCase{"CamtIllFormed", kCamtHead + "<BkToCstmrStmt>\n<Stmt></BkToCstmrStmt>\n", false,
-                    "line 5: not well-formed XML: Premature end of data in tag BkToCstmrStmt"},
+                    "line 5: bad XML: Premature end of data in tag BkToCstmrStmt"},
         RefusalCase{"Mt940Month13", ":20:X\n:25:1234567\n:61:241301C1,00NTRFNONREF\n", false,
                     "line 3: date 241301 is no date"},
-        RefusalCase{"Mt940YearNotDigits", ":20:X\n:25:1234567\n:61:2X0101C1,00NTRFNONREF\n",
-                    false, "line 3: date 2X0101 is no date"},
+        RefusalCase{"Mt940YearNotDigits", ":20:X\n:25:1234567\n:61:2X0101C1,00NTRFNONREF\n", false,
+                    "line 3: date 2X0101 is no date"},
         RefusalCase{"Mt940AmountDoesNotParse", ":20:X\n:25:1234567\n:61:240101C1.00NTRFNONREF\n",
                     false, "line 3: :61: amount does not parse"},
         RefusalCase{"CsvMappedColumnMissing", "h\nh\n05.03.2024;R;;Text;1,00\n", true,
@@ -251,11 +251,132 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 3: a quote is not closed"},
         RefusalCase{"CsvAmountDoesNotParse", "h\nh\n05.03.2024;R;;Text;1.5;\n", true,
                     "line 3: amount \"1.5\" does not parse"},
+        // A file's own bytes quoted in the refusal are shown printable.
+        RefusalCase{"CsvDateWithBytesNotPrintable",
+                    std::string("h\nh\n0") + '\0' + "5.03.2024;R;;Text;1,50;\n", true,
+                    "line 3: date \"0?5.03.2024\" is no date of DD.MM.YYYY"},
+        RefusalCase{"CamtAmountWithUtf8",
+                    kCamtHead +
+                        "<BkToCstmrStmt><Stmt>\n<Ntry>\n<Amt Ccy=\"EUR\">1.00\xE2\x82\xAC</Amt>\n"
+                        "<CdtDbtInd>CRDT</CdtDbtInd></Ntry></Stmt></BkToCstmrStmt></Document>\n",
+                    false, "line 5: amount \"1.00???\" is not an amount"},
         RefusalCase{"CsvDayInNoCalendar", "h\nh\n31.04.2024;R;;Text;1,50;\n", true,
                     "line 3: date \"31.04.2024\" is no date of DD.MM.YYYY"},
         RefusalCase{"CsvWithoutLayout", "05.03.2024;R;;Text;1,50;\n", false,
-                    "line 1: not OFX, camt.053 or MT940, and the bank has no CSV layout"}),
+                    "line 1: not OFX, camt.053 or MT940; no CSV layout"},
+        // Files cut short, or with a byte of a tag damaged: refused, never
+        // read as a shorter statement or as any bank's.
+        RefusalCase{"Mt940CutShort",
+                    ":20:X\n:25:1234567\n:60F:C240101EUR0,00\n:61:240102C1,00NTRFNONREF\n"
+                    ":86:PAID IN\n",
+                    false, "line 1: statement cut short: no closing balance :62F:"},
+        RefusalCase{"Mt940CutAfterANewStatementBegins",
+                    ":20:X\n:25:1234567\n:61:240102C1,00NTRFNONREF\n-\n:20:Y\n:25:1234567\n:28C:2",
+                    false, "line 5: statement cut short: no closing balance :62F:"},
+        RefusalCase{"Mt940AccountTagDamaged",
+                    ":20:X\n:25\xE4"
+                    "1234567\n:60F:C240101EUR0,00\n:61:240102C1,00NTRFNONREF\n"
+                    ":62F:C240102EUR1,00\n-\n",
+                    false, "line 1: statement without its account :25:"},
+        RefusalCase{"OfxCutShort",
+                    "OFXHEADER:100\n\n<OFX><STMTRS><BANKACCTFROM><ACCTID>1234567</BANKACCTFROM>\n"
+                    "<BANKTRANLIST>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>-31",
+                    false, "line 3: statement cut short: no </STMTRS>"},
+        RefusalCase{"OfxTagNameDamaged",
+                    "OFXHEADER:100\n\n<OFX><STMTRS><BANKACCTFROM><ACCTID>1234567</BANKACCTFROM>\n"
+                    "<BANKTRANL\xC3ST>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>-31.00\n"
+                    "</STMTTRN>\n</BANKTRANLIST></STMTRS></OFX>\n",
+                    false, "line 9: </BANKTRANLIST> closes no open tag"},
+        RefusalCase{"OfxWithoutAccount",
+                    "OFXHEADER:100\n\n<OFX><STMTRS><BANKTRANLIST>\n<STMTTRN>\n"
+                    "<DTPOSTED>20240101\n<TRNAMT>1.00\n</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n",
+                    false, "line 3: statement without its ACCTID"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(StatementFileTest, ARefusalFitsATerminalLineAfterTheProgramsName) {
+  // "kav-import: " and the refusal in 79 columns, the name shortened in its
+  // middle and the words whole, so that what it says still reads.
+  const std::string name = "harbour-bank-operating-account-statement-2027-01.csv";
+  const StatementRead csv = ReadStatementBytes("05.03.2024;R;;Text;1,50;\n", name, nullptr);
+  EXPECT_TRUE(csv.no_csv_layout);
+  EXPECT_LE(csv.error.size() + std::string_view("kav-import: ").size(), 79u) << csv.error;
+  EXPECT_NE(csv.error.find("no CSV layout"), std::string::npos) << csv.error;
+  EXPECT_EQ(csv.error.rfind("harb", 0), 0u) << csv.error;
+
+  std::string deep = kCamtHead;
+  for (int i = 0; i < 300; ++i) deep += "<X>";
+  const StatementRead xml = ReadStatementBytes(deep, name, nullptr);
+  EXPECT_FALSE(xml.no_csv_layout);
+  EXPECT_LE(xml.error.size() + std::string_view("kav-import: ").size(), 79u) << xml.error;
+  const std::string_view said = std::string_view(xml.error).substr(xml.error.find(": ") + 2);
+  EXPECT_EQ(said.rfind("bad XML", 0), 0u) << xml.error;
+  EXPECT_NE(said.back(), ' ') << xml.error;
+}
+
+TEST(StatementFileTest, TimesInACsvExportAreNoMt940Fields) {
+  EXPECT_EQ(StatementFormatOf("Date;Time;Amount;Text\n05.01.2027;10:20:25;-12,50;Coffee\n"
+                              "05.01.2027;11:25:40;100,00;Refund\n"),
+            StatementFormat::kCsv);
+  EXPECT_EQ(StatementFormatOf(":20:X\r\n:25:1234567\r\n"), StatementFormat::kMt940);
+  EXPECT_EQ(StatementFormatOf("{1:F01BANKXXXX0000000000}{2:I940BANKXXXXN}{4::20:X\r\n:25:1\r\n"),
+            StatementFormat::kMt940);
+}
+
+TEST(StatementReaderDialectTest, Mt940TextOverSeveralFieldsAndLinesReadsWhole) {
+  // One entry's text in three :86: fields; a structured :86: whose lines
+  // break mid-word; a bank's header lines between two messages; a soft
+  // hyphen in a date.
+  const std::string sta =
+      ":20:A\r\n:25:1234567\r\n:60F:C240101EUR0,00\r\n"
+      ":61:240102D12,50N044NONREF\r\n:86:RETURNED\r\n:86:NOT AGREED\r\n:86:INVOICE 77\r\n"
+      ":61:240103C5,00NTRFNONREF\r\n:86:051?00TRANSFER?20SALARY OCTOB\r\nER?21ACME\r\n"
+      ":62F:D240103EUR7,50\r\n-\r\nBANKCODE\r\n940\r\n"
+      ":20:B\r\n:25:1234567\r\n:60F:D240103EUR7,50\r\n"
+      ":61:240104D1,00NMSCNONREF\r\n:86:PAID 04\xC2\xAD"
+      "01\xC2\xAD"
+      "2024\r\n"
+      ":62F:D240104EUR8,50\r\n:86:STATEMENT NOTE\r\n-\r\n";
+  const StatementRead read = ReadStatementBytes(sta, "a.sta", nullptr);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.file->statements.size(), 2u);
+  const Statement& a = read.file->statements[0];
+  ASSERT_EQ(a.lines.size(), 2u);
+  EXPECT_EQ(a.lines[0].text, "RETURNED NOT AGREED INVOICE 77");
+  EXPECT_EQ(a.lines[1].text, "051 TRANSFER SALARY OCTOBER ACME");
+  const Statement& b = read.file->statements[1];
+  ASSERT_EQ(b.lines.size(), 1u);
+  EXPECT_EQ(b.lines[0].text, "PAID 04-01-2024");
+}
+
+TEST(StatementReaderDialectTest, OfxTransactionsLeftOpenAreEachRead) {
+  // An exporter that never closes STMTTRN: each new one closes the last.
+  const std::string ofx =
+      "OFXHEADER:100\r\n\r\n<OFX><STMTRS><BANKACCTFROM><ACCTID>1234567</BANKACCTFROM>\r\n"
+      "<BANKTRANLIST>\r\n"
+      "<STMTTRN><DTPOSTED>20240101<TRNAMT>-1.00<FITID>A<NAME>ONE\r\n"
+      "<STMTTRN><DTPOSTED>20240102<TRNAMT>-2.00<FITID>B<NAME>TWO\r\n"
+      "<STMTTRN><DTPOSTED>20240103<TRNAMT>3.00<FITID>C<NAME>THREE\r\n"
+      "</BANKTRANLIST></STMTRS></OFX>\r\n";
+  const StatementRead read = ReadStatementBytes(ofx, "a.ofx", nullptr);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.file->statements.size(), 1u);
+  const std::vector<StatementLine>& lines = read.file->statements[0].lines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].amount.cents(), -200);
+  EXPECT_EQ(lines[2].text, "THREE");
+}
+
+TEST(StatementReaderDialectTest, CamtAmountsWithMoreDecimalsThatAreZerosRead) {
+  const StatementRead read = ReadStatementBytes(
+      kCamtHead +
+          "<BkToCstmrStmt><Stmt><Acct><Id><IBAN>GB1</IBAN></Id></Acct>\n"
+          "<Ntry><Amt Ccy=\"EUR\">12.3400</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+          "<BookgDt><Dt>2024-01-02</Dt></BookgDt></Ntry></Stmt></BkToCstmrStmt></Document>\n",
+      "a.xml", nullptr);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.file->statements.at(0).lines.size(), 1u);
+  EXPECT_EQ(read.file->statements[0].lines[0].amount.cents(), -1234);
+}
 
 TEST(StatementFileTest, AFileOver64MiBIsRefusedUnread) {
   const fs::path path = fs::temp_directory_path() / ("kav-big-" + std::to_string(::getpid()));
@@ -296,7 +417,11 @@ TEST(StatementTextTest, AmountsParseStrictly) {
                               {"", '.', 0, std::nullopt},
                               {"-", '.', 0, std::nullopt},
                               {"12345678901234", '.', 0, std::nullopt},
-                              {"1 000", '.', 0, std::nullopt}};
+                              {"1 000", '.', 0, std::nullopt},
+                              {"12.3400", '.', 0, 1234},
+                              {"1.234,5000", ',', '.', 123450},
+                              {"12.3401", '.', 0, std::nullopt},
+                              {"12.34x0", '.', 0, std::nullopt}};
   for (const AmountCase& c : cases) {
     const std::optional<Money> m = ParseAmount(c.text, c.decimal, c.group);
     EXPECT_EQ(m.has_value(), c.cents.has_value()) << c.text;

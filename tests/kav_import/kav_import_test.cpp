@@ -258,5 +258,22 @@ TEST_F(KavImportTest, AFileThatDoesNotReadIsNamedWithItsLine) {
             "kav-import: " + file_.filename().string() + " line 3: date 261340 is no date\n");
 }
 
+TEST_F(KavImportTest, ARefusalIsOneLineThatFitsTheTerminal) {
+  // A long file name and a long reason: shortened, never past column 79.
+  const fs::path csv = dir_.parent_path() / "harbour-bank-operating-account-statement-2027-01.csv";
+  std::ofstream(csv, std::ios::binary) << "05.01.2027;10:20:25;-12,50;Coffee\n";
+  std::vector<std::string> args = Args();
+  args[1] = csv.string();
+  const auto before = Snapshot(dir_);
+  const Outcome o = RunCli(args);
+  fs::remove(csv);
+  EXPECT_EQ(o.status, 1);
+  ASSERT_FALSE(o.err.empty());
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_LE(o.err.size() - 1, 79u) << o.err;
+  EXPECT_NE(o.err.find("no CSV layout"), std::string::npos) << o.err;
+  EXPECT_EQ(Snapshot(dir_), before);
+}
+
 }  // namespace
 }  // namespace kav

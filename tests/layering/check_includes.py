@@ -20,6 +20,11 @@ shell's for most, the platform's for the write sweep), and is checked
 against the shell's. A program's main() (*_main.cpp) is checked as a file of
 its folder; the benchmarks and the fuzz targets stand above them all.
 
+Inside a layer, two .h/.cpp pairs must not include each other: when a.h or
+a.cpp includes b.h and b.h or b.cpp includes a.h, neither can be understood,
+tested or changed without the other, and one of them hides the seam between
+them (a helper both use, a small interface). Such a pair cycle fails too.
+
 Usage: check_includes.py SOURCE_DIR
 """
 import pathlib
@@ -149,12 +154,45 @@ def faults(root: pathlib.Path):
                            f"{target} ({spelling})")
 
 
+def pair_cycles(root: pathlib.Path):
+    """Each two .h/.cpp pairs of one folder of src/ that include each other's
+    header, once, with the include that closes each direction."""
+    project = Project(root)
+    uses = {}  # pair (folder/stem) -> {other pair: (file, line, spelling)}
+    for path in sorted(project.src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        pair = path.with_suffix("")
+        for match in INCLUDE.finditer(path.read_text(encoding="utf-8", errors="replace")):
+            target = project.resolve(path, match.group(1), match.group(2))
+            if target is None or target.suffix != ".h" or target.parent != path.parent:
+                continue
+            other = target.with_suffix("")
+            if other == pair:
+                continue
+            line = path.read_text(encoding="utf-8", errors="replace").count(
+                "\n", 0, match.start()) + 1
+            uses.setdefault(pair, {}).setdefault(other, (path, line, match.group(0).strip()))
+    for a in sorted(uses):
+        for b in sorted(uses[a]):
+            if a < b and a in uses.get(b, {}):
+                (fa, la, sa), (fb, lb, sb) = uses[a][b], uses[b][a]
+                yield (f"{fa.relative_to(project.root)}:{la} ({sa}) and "
+                       f"{fb.relative_to(project.root)}:{lb} ({sb}): the pairs "
+                       f"{a.name} and {b.name} include each other")
+
+
 def main() -> int:
-    found = list(faults(pathlib.Path(sys.argv[1])))
+    root = pathlib.Path(sys.argv[1])
+    found = list(faults(root))
     for fault in found:
         print(fault)
     print(f"{len(found)} includes point up or across a layer")
-    return 1 if found else 0
+    cycles = list(pair_cycles(root))
+    for cycle in cycles:
+        print(cycle)
+    print(f"{len(cycles)} pairs of files include each other")
+    return 1 if found or cycles else 0
 
 
 if __name__ == "__main__":

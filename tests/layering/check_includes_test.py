@@ -50,6 +50,35 @@ def run_case(including: str, line: str) -> list:
         return list(check_includes.faults(root))
 
 
+# Pair cycles inside a layer: (files with their one include each, whether the
+# check must fail). Either file of a pair may close the cycle.
+PAIR_CASES = [
+    ({"src/platform/storage/a.cpp": '#include "platform/storage/b.h"',
+      "src/platform/storage/b.cpp": '#include "platform/storage/a.h"'}, True),
+    ({"src/platform/storage/a.h": '#include "platform/storage/b.h"',
+      "src/platform/storage/b.cpp": '#include "a.h"'}, True),
+    ({"src/platform/storage/a.cpp": '#include "platform/storage/b.h"',
+      "src/platform/storage/b.cpp": '#include "platform/storage/c.h"'}, False),
+    ({"src/platform/storage/a.cpp": '#include "platform/storage/a.h"'}, False),
+    # Across layers the layer check speaks; a pair cycle is one folder's.
+    ({"src/ledger/a.cpp": '#include "platform/storage/b.h"'}, False),
+]
+
+
+def run_pair_case(files: dict) -> list:
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        for stem in ("a", "b", "c"):
+            for folder in ("src/platform/storage", "src/ledger"):
+                for ext in (".h", ".cpp"):
+                    path = root / folder / (stem + ext)
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    path.write_text("#pragma once\n" if ext == ".h" else "\n")
+        for name, line in files.items():
+            (root / name).write_text(line + "\n")
+        return list(check_includes.pair_cycles(root))
+
+
 def main() -> int:
     wrong = 0
     for including, line, must_fail in CASES:
@@ -57,7 +86,13 @@ def main() -> int:
         if bool(found) != must_fail:
             wrong += 1
             print(f"{including}: {line}: expected {'a fault' if must_fail else 'none'}, got {found}")
-    print(f"{len(CASES) - wrong} passed, {wrong} failed")
+    for files, must_fail in PAIR_CASES:
+        found = run_pair_case(files)
+        if bool(found) != must_fail:
+            wrong += 1
+            print(f"{files}: expected {'a pair cycle' if must_fail else 'none'}, got {found}")
+    total = len(CASES) + len(PAIR_CASES)
+    print(f"{total - wrong} passed, {wrong} failed")
     return 1 if wrong else 0
 
 

@@ -291,7 +291,7 @@ std::vector<std::string> KeyFields(std::string_view key) {
   return fields;
 }
 
-TEST(LayoutsTest, PermanentIndexesAreTheTwelveWithTheirKeys) {
+TEST(LayoutsTest, PermanentIndexesAreTheThirteenWithTheirKeys) {
   std::map<std::string_view, std::string_view> keys;
   for (const LedgerTable& t : LedgerTables()) {
     if (t.index_key.empty()) continue;
@@ -317,6 +317,8 @@ TEST(LayoutsTest, PermanentIndexesAreTheTwelveWithTheirKeys) {
       {"BRC", "STR(brfbank,2,0)+brfref"},
       {"BRD", "STR(brfbank,2,0)+brfref"},
       {"BRB", "STR(brfbank,2,0)+UPPER(brfnarr)"},
+      // The history's lines by batch, kept as runs (PermanentRunIndex).
+      {"TRN", "trnbatchid"},
   };
   EXPECT_EQ(keys, kKeys);
 }

@@ -261,7 +261,7 @@ TEST_F(BackupTest, PruningCountsOnlyFinishedBackups) {
   const testing::UnremovableFile stuck(backups / "2026-12-01-120000-end-of-period/SYSTEM.DBF");
   if (!stuck) GTEST_SKIP() << "no way to make a file that cannot be removed";
 
-  EXPECT_EQ(RemoveOldBackups(opened, "end-of-period", 3), 2u);
+  EXPECT_EQ(RemoveOldBackups(opened.root(), "end-of-period", 3), 2u);
   std::set<std::string> whole;
   for (const std::string& name : FoldersOf(backups)) {
     if (name.starts_with("2026-")) whole.insert(name);

@@ -511,7 +511,8 @@ TEST_F(InPlaceIndexTest, AChangeOutsideTheKeyWritesOnlyTheIdentityAndChecksum) {
     EXPECT_NE(op.kind, DiskOp::kTruncate);
     if (op.kind == DiskOp::kWrite) written += op.data.size();
   }
-  EXPECT_EQ(written, 20u + 8u);  // record count, length, fingerprint, entries; checksum
+  // Record count, length, fingerprint, seal, entries; checksum.
+  EXPECT_EQ(written, 44u + 8u);
   EXPECT_EQ(std::filesystem::file_size(root() / "BIG.IDX"), size);
   EXPECT_TRUE(WrittenAsBuilt());
 }

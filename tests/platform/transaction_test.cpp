@@ -9,16 +9,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "platform/storage/dbf_table.h"
-#include "platform/values/error.h"
 #include "platform/storage/disk_ops.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/power_cut.h"
+#include "platform/storage/table_image.h"
+#include "platform/values/error.h"
 #include "platform/values/hash64.h"
 #include "support/write_sweep.h"
 #include "table_fixture.h"
@@ -30,10 +31,20 @@ using testing::ExpectAllOrNothing;
 using testing::TempDirTest;
 namespace fs = std::filesystem;
 
-class TransactionTest : public TempDirTest {
+// Every case runs with the table layer's usual cache and with one far
+// smaller than the tables, so that records are read back from the file as
+// the change goes and written windows are let go.
+struct CacheLimits {
+  const char* name;
+  size_t cache_bytes;
+  size_t window_bytes;
+};
+
+class TransactionTest : public TempDirTest, public ::testing::WithParamInterface<CacheLimits> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    TableImage::SetCacheLimits(GetParam().cache_bytes, GetParam().window_bytes);
     WriteFaults::Clear();
     Table acc = Table::Create(
         dir(), "ACC001",
@@ -55,6 +66,7 @@ class TransactionTest : public TempDirTest {
   }
   void TearDown() override {
     WriteFaults::Clear();
+    TableImage::SetCacheLimits(TableImage::kDefaultCacheBytes, TableImage::kDefaultWindowBytes);
     TempDirTest::TearDown();
   }
 
@@ -128,7 +140,15 @@ class TransactionTest : public TempDirTest {
   }
 };
 
-TEST_F(TransactionTest, CommitKeepsTheWholeChange) {
+INSTANTIATE_TEST_SUITE_P(Cache, TransactionTest,
+                         ::testing::Values(CacheLimits{"Usual", TableImage::kDefaultCacheBytes,
+                                                       TableImage::kDefaultWindowBytes},
+                                           CacheLimits{"SmallerThanTheTables", 600, 300}),
+                         [](const ::testing::TestParamInfo<CacheLimits>& info) {
+                           return info.param.name;
+                         });
+
+TEST_P(TransactionTest, CommitKeepsTheWholeChange) {
   {
     Transaction t(dir());
     Change();
@@ -142,7 +162,7 @@ TEST_F(TransactionTest, CommitKeepsTheWholeChange) {
   EXPECT_FALSE(dir().Exists("OLDWORK.TXT"));
 }
 
-TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryFile) {
+TEST_P(TransactionTest, LeavingWithoutCommitRestoresEveryFile) {
   const auto before = Snapshot();
   Table open_before = Table::Open(dir(), "ACC001", {"ACC001"});
   {
@@ -158,7 +178,7 @@ TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryFile) {
   EXPECT_FALSE(open_before.Seek("99999999"));
 }
 
-TEST_F(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
+TEST_P(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
   const auto before = Snapshot();
   try {
     Transaction t(dir());
@@ -172,7 +192,7 @@ TEST_F(TransactionTest, AnErrorInsideTheChangeRollsItBack) {
   EXPECT_EQ(Differences(before, Snapshot()), "");
 }
 
-TEST_F(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
+TEST_P(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
   const int64_t writes = ExpectAllOrNothing({.root = root(), .max_runs = 1000}, [&] {
     try {
       Transaction t(dir());
@@ -190,7 +210,7 @@ TEST_F(TransactionTest, AFailedWriteAnywhereLeavesTheTablesAsTheyWere) {
 
 // The sweep itself: a change made without a Transaction, or one that says it
 // was made when it was not, does not pass it.
-TEST_F(TransactionTest, TheSweepCatchesAHalfMadeChangeAndAFalseReport) {
+TEST_P(TransactionTest, TheSweepCatchesAHalfMadeChangeAndAFalseReport) {
   EXPECT_NONFATAL_FAILURE(ExpectAllOrNothing({.root = root()},
                                              [&] {
                                                Change();
@@ -210,7 +230,7 @@ TEST_F(TransactionTest, TheSweepCatchesAHalfMadeChangeAndAFalseReport) {
                           "said made, left as before");
 }
 
-TEST_F(TransactionTest, AFullDiskRefusesTheChangeWhole) {
+TEST_P(TransactionTest, AFullDiskRefusesTheChangeWhole) {
   const auto before = Snapshot();
   for (int64_t space : {0, 100, 5000, 20000}) {
     SCOPED_TRACE(space);
@@ -228,7 +248,7 @@ TEST_F(TransactionTest, AFullDiskRefusesTheChangeWhole) {
   }
 }
 
-TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
+TEST_P(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
   const auto before = Snapshot();
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -260,7 +280,7 @@ TEST_F(TransactionTest, AJournalLeftByAKilledProgramIsRolledBackAtOpen) {
 // again, as the files before the change or as the files after it. So do the
 // pending writes of changes made outside a Transaction, at the flush before
 // the program waits for a key or when their tables close.
-TEST_F(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
+TEST_P(TransactionTest, APowerCutAnywhereLeavesTheFilesBeforeOrAfterTheChange) {
   struct Case {
     const char* change;
     std::function<void()> run;
@@ -319,7 +339,7 @@ std::string JournalErasing(const std::vector<std::string>& names) {
   return j;
 }
 
-TEST_F(TransactionTest, AJournalNamingAFileOutsideTheDirectoryIsRefusedWhole) {
+TEST_P(TransactionTest, AJournalNamingAFileOutsideTheDirectoryIsRefusedWhole) {
   const fs::path data = root() / "LEDGER";
   fs::create_directories(data / "SUB");
   WriteFile("VICTIM.TXT", "not the ledger's");
@@ -336,7 +356,7 @@ TEST_F(TransactionTest, AJournalNamingAFileOutsideTheDirectoryIsRefusedWhole) {
   }
 }
 
-TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
+TEST_P(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
   const auto before = Snapshot();
   Transaction outer(dir());
   {
@@ -354,7 +374,7 @@ TEST_F(TransactionTest, AJoinedChangeAbandonedAbandonsTheWhole) {
   again.Commit();
 }
 
-TEST_F(TransactionTest, AJoinedChangeCommittedCommitsWithTheOuter) {
+TEST_P(TransactionTest, AJoinedChangeCommittedCommitsWithTheOuter) {
   Transaction outer(dir());
   {
     Transaction inner(dir());

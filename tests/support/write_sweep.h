@@ -77,9 +77,27 @@ inline std::vector<std::string> ChangedFiles(const DirImage& a, const DirImage& 
 
 namespace internal {
 
+// The image with the seal of each run index blanked: it names the table's
+// file by its modification time, which a table written again with the same
+// bytes (a table made again outside a change) does not keep.
+inline DirImage Unsealed(DirImage files) {
+  for (auto& [name, bytes] : files) {
+    if (bytes.size() < 16) continue;
+    const bool runs = bytes.compare(0, 8, "KAVRUN01") == 0;
+    if (!runs && bytes.compare(0, 8, "KAVIDX01") != 0) continue;
+    const size_t key = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
+    // After the header (an entry index's also gives its entry size) and the
+    // record count, record length and fingerprint.
+    const size_t identity = 16 + key + 3 + (runs ? 0 : 4) + 8 + 16;
+    if (bytes.size() >= identity + 16) std::fill_n(bytes.begin() + identity, 16, '\0');
+  }
+  return files;
+}
+
 // The image with the date of last update of each table blanked: two runs on
 // either side of midnight write different dates and the same change.
 inline DirImage Undated(DirImage files) {
+  files = Unsealed(std::move(files));
   for (auto& [name, bytes] : files) {
     std::string ext = std::filesystem::path(name).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
@@ -167,7 +185,7 @@ inline int64_t ExpectAllOrNothing(const WriteSweep& sweep, const std::function<b
     PutBack(sweep, before, now);
     const RunResult run = RunOnce(sweep, change, n);
     now = ReadDirImage(sweep);
-    const bool as_before = ChangedFiles(before, now).empty();
+    const bool as_before = ChangedFiles(Unsealed(before), Unsealed(now)).empty();
     const bool as_after = ChangedFiles(after, Undated(now)).empty();
     if (!as_before && !as_after) {
       ADD_FAILURE() << "left half-made; differ from before: " << Joined(ChangedFiles(before, now))

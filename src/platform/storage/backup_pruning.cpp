@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/storage/backup.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
+#include "platform/values/error.h"
+#include "platform/values/text.h"
 
 namespace kav {
 
@@ -79,8 +80,22 @@ void RemoveUnusedBackup(const fs::path& folder) {
   SyncQuietly(folder.parent_path());
 }
 
-size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep) {
-  const fs::path backups = dir.Resolve(kBackupFolder);
+namespace {
+
+// The folder BACKUP of the data directory `root` whatever the case of its
+// name, as the directory resolves names; BACKUP itself when there is none.
+fs::path BackupFolderOf(const fs::path& root) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (EqualsIgnoreCase(it->path().filename().string(), kBackupFolder)) return it->path();
+  }
+  return root / kBackupFolder;
+}
+
+}  // namespace
+
+size_t RemoveOldBackups(const fs::path& root, std::string_view reason, size_t keep) {
+  const fs::path backups = BackupFolderOf(root);
   std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
   std::error_code listed;
   for (fs::directory_iterator it(backups, listed), end; !listed && it != end;
@@ -103,10 +118,10 @@ size_t RemoveOldBackups(const DataDir& dir, std::string_view reason, size_t keep
   return removed;
 }
 
-std::vector<std::string> RemoveUnfinishedBackups(const DataDir& dir) {
+std::vector<std::string> RemoveUnfinishedBackups(const fs::path& root) {
+  const fs::path backups = BackupFolderOf(root);
   std::vector<std::string> left;
   std::error_code ec;
-  const fs::path backups = dir.Resolve(kBackupFolder);
   if (!fs::is_directory(backups, ec)) return left;
   bool any = false;
   std::error_code listed;

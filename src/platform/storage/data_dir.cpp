@@ -50,7 +50,7 @@ DataDir::DataDir(fs::path root) : root_(std::move(root)) {
     RemoveUnfinishedReplacements(root_);
     // And the backups it had not finished: no backup is part of one. A
     // reader, which never writes, leaves them to the program.
-    if (!IsWriteProtected(root_)) unfinished_backups_left_ = RemoveUnfinishedBackups(*this);
+    if (!IsWriteProtected(root_)) unfinished_backups_left_ = RemoveUnfinishedBackups(root_);
   }
 }
 
@@ -128,6 +128,13 @@ std::string_view DataDir::KnownIndexKey(std::string_view name) const {
   // A name in a folder of its own is never one of the directory's indexes.
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return "";
   return index_keys_(UpperAscii(name));
+}
+
+bool DataDir::IsRunIndex(std::string_view name) const {
+  if (run_indexes_ == nullptr || KnownIndexKey(name).empty()) return false;
+  name = Trim(name);
+  if (EndsWithIgnoringCase(name, ".IDX")) name.remove_suffix(4);
+  return run_indexes_(UpperAscii(name));
 }
 
 }  // namespace kav

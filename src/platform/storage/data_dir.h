@@ -14,6 +14,10 @@ namespace kav {
 // index file's name without its extension, in upper case ("ACC001"); "" for
 // a name it does not know (a work index).
 using IndexKeyBook = std::string_view (*)(std::string_view index_name);
+// Whether the permanent index of that name is kept as runs of consecutive
+// records of one key (run_index.h): an index whose records come in long runs,
+// such as the history's lines by batch.
+using RunIndexBook = bool (*)(std::string_view index_name);
 
 class DataDir {
  public:
@@ -39,10 +43,15 @@ class DataDir {
   // Tells the directory the keys of its permanent indexes, so that an index
   // file that is missing, damaged or built on another key is built again from
   // the known key when it is opened, and the program goes on (index_file.h).
-  void KnowIndexKeys(IndexKeyBook book) { index_keys_ = book; }
+  void KnowIndexKeys(IndexKeyBook book, RunIndexBook runs = nullptr) {
+    index_keys_ = book;
+    run_indexes_ = runs;
+  }
   // The known key of the index file `name` (any case, ".IDX" or not), or ""
   // when the directory knows none for it.
   std::string_view KnownIndexKey(std::string_view name) const;
+  // Whether the permanent index `name` is a run index.
+  bool IsRunIndex(std::string_view name) const;
 
   // The unfinished backups ("BACKUP/unfinished-...") that a program which
   // died left and that could not be removed when this directory was opened;
@@ -54,6 +63,7 @@ class DataDir {
  private:
   std::filesystem::path root_;
   IndexKeyBook index_keys_ = nullptr;
+  RunIndexBook run_indexes_ = nullptr;
   std::vector<std::string> unfinished_backups_left_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/storage/dbf_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -72,8 +73,8 @@ struct HeaderClaims {
 };
 
 // Phase 1: the fixed header, its lengths checked against the file's size.
-Refusal ReadHeader(std::string_view file, HeaderClaims* h) {
-  if (file.size() < dbf::kHeaderSize + 1) return NotValid("file too short");
+Refusal ReadHeader(std::string_view file, uint64_t file_size, HeaderClaims* h) {
+  if (file_size < dbf::kHeaderSize + 1) return NotValid("file too short");
   h->version = static_cast<uint8_t>(file[dbf::kVersionOffset]);
   if (!KnownVersion(h->version)) return NotValid("unknown version byte");
   h->count = Get32(file, dbf::kRecordCountOffset);
@@ -82,7 +83,7 @@ Refusal ReadHeader(std::string_view file, HeaderClaims* h) {
   if (h->header_length == 0 || h->record_length == 0) {
     return NotValid("header or record length is 0");
   }
-  if (h->header_length > file.size()) return NotValid("header longer than the file");
+  if (h->header_length > file_size) return NotValid("header longer than the file");
   if (h->header_length < dbf::kHeaderSize + 1) return NotValid("header too short");
   return Refusal();
 }
@@ -175,11 +176,12 @@ Refusal ReadFieldDescriptors(std::string_view file, const HeaderClaims& h, Layou
 
 // Phase 3: how many whole records the file holds against the count the
 // header claims. Returns the records to read; a disagreement, a torn record
-// or unknown bytes past the counted records go to `problems`.
-uint32_t CountRecords(std::string_view file, const HeaderClaims& h,
+// or unknown bytes past the counted records go to `problems`. What lies past
+// the counted records is read in windows.
+uint32_t CountRecords(const DbfSource& file, const HeaderClaims& h,
                       std::vector<std::string>* problems) {
   // 64-bit arithmetic so that a count of 0xFFFFFFFF cannot wrap.
-  const uint64_t data = file.size() - h.header_length;
+  const uint64_t data = file.size - h.header_length;
   const uint64_t expected = static_cast<uint64_t>(h.count) * h.record_length;
   const uint64_t present = data / h.record_length;
   if (data < expected) {
@@ -194,20 +196,33 @@ uint32_t CountRecords(std::string_view file, const HeaderClaims& h,
     return static_cast<uint32_t>(present);
   }
   const uint64_t tail_at = h.header_length + expected;
-  std::string_view tail = file.substr(tail_at);
+  const uint64_t tail_size = file.size - tail_at;
   // An end mark, or padding of NULs and end marks, is no damage; anything
   // else past the counted records may be records the header does not know.
+  std::string window;
   bool benign = true;
-  for (char c : tail) {
-    if (c != static_cast<char>(dbf::kEndOfFile) && c != '\0') {
-      benign = false;
+  char first = 0, last = 0;
+  for (uint64_t at = tail_at; at < file.size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kDbfWindowBytes, file.size - at));
+    window.resize(n);
+    file.read(at, window.data(), n);
+    if (at == tail_at) first = window[0];
+    last = window[n - 1];
+    for (char c : window) {
+      if (c != static_cast<char>(dbf::kEndOfFile) && c != '\0') benign = false;
+    }
+    at += n;
+    if (!benign && static_cast<uint8_t>(first) != dbf::kEndOfFile && at < file.size) {
+      // The verdict is known; only the last byte is still needed.
+      file.read(file.size - 1, &last, 1);
       break;
     }
+    if (static_cast<uint8_t>(first) == dbf::kEndOfFile) break;
   }
-  if (!tail.empty() && static_cast<uint8_t>(tail[0]) == dbf::kEndOfFile) benign = true;
+  if (tail_size > 0 && static_cast<uint8_t>(first) == dbf::kEndOfFile) benign = true;
   if (!benign) {
-    uint64_t extra = tail.size();
-    if (static_cast<uint8_t>(tail.back()) == dbf::kEndOfFile) --extra;
+    uint64_t extra = tail_size;
+    if (static_cast<uint8_t>(last) == dbf::kEndOfFile) --extra;
     if (extra >= h.record_length) {
       problems->push_back("the file holds " + std::to_string(extra / h.record_length) +
                           " records beyond the " + std::to_string(h.count) + " the header counts");
@@ -223,18 +238,26 @@ uint32_t CountRecords(std::string_view file, const HeaderClaims& h,
 }
 
 // Phase 4: every record to read starts with a blank or "*"; the first few
-// that do not are named, the rest counted.
-void CheckDeletionFlags(std::string_view file, const HeaderClaims& h, uint32_t record_count,
+// that do not are named, the rest counted. The records are read a window of
+// whole records at a time.
+void CheckDeletionFlags(const DbfSource& file, const HeaderClaims& h, uint32_t record_count,
                         std::vector<std::string>* problems) {
   size_t reported = 0, bad = 0;
-  for (uint64_t r = 0; r < record_count; ++r) {
-    char flag = file[h.header_length + r * h.record_length];
-    if (flag == dbf::kLiveFlag || flag == dbf::kDeletedFlag) continue;
-    ++bad;
-    if (reported < kMaxFlagReports) {
-      ++reported;
-      problems->push_back("record " + std::to_string(r + 1) + " has deletion flag \"" +
-                          Printable(std::string_view(&flag, 1)) + "\"");
+  const uint64_t per_window = std::max<uint64_t>(1, kDbfWindowBytes / h.record_length);
+  std::string window;
+  for (uint64_t r0 = 0; r0 < record_count; r0 += per_window) {
+    const uint64_t n = std::min<uint64_t>(per_window, record_count - r0);
+    window.resize(static_cast<size_t>(n * h.record_length));
+    file.read(h.header_length + r0 * h.record_length, window.data(), window.size());
+    for (uint64_t i = 0; i < n; ++i) {
+      const char flag = window[static_cast<size_t>(i * h.record_length)];
+      if (flag == dbf::kLiveFlag || flag == dbf::kDeletedFlag) continue;
+      ++bad;
+      if (reported < kMaxFlagReports) {
+        ++reported;
+        problems->push_back("record " + std::to_string(r0 + i + 1) + " has deletion flag \"" +
+                            Printable(std::string_view(&flag, 1)) + "\"");
+      }
     }
   }
   if (bad > reported) {
@@ -244,19 +267,40 @@ void CheckDeletionFlags(std::string_view file, const HeaderClaims& h, uint32_t r
 
 }  // namespace
 
-Refusal ReadDbfStructure(std::string_view file, DbfStructure* out) {
+Refusal ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags) {
+  // The header and its descriptors lie within the first 64 KiB: the header
+  // length is a 16-bit number.
+  std::string head(static_cast<size_t>(std::min<uint64_t>(file.size, 65536)), '\0');
+  if (!head.empty()) file.read(0, head.data(), head.size());
   HeaderClaims h;
-  if (Refusal header = ReadHeader(file, &h); header) return header;
+  if (Refusal header = ReadHeader(head, file.size, &h); header) return header;
   Layout fields;
-  if (Refusal read = ReadFieldDescriptors(file, h, &fields); read) return read;
+  if (Refusal read = ReadFieldDescriptors(head, h, &fields); read) return read;
 
   out->layout = RecordLayout(std::move(fields));
   out->header_length = h.header_length;
   out->header_count = h.count;
   out->problems.clear();
   out->record_count = CountRecords(file, h, &out->problems);
-  CheckDeletionFlags(file, h, out->record_count, &out->problems);
+  out->flags_checked = false;
+  if (check_flags) CheckDbfFlags(file, out);
   return Refusal();
+}
+
+void CheckDbfFlags(const DbfSource& file, DbfStructure* out) {
+  if (out->flags_checked) return;
+  HeaderClaims h;
+  h.header_length = out->header_length;
+  h.record_length = out->layout.record_length();
+  CheckDeletionFlags(file, h, out->record_count, &out->problems);
+  out->flags_checked = true;
+}
+
+Refusal ReadDbfStructure(std::string_view file, DbfStructure* out) {
+  DbfSource source{file.size(), [file](uint64_t at, char* to, size_t n) {
+                     std::memcpy(to, file.data() + at, n);
+                   }};
+  return ReadDbfStructure(source, out);
 }
 
 std::string BuildDbfHeader(const RecordLayout& layout, uint32_t count) {

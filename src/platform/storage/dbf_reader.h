@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,26 @@ struct DbfStructure {
   // file, a torn last record, a bad deletion flag): one line each. A table
   // with problems is read as it is and refuses changes until repaired.
   std::vector<std::string> problems;
+  // False when the deletion flags are still to be checked (CheckDbfFlags).
+  bool flags_checked = true;
 };
+
+// Where ReadDbfStructure reads a file: its size, and a reader of `n` bytes at
+// `at` (always inside the size) that fills them all or throws KavError.
+struct DbfSource {
+  uint64_t size = 0;
+  std::function<void(uint64_t at, char* to, size_t n)> read;
+};
+// The structure check reads records and what lies past them this many bytes
+// at a time, so that checking a large table holds one window of it.
+inline constexpr size_t kDbfWindowBytes = size_t{1} << 16;
+
+// The same as below, reading the file through `file` a window at a time;
+// without `check_flags` the last phase is left to CheckDbfFlags.
+Refusal ReadDbfStructure(const DbfSource& file, DbfStructure* out, bool check_flags = true);
+// The last phase of the check, on a structure read without it: the bad
+// deletion flags are added to out->problems.
+void CheckDbfFlags(const DbfSource& file, DbfStructure* out);
 
 // Checks `file` (the whole file) and fills `out`, in four phases: the fixed
 // header, the field descriptors, the records present against the count, the

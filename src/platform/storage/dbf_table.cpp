@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "platform/storage/dbf_format.h"
+#include "platform/storage/file_store.h"
+#include "platform/storage/index_opening.h"
+#include "platform/storage/table_image.h"
+#include "platform/storage/table_index.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/decimal.h"
 #include "platform/values/delimited_text.h"
 #include "platform/values/error.h"
-#include "platform/storage/file_store.h"
-#include "platform/storage/index_file.h"
-#include "platform/storage/table_image.h"
-#include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 
 namespace kav {
@@ -80,14 +81,14 @@ struct Table::Impl {
   Table* self = nullptr;
   std::string name;
   std::shared_ptr<TableImage> image;
-  std::vector<std::shared_ptr<IndexImage>> indexes;
+  std::vector<std::shared_ptr<TableIndex>> indexes;
   int order = 0;
   uint32_t recno = 0;
   bool eof = true;
   bool bof = false;
   // The position of the current record in the controlling index, valid
   // while that index's generation is unchanged.
-  const IndexImage* pos_index = nullptr;
+  const TableIndex* pos_index = nullptr;
   uint64_t pos_generation = 0;
   IndexPos pos;
   RecordPredicate filter;
@@ -99,7 +100,8 @@ struct Table::Impl {
   // found stale, and rebuilt, at the next open.
   std::filesystem::path follow_path;
   std::string follow_key;
-  std::shared_ptr<IndexImage> followed;
+  std::shared_ptr<TableIndex> followed;
+  bool follow_runs = false;
 
   // The image, about to be changed through this handle.
   TableImage& Changing() {
@@ -108,7 +110,7 @@ struct Table::Impl {
       struct stat st {};
       if (::stat(path.c_str(), &st) == 0) {
         try {
-          followed = IndexImage::Open(path, image, follow_key);
+          followed = OpenTableIndex(path, image, follow_key, follow_runs);
         } catch (const KavError&) {
           // An index that does not fit the table is its opener's to report.
         }
@@ -121,7 +123,7 @@ struct Table::Impl {
   bool AtRecord() const { return !eof && recno >= 1 && recno <= count(); }
   const char* Current() const { return image->record(recno); }
   const std::string& file() const { return image->file_name(); }
-  IndexImage* Controlling() const { return order > 0 ? indexes[order - 1].get() : nullptr; }
+  TableIndex* Controlling() const { return order > 0 ? indexes[order - 1].get() : nullptr; }
 
   int Field(std::string_view field) const {
     int i = image->layout().Find(field);
@@ -182,7 +184,7 @@ struct Table::Impl {
     bof = false;
     pos_index = nullptr;
   }
-  void SetAt(uint32_t r, const IndexImage* ix, const IndexPos& p) {
+  void SetAt(uint32_t r, const TableIndex* ix, const IndexPos& p) {
     SetAt(r);
     pos_index = ix;
     pos_generation = ix->generation();
@@ -195,7 +197,7 @@ struct Table::Impl {
   }
 
   // Finds the current record in the index; false when it is not there.
-  bool Sync(IndexImage* ix) {
+  bool Sync(TableIndex* ix) {
     if (pos_index == ix && pos_generation == ix->generation()) return true;
     if (!AtRecord()) return false;
     std::string key(static_cast<size_t>(ix->key().width()), ' ');
@@ -209,7 +211,7 @@ struct Table::Impl {
   // From index position p (inclusive) in the given direction, the first
   // visible record meeting `accept`; false when there is none.
   template <typename Accept>
-  bool ScanIndex(IndexImage* ix, IndexPos p, bool forward, Accept accept) {
+  bool ScanIndex(TableIndex* ix, IndexPos p, bool forward, Accept accept) {
     while (true) {
       uint32_t r = ix->RecNo(p);
       if (Visible(r) && accept(r)) {
@@ -233,7 +235,7 @@ struct Table::Impl {
 
   template <typename Accept>
   bool First(Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       return ix->First(&p) && ScanIndex(ix, p, true, accept);
     }
@@ -242,7 +244,7 @@ struct Table::Impl {
 
   template <typename Accept>
   bool Last(Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       return ix->Last(&p) && ScanIndex(ix, p, false, accept);
     }
@@ -252,7 +254,7 @@ struct Table::Impl {
   // The next (or previous) visible record after the current one.
   template <typename Accept>
   bool Step(bool forward, Accept accept) {
-    if (IndexImage* ix = Controlling()) {
+    if (TableIndex* ix = Controlling()) {
       IndexPos p;
       if (!Sync(ix)) return false;
       p = pos;
@@ -276,7 +278,7 @@ struct Table::Impl {
       return cond(*self);
     };
     try {
-      if (IndexImage* ix = Controlling()) {
+      if (TableIndex* ix = Controlling()) {
         IndexPos p;
         for (bool ok = ix->First(&p); ok; ok = ix->Next(&p)) {
           uint32_t r = ix->RecNo(p);
@@ -301,7 +303,7 @@ struct Table::Impl {
   }
 
   bool SeekKey(const std::optional<std::string>& key, const char* kind) {
-    IndexImage* ix = Controlling();
+    TableIndex* ix = Controlling();
     if (!key) {
       throw KavError(ErrorKind::kIndex, ix->file_name(),
                      std::string("type mismatch: a ") + kind + " search value for the key \"" +
@@ -405,7 +407,8 @@ Table Table::Open(const DataDir& dir, std::string_view name,
   impl->image = TableImage::Open(path);
   for (const std::string& index : index_files) {
     fs::path ipath = LedgerFile(dir, index, ".IDX");
-    impl->indexes.push_back(IndexImage::Open(ipath, impl->image, dir.KnownIndexKey(index)));
+    impl->indexes.push_back(
+        OpenTableIndex(ipath, impl->image, dir.KnownIndexKey(index), dir.IsRunIndex(index)));
   }
   impl->order = impl->indexes.empty() ? 0 : 1;
   if (const std::string_view key = dir.KnownIndexKey(impl->name); !key.empty()) {
@@ -415,6 +418,14 @@ Table Table::Open(const DataDir& dir, std::string_view name,
     if (!listed) {
       impl->follow_path = std::move(own);
       impl->follow_key = std::string(key);
+      impl->follow_runs = dir.IsRunIndex(impl->name);
+      // A run index is small and vouches for its table's file (run_index.h),
+      // so that the table need not be read whole to be trusted: it is opened
+      // at once, when its file is there.
+      if (impl->follow_runs) {
+        struct stat st {};
+        if (::stat(impl->follow_path.c_str(), &st) == 0) impl->Changing();
+      }
     }
   }
   Table t(std::move(impl));
@@ -499,7 +510,7 @@ uint32_t Table::RecCount() const { return impl_->count(); }
 
 bool Table::Seek(std::string_view key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "character");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "character");
   // Without an index: the first field, from the top, in record order.
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kChar) {
@@ -514,9 +525,26 @@ bool Table::Seek(std::string_view key) {
   return found;
 }
 
+bool Table::SeekAtOrAfter(double key) {
+  Impl& m = *impl_;
+  TableIndex* ix = m.Controlling();
+  if (ix == nullptr || ix->key().kind() != KeyKind::kNumeric) {
+    throw KavError(ErrorKind::kIndex, m.file(), "a numeric index is needed to seek from a number");
+  }
+  const std::optional<std::string> want = ix->key().SeekKey(key);
+  IndexPos p;
+  if (want && ix->LowerBound(*want, &p) &&
+      m.ScanIndex(ix, p, true, [](uint32_t) { return true; })) {
+    return true;
+  }
+  m.SetEof();
+  m.bof = false;
+  return false;
+}
+
 bool Table::Seek(double key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "numeric");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kNumeric) {
     throw KavError(ErrorKind::kDatabase, m.file(),
@@ -533,7 +561,7 @@ bool Table::Seek(double key) {
 
 bool Table::Seek(Date key) {
   Impl& m = *impl_;
-  if (IndexImage* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "date");
+  if (TableIndex* ix = m.Controlling()) return m.SeekKey(ix->key().SeekKey(key), "date");
   const FieldDef& f = m.image->layout().field(0);
   if (f.type != FieldType::kDate) {
     throw KavError(ErrorKind::kDatabase, m.file(),
@@ -764,7 +792,10 @@ void Table::Zap() {
 void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   Impl& m = *impl_;
   fs::path path = LedgerFile(m.dir, file, ".IDX");
-  std::shared_ptr<IndexImage> ix = IndexImage::Build(path, m.image, key_expr);
+  // A permanent index built on its own key keeps the form the directory
+  // gives it.
+  const bool runs = m.dir.IsRunIndex(file) && m.dir.KnownIndexKey(file) == key_expr;
+  std::shared_ptr<TableIndex> ix = BuildTableIndex(path, m.image, key_expr, runs);
   size_t at = 0;
   for (; at < m.indexes.size(); ++at) {
     if (m.indexes[at] == ix || m.indexes[at]->cached_path() == path) break;
@@ -778,6 +809,11 @@ void Table::IndexOn(std::string_view key_expr, std::string_view file) {
   GoTop();
 }
 
+std::string Table::ControllingKey() const {
+  const TableIndex* ix = impl_->Controlling();
+  return ix == nullptr ? std::string() : ix->key().text();
+}
+
 void Table::SetOrder(int n) {
   Impl& m = *impl_;
   if (n < 0 || n > static_cast<int>(m.indexes.size())) {
@@ -787,27 +823,66 @@ void Table::SetOrder(int n) {
   m.pos_index = nullptr;
 }
 
-int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
-  Impl& m = *impl_;
+namespace {
+
+// Where a copy of `source` named `name` goes; never onto `source` itself.
+fs::path CopyPath(const DataDir& dir, std::string_view name, const TableImage& source) {
   fs::path path = LedgerFile(dir, name, ".DBF");
-  if (path == m.image->cached_path()) {
-    throw KavError(ErrorKind::kDatabase, m.file(), "cannot be copied onto itself");
+  if (path == source.cached_path()) {
+    throw KavError(ErrorKind::kDatabase, source.file_name(), "cannot be copied onto itself");
   }
-  std::vector<uint32_t> chosen = m.Select(cond);
-  const size_t length = m.image->layout().record_length();
+  return path;
+}
+
+// Writes the new table at `path` of `source`'s layout holding the records
+// `chosen`, flagged live.
+int WriteCopy(const fs::path& path, const TableImage& source, const std::vector<uint32_t>& chosen) {
+  const size_t length = source.layout().record_length();
   const uint32_t count = static_cast<uint32_t>(chosen.size());
   // The new file is built in one buffer, header first, so that a copy of a
   // large table is held once beside its source.
-  std::string bytes = BuildDbfHeader(m.image->layout(), count);
+  std::string bytes = BuildDbfHeader(source.layout(), count);
   const size_t header_length = bytes.size();
   bytes.reserve(header_length + chosen.size() * length + 1);
   for (uint32_t r : chosen) {
-    bytes.append(m.image->record(r), length);
+    bytes.append(source.record(r), length);
     bytes[bytes.size() - length] = dbf::kLiveFlag;
   }
-  chosen = {};
-  TableImage::CreateFromBytes(path, m.image->layout(), std::move(bytes), header_length, count);
+  TableImage::CreateFromBytes(path, source.layout(), std::move(bytes), header_length, count);
   return static_cast<int>(count);
+}
+
+}  // namespace
+
+int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
+  Impl& m = *impl_;
+  const fs::path path = CopyPath(dir, name, *m.image);
+  return WriteCopy(path, *m.image, m.Select(cond));
+}
+
+int Table::CopyWhile(const DataDir& dir, std::string_view name, RecordPredicate while_cond,
+                     RecordPredicate cond) {
+  Impl& m = *impl_;
+  const fs::path path = CopyPath(dir, name, *m.image);
+  std::vector<uint32_t> chosen;
+  const uint32_t saved = m.recno;
+  const bool saved_eof = m.eof, saved_bof = m.bof;
+  try {
+    for (; !Eof() && while_cond(*this); Skip()) {
+      if (!cond || cond(*this)) chosen.push_back(m.recno);
+    }
+  } catch (...) {
+    m.recno = saved;
+    m.eof = saved_eof;
+    m.bof = saved_bof;
+    m.pos_index = nullptr;
+    throw;
+  }
+  m.recno = saved;
+  m.eof = saved_eof;
+  m.bof = saved_bof;
+  m.pos_index = nullptr;
+  return WriteCopy(path, *m.image, chosen);
 }
 
 int Table::AppendFrom(Table& source, RecordPredicate cond) {
@@ -892,8 +967,7 @@ Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
       if (v.text.empty()) return Refusal();
       Date d = Date::FromDtos(v.text);
       if (v.text.size() != 8 || d.IsEmpty()) {
-        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " +
-                                    f.name);
+        return Refusal("\"" + v.text + "\" is not a date (YYYYMMDD) for field " + f.name);
       }
       WriteDateField(dest, d);
       return Refusal();
@@ -905,8 +979,7 @@ Refusal ImportValue(const FieldDef& f, const DelimitedValue& v, char* dest) {
       } else if (t.empty() || t == "F" || t == ".F." || t == "N") {
         *dest = 'F';
       } else {
-        return Refusal("\"" + v.text + "\" is not a logical value for field " +
-                                    f.name);
+        return Refusal("\"" + v.text + "\" is not a logical value for field " + f.name);
       }
       return Refusal();
     }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/storage/data_dir.h"
-#include "platform/values/date.h"
 #include "platform/storage/field.h"
+#include "platform/values/date.h"
 #include "platform/values/money.h"
 
 namespace kav {
@@ -84,6 +84,10 @@ class Table {
   bool Seek(std::string_view key);
   bool Seek(double key);
   bool Seek(Date key);
+  // The first visible record whose key, a number, is `key` or the next one
+  // above it on the controlling index (as SET SOFTSEEK ON); Eof when there
+  // is none. Throws KavError(kIndex) without a numeric controlling index.
+  bool SeekAtOrAfter(double key);
   // From the top: the first visible record meeting `cond` / the next one.
   bool Locate(RecordPredicate cond);
   bool Continue();
@@ -93,8 +97,8 @@ class Table {
   // Fields of the current record. Character values come padded to the width,
   // in code page 437. Reading at Eof gives the empty value of the field.
   std::string Str(std::string_view field) const;
-  Money Cents(std::string_view field) const;   // N fields, exact
-  int64_t Int(std::string_view field) const;   // N fields without decimals
+  Money Cents(std::string_view field) const;  // N fields, exact
+  int64_t Int(std::string_view field) const;  // N fields without decimals
   double Num(std::string_view field) const;
   Date DateOf(std::string_view field) const;
   bool Bool(std::string_view field) const;
@@ -132,10 +136,19 @@ class Table {
   void IndexOn(std::string_view key_expr, std::string_view file);
   // Makes the n-th open index controlling (1-based); 0 is record order.
   void SetOrder(int n);
+  // The key expression of the controlling index as it was given ("" in
+  // record order), as INDEXKEY(0).
+  std::string ControllingKey() const;
 
   // A new table `name` with these fields holding the visible records meeting
   // `cond`, in controlling order. Returns the number of records copied.
   int CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond = nullptr);
+  // The same from the current record on, in controlling order, for as long
+  // as `while_cond` holds (COPY TO ... REST WHILE ... FOR): after a Seek on
+  // an index, only the records the index reaches are read. The position is
+  // kept.
+  int CopyWhile(const DataDir& dir, std::string_view name, RecordPredicate while_cond,
+                RecordPredicate cond = nullptr);
   // Appends the visible records of `source` meeting `cond`, fields matched by
   // name (fields the other table lacks stay empty).
   int AppendFrom(Table& source, RecordPredicate cond = nullptr);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/storage/file_store.h"
+#include "platform/storage/paths.h"
 
 namespace kav {
 

@@ -58,7 +58,6 @@ void RefuseIfProtected(const fs::path& path) {
   }
 }
 
-
 [[noreturn]] void ThrowErrno(const fs::path& path, const std::string& what, int err) {
   throw KavError(ErrorKind::kDos, FileName(path), what + ": " + std::strerror(err));
 }
@@ -144,24 +143,6 @@ bool IsWriteProtected(const fs::path& path) {
   return false;
 }
 
-fs::path CanonicalPath(const fs::path& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) return fs::absolute(path).lexically_normal();
-  return p;
-}
-
-bool IsUnder(const fs::path& canonical_file, const fs::path& canonical_root) {
-  if (canonical_root.empty()) return true;
-  auto r = canonical_root.begin();
-  auto f = canonical_file.begin();
-  for (; r != canonical_root.end(); ++r, ++f) {
-    if (r->empty()) continue;  // a trailing separator
-    if (f == canonical_file.end() || *f != *r) return false;
-  }
-  return true;
-}
-
 fs::path FileOfDataDir(const fs::path& path, const fs::path& root) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -231,6 +212,22 @@ std::string StoredFile::ReadAll(uint64_t limit) const {
   }
   bytes.resize(done);
   return bytes;
+}
+
+void StoredFile::ReadAt(uint64_t offset, char* to, size_t length) const {
+  while (length > 0) {
+    ssize_t n = ::pread(fd_, to, length, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(path_, "cannot read", errno);
+    }
+    if (n == 0) {
+      throw KavError(ErrorKind::kDatabase, FileName(path_), "changed by another program");
+    }
+    to += n;
+    length -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
 }
 
 void StoredFile::Write(const std::vector<Run>& runs) {

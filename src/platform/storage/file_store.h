@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/paths.h"
 #include "platform/values/error.h"
 
 namespace kav {
@@ -93,6 +94,10 @@ class StoredFile {
 
   // The whole file; a file larger than `limit` bytes throws.
   std::string ReadAll(uint64_t limit) const;
+  // Bytes [offset, offset + length), all of them: a file that ends before
+  // throws KavError(kDatabase) "changed by another program", the file having
+  // been cut short under the program.
+  void ReadAt(uint64_t offset, char* to, size_t length) const;
 
   struct Run {
     uint64_t offset;
@@ -124,12 +129,6 @@ int RemoveUnfinishedReplacements(const std::filesystem::path& dir);
 bool EraseFile(const std::filesystem::path& path);
 // Makes what was written to `path` durable (fsync); a missing file is skipped.
 void SyncPath(const std::filesystem::path& path);
-
-// The canonical form of a path (absolute, symbolic links resolved where the
-// file exists), used to recognise one file under different spellings.
-std::filesystem::path CanonicalPath(const std::filesystem::path& path);
-bool IsUnder(const std::filesystem::path& canonical_file,
-             const std::filesystem::path& canonical_root);
 
 // The canonical path of `path`, a table or index of the data directory whose
 // root is `root`, checked to be a file of that directory: throws

@@ -19,13 +19,26 @@ namespace {
 
 // The file format (docs/index_format.md).
 constexpr char kMagic[8] = {'K', 'A', 'V', 'I', 'D', 'X', '0', '1'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kMaxKeyText = 1024;
 constexpr size_t kBlockBytes = 8192;
 constexpr uint64_t kMaxIndexFile = uint64_t{2} << 30;
 // The table's identity after the header: record count, record length,
-// fingerprint, number of entries.
-constexpr size_t kIdentityBytes = 4 + 4 + 8 + 4;
+// fingerprint, the seal (size and modification time of the table's file,
+// the sum behind the fingerprint), number of entries.
+constexpr size_t kIdentityBytes = 4 + 4 + 8 + 3 * 8 + 4;
+// Where the seal's file identity lies after the header, and its length: the
+// one part of the file the body checksum leaves out, as in a run index.
+constexpr size_t kSealAt = 16;
+constexpr size_t kSealFileBytes = 2 * 8;
+
+// The body checksum: every byte from `body_at` to `end` but the seal's
+// file identity.
+uint64_t BodyChecksum(std::string_view b, size_t body_at, size_t end) {
+  const size_t cut = body_at + kSealAt;
+  const uint64_t before = Hash64(b.data() + body_at, kSealAt, 1);
+  return Hash64(b.data() + cut + kSealFileBytes, end - cut - kSealFileBytes, before);
+}
 
 // Where the table's identity starts in a file on a key of that text.
 size_t HeaderLength(size_t key_text_size) { return 16 + key_text_size + 1 + 2 + 4 + 8; }
@@ -440,13 +453,20 @@ std::string IndexImage::Serialize() const {
   PutU32(out, static_cast<uint32_t>(entry_size_));
   PutU64(out, Hash64(out.data(), out.size(), 0));
   const size_t body_at = out.size();
-  out.reserve(body_at + 24 + size_ * entry_size_ + 8);
+  out.reserve(body_at + kIdentityBytes + size_ * entry_size_ + 8);
   PutU32(out, table_->count());
   PutU32(out, static_cast<uint32_t>(table_->layout().record_length()));
   PutU64(out, table_->ContentHash());
+  // The seal (docs/index_format.md): only for a sound table whose file holds
+  // what the image does.
+  TableImage::FileIdentity id;
+  if (table_->problems().empty() && !table_->has_changes()) id = table_->Identity();
+  PutU64(out, id.size);
+  PutU64(out, static_cast<uint64_t>(id.modified_ns));
+  PutU64(out, table_->HashSum());
   PutU32(out, static_cast<uint32_t>(size_));
   for (const std::vector<char>& b : blocks_) out.append(b.data(), b.size());
-  PutU64(out, Hash64(out.data() + body_at, out.size() - body_at, 1));
+  PutU64(out, BodyChecksum(out, body_at, out.size()));
   return out;
 }
 
@@ -458,24 +478,31 @@ bool IndexImage::LoadIfMatching(std::string_view bytes) {
     return false;
   }
   const size_t at = h.body_at;
-  if (bytes.size() < at + 20 + 8) return false;
+  if (bytes.size() < at + kIdentityBytes + 8) return false;
   const uint32_t count = static_cast<uint32_t>(GetLE(bytes, at, 4));
   const uint32_t record_length = static_cast<uint32_t>(GetLE(bytes, at + 4, 4));
   const uint64_t table_hash = GetLE(bytes, at + 8, 8);
-  const uint32_t entries = static_cast<uint32_t>(GetLE(bytes, at + 16, 4));
+  TableImage::FileIdentity sealed;
+  sealed.size = GetLE(bytes, at + 16, 8);
+  sealed.modified_ns = static_cast<int64_t>(GetLE(bytes, at + 24, 8));
+  const uint64_t sum = GetLE(bytes, at + 32, 8);
+  const uint32_t entries = static_cast<uint32_t>(GetLE(bytes, at + 40, 4));
   // Stale or foreign: built from other records than the table holds now.
   if (count != table_->count() || entries != count ||
       record_length != table_->layout().record_length()) {
     return false;
   }
   // Truncated or damaged.
-  const uint64_t expected = at + 20 + static_cast<uint64_t>(entries) * entry_size_ + 8;
+  const uint64_t expected = at + kIdentityBytes + static_cast<uint64_t>(entries) * entry_size_ + 8;
   if (bytes.size() != expected) return false;
   const size_t end = bytes.size() - 8;
-  if (GetLE(bytes, end, 8) != Hash64(bytes.data() + at, end - at, 1)) return false;
+  if (GetLE(bytes, end, 8) != BodyChecksum(bytes, at, end)) return false;
+  // The file the seal names vouches for the table; any other is read whole
+  // for its fingerprint.
+  table_->AcceptSeal(sealed, sum);
   if (table_hash != table_->ContentHash()) return false;
   // Entries in strict order, each record exactly once.
-  const char* e = bytes.data() + at + 20;
+  const char* e = bytes.data() + at + kIdentityBytes;
   std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
   for (uint32_t i = 0; i < entries; ++i) {
     const char* cur = e + static_cast<size_t>(i) * entry_size_;

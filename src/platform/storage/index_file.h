@@ -15,18 +15,13 @@
 
 #include "platform/storage/file_store.h"
 #include "platform/storage/key_expr.h"
+#include "platform/storage/table_index.h"
 
 namespace kav {
 
 class TableImage;
 
-// A position in an index: block and slot. Valid until the index changes.
-struct IndexPos {
-  size_t block = 0;
-  size_t slot = 0;
-};
-
-class IndexImage : public CachedFile {
+class IndexImage : public TableIndex {
  public:
   // Opens the index file `path` (canonical) of `table`, shared with other
   // handles that have it open. A file that is stale, truncated, damaged or
@@ -50,36 +45,36 @@ class IndexImage : public CachedFile {
   IndexImage(const IndexImage&) = delete;
   IndexImage& operator=(const IndexImage&) = delete;
 
-  const KeyExpr& key() const { return key_; }
-  const std::string& file_name() const { return file_name_; }
+  const KeyExpr& key() const override { return key_; }
+  const std::string& file_name() const override { return file_name_; }
   const TableImage* table() const { return table_.get(); }
   // Bumped by every change of the entries (handles re-find their position).
-  uint64_t generation() const { return generation_; }
+  uint64_t generation() const override { return generation_; }
   // Whether opening found the file unfit and rebuilt it.
-  bool rebuilt_at_open() const { return rebuilt_at_open_; }
-  size_t size() const { return size_; }
+  bool rebuilt_at_open() const override { return rebuilt_at_open_; }
+  size_t size() const override { return size_; }
 
-  bool First(IndexPos* pos) const;
-  bool Last(IndexPos* pos) const;
-  bool Next(IndexPos* pos) const;  // false past the last entry
-  bool Prev(IndexPos* pos) const;  // false before the first
-  uint32_t RecNo(const IndexPos& pos) const;
-  std::string_view Key(const IndexPos& pos) const;
+  bool First(IndexPos* pos) const override;
+  bool Last(IndexPos* pos) const override;
+  bool Next(IndexPos* pos) const override;
+  bool Prev(IndexPos* pos) const override;
+  uint32_t RecNo(const IndexPos& pos) const override;
+  std::string_view Key(const IndexPos& pos) const override;
   // The first entry whose key, over the length of `prefix`, sorts at or after
   // it; false when there is none.
-  bool LowerBound(std::string_view prefix, IndexPos* pos) const;
+  bool LowerBound(std::string_view prefix, IndexPos* pos) const override;
   // The entry of record `recno` whose key is `key` (width() bytes).
-  bool Find(const char* key, uint32_t recno, IndexPos* pos) const;
+  bool Find(const char* key, uint32_t recno, IndexPos* pos) const override;
 
   // Kept in step by TableImage.
   // Any change of the table's records, of a key or not, leaves the table
   // fingerprint in the file behind, so the file is written again at the
   // next flush point rather than found stale and rebuilt at the next open;
   // when no entry changed, only the table identity and checksum are written.
-  void TableChanged() { dirty_ = true; }
-  void Insert(const char* key, uint32_t recno);
-  void Erase(const char* key, uint32_t recno);
-  void Rebuild();
+  void TableChanged() override { dirty_ = true; }
+  void Insert(const char* key, uint32_t recno) override;
+  void Erase(const char* key, uint32_t recno) override;
+  void Rebuild() override;
 
   // CachedFile.
   const std::filesystem::path& cached_path() const override { return path_; }

@@ -443,7 +443,7 @@ class Journal : public ChangeObserver {
   std::map<std::string, FileState> files_;
 };
 
-Transaction::Transaction(const DataDir& dir) : Transaction(CanonicalPath(dir.root()), true) {}
+Transaction::Transaction(const fs::path& root) : Transaction(CanonicalPath(root), true) {}
 
 Transaction::Transaction(const fs::path& canonical_root, bool write_pending_first)
     : root_(canonical_root) {

@@ -16,20 +16,23 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/storage/data_dir.h"
-
 namespace kav {
 
 class Journal;
 
 class Transaction {
  public:
-  // Writes out the pending changes of every open table of `dir`, then starts
+  // Writes out the pending changes of every open table of the data directory
+  // `root`, then starts
   // the journal. Throws KavError when the journal cannot be written or when
   // another program holds a journal in the directory. A Transaction begun
   // while another is alive on the same directory joins it: its Commit does
   // nothing, and ending it without Commit rolls the whole change back.
-  explicit Transaction(const DataDir& dir);
+  explicit Transaction(const std::filesystem::path& root);
+  // The same for the data directory `dir` (a DataDir, or whatever names its
+  // root()), so that the journal need not know how a directory names files.
+  template <typename Directory>
+  explicit Transaction(const Directory& dir) : Transaction(std::filesystem::path(dir.root())) {}
   ~Transaction();  // without Commit: rolls back, and reloads the open tables
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
