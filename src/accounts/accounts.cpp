@@ -252,7 +252,7 @@ void AccountModifications::ACCMOVE(int DIRECTION) {
 }
 
 void AccountModifications::AddAccount() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, XACCNUM), "account " + EXPACC(XACCNUM));
   ChartRecord account{.ACCNUMBER = XACCNUM,
                       .ACCDESCRIP = DESCRIPTIO,
                       .ACCTYPE = ATYPE,
@@ -270,7 +270,7 @@ void AccountModifications::AddAccount() {
 
 void AccountModifications::ChangeAccount() {
   if (!SeekCode(ledger_, XACCNUM)) return;
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, XACCNUM), "account " + EXPACC(XACCNUM));
   ChartRecord account = ChartRecord::Read(ledger_);
   account.ACCDESCRIP = DESCRIPTIO;
   account.ACCTYPE = ATYPE;
@@ -290,7 +290,7 @@ void AccountModifications::DeleteAccount() {
   }
   if (!SeekCode(ledger_, XACCNUM)) return;
   const bool mirrored = HasOnlyItsMirror(XACCNUM);
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", XACCNUM), "account " + EXPACC(XACCNUM));
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, XACCNUM), "account " + EXPACC(XACCNUM));
   if (SeekCode(ledger_, XACCNUM)) {
     ledger_.Delete();
     ledger_.Pack();

@@ -234,7 +234,7 @@ bool HeadingCodes::InUse(Table& chart) {
 }
 
 void HeadingCodes::AddHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, ACCNUM),
                        "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   ChartRecord heading{.ACCNUMBER = ACCNUM,
                       .ACCDESCRIP = DESCRIPTIO,
@@ -261,7 +261,7 @@ void HeadingCodes::AddHeading() {
 }
 
 void HeadingCodes::ChangeHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, ACCNUM),
                        "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   const std::string heading = ACCHED(ACCNUM);
   for (Table* chart : {&budget_, &ledger_}) {
@@ -286,7 +286,7 @@ void HeadingCodes::ChangeHeading() {
 }
 
 void HeadingCodes::DeleteHeading() {
-  AuditedChange change(s_, ledger_, FieldIs("ACCNUMBER", ACCNUM),
+  AuditedChange change(s_, ledger_, FieldIs(ChartRecord::kNumberField, ACCNUM),
                        "heading " + std::string(TrimRight(EXPACC(ACCNUM))));
   for (Table* chart : {&budget_, &ledger_}) {
     if (SeekCode(*chart, ACCNUM)) {

@@ -181,7 +181,7 @@ bool BankList::VBNKACC(std::string_view account) {
 }
 
 void BankList::AddBank() {
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+  AuditedChange change(s_, banks_, FieldIs(BankRecord::kNumberField, BANKNUMBER),
                        "bank " + std::to_string(BANKNUMBER));
   BankRecord bank;
   bank.BNKID = BANKNUMBER;
@@ -195,7 +195,7 @@ void BankList::AddBank() {
 
 void BankList::ChangeBank() {
   if (!FindBank(BANKNUMBER)) return;
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+  AuditedChange change(s_, banks_, FieldIs(BankRecord::kNumberField, BANKNUMBER),
                        "bank " + std::to_string(BANKNUMBER));
   BankRecord bank = BankRecord::Read(banks_);
   bank.BNKDESCRIP = BANKDESCRI;
@@ -228,7 +228,7 @@ bool BankList::DeleteBank() {
     return false;
   }
   if (!FindBank(BANKNUMBER)) return false;
-  AuditedChange change(s_, banks_, FieldIs("BNKID", BANKNUMBER),
+  AuditedChange change(s_, banks_, FieldIs(BankRecord::kNumberField, BANKNUMBER),
                        "bank " + std::to_string(BANKNUMBER));
   banks_.Delete();
   banks_.Pack();

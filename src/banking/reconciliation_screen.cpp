@@ -10,18 +10,18 @@
 #include "ledger/layouts.h"
 #include "ledger/reconciliation.h"
 #include "ledger/reconciliation_item.h"
-#include "platform/values/error.h"
+#include "platform/storage/transaction.h"
 #include "platform/terminal/keys.h"
+#include "platform/values/error.h"
 #include "platform/values/picture.h"
 #include "platform/values/strval.h"
 #include "platform/values/text.h"
-#include "platform/storage/transaction.h"
+#include "shell/audited_change.h"
 #include "shell/console_io.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 #include "shell/report_print.h"
 #include "shell/screen_rows.h"
-#include "shell/audited_change.h"
 
 namespace kav {
 namespace {
@@ -281,8 +281,8 @@ void BankReconciliation::Status() {
   const uint32_t item = items.RecNo();
   try {
     AuditedChange change(s_, items, RecordIs(item),
-                         "item " + std::string(TrimRight(items.Str("BRFREF"))) + " of bank " +
-                             std::to_string(items.Int("BRFBANK")));
+                         "item " + std::string(TrimRight(before.BRFREF)) + " of bank " +
+                             std::to_string(before.BRFBANK));
     MarkPresented(items, Kind(), banks_, presented);
     change.Commit();
   } catch (const KavError& e) {

@@ -6,7 +6,9 @@
 #include "banking/statement_file.h"
 #include "banking/statement_memory.h"
 #include "ledger/audit_trail.h"
+#include "ledger/bank_record.h"
 #include "ledger/reconciliation.h"
+#include "ledger/reconciliation_item.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
@@ -38,20 +40,22 @@ struct StatementBank {
 
 std::optional<StatementBank> FindBank(Session& s, int bank) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
-  if (!banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-    return std::nullopt;
-  }
-  return StatementBank{Trimmed(banks.Str("BNKDESCRIP")), banks.Str("BNKACCEXT"),
-                       banks.Str("BNKSORT")};
+  if (!LocateBank(banks, bank)) return std::nullopt;
+  const BankRecord found = BankRecord::Read(banks);
+  return StatementBank{Trimmed(found.BNKDESCRIP), found.BNKACCEXT, found.BNKSORT};
 }
 
 void LoadItems(Session& s, int bank, std::vector<UnpresentedItem>& items) {
   for (ItemTable kind : kItemTables) {
     Table t = Table::Open(s.dir, ItemFile(s, kind));
     for (t.GoTop(); !t.Eof(); t.Skip()) {
-      if (t.Int("BRFBANK") != bank || t.Bool("BRFPRESENT")) continue;
-      items.push_back({kind, t.RecNo(), t.Str("BRFREF"), Trimmed(t.Str("BRFNARR")),
-                       t.DateOf("BRFDATE"), t.Cents("BRFAMT")});
+      if (t.Int(ReconciliationItem::kBankField) != bank ||
+          t.Bool(ReconciliationItem::kPresentedField)) {
+        continue;
+      }
+      const ReconciliationItem item = ReconciliationItem::Read(t);
+      items.push_back(
+          {kind, t.RecNo(), item.BRFREF, Trimmed(item.BRFNARR), item.BRFDATE, item.BRFAMT});
     }
   }
 }
@@ -186,8 +190,9 @@ ApplyOutcome ApplyConfirmations(Session& s, const StatementReview& r,
         Table& t = table_of(it.table);
         if (it.recno == 0 || it.recno > t.RecCount()) throw NotApplied{"An item has gone"};
         t.Goto(it.recno);
-        if (t.IsDeleted() || t.Int("BRFBANK") != r.bank || t.Cents("BRFAMT") != it.amount ||
-            t.Str("BRFREF") != it.ref) {
+        const ReconciliationItem now = ReconciliationItem::Read(t);
+        if (t.IsDeleted() || now.BRFBANK != r.bank || now.BRFAMT != it.amount ||
+            now.BRFREF != it.ref) {
           throw NotApplied{"An item has changed since the statement was read"};
         }
         if (!MarkPresented(t, it.table, banks, true)) {

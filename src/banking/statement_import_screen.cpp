@@ -11,6 +11,7 @@
 #include "banking/statement_journal.h"
 #include "banking/statement_memory.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
 #include "platform/terminal/keys.h"
 #include "platform/values/error.h"
 #include "platform/values/picture.h"
@@ -81,7 +82,7 @@ void STMTIMP(Session& s) {
 StatementImport::StatementImport(Session& s) : s_(s) {
   Table banks = Table::Open(s.dir, s.files.BNKFILE);
   banks.GoTop();
-  if (!banks.Eof()) THEBANK = static_cast<int>(banks.Int("BNKID"));
+  if (!banks.Eof()) THEBANK = BankRecord::Read(banks).BNKID;
   for (const fs::path& folder : ImportFolders(s)) {
     std::error_code ec;
     std::vector<fs::path> files;
@@ -143,7 +144,7 @@ bool StatementImport::ChooseBankAndFile() {
     const int bank = THEBANK;
     {
       Table banks = Table::Open(s_.dir, s_.files.BNKFILE);
-      if (!banks.Locate([bank](const Table& t) { return t.Int("BNKID") == bank; })) {
+      if (!LocateBank(banks, bank)) {
         ERRLST(s_, "Bank does not exist");
         continue;
       }

@@ -6,7 +6,10 @@
 #include "banking/item_text.h"
 #include "banking/statement_memory.h"
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/batch_record.h"
 #include "ledger/batches.h"
+#include "ledger/chart_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
@@ -17,7 +20,7 @@ int NextBatchNumber(Session& s) {
   Table batches = Table::Open(s.dir, s.files.BATFILE);
   int64_t highest = 0;
   for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-    highest = std::max(highest, batches.Int("BATID"));
+    highest = std::max<int64_t>(highest, BatchRecord::Read(batches).BATID);
   }
   return static_cast<int>(highest + 1);
 }
@@ -27,7 +30,7 @@ std::string JournalAccountFault(Session& s, std::string_view account) {
     return "Invalid account number";
   }
   Table chart = Table::Open(s.dir, s.files.ACCFILE, {s.files.ACCFILE});
-  if (!chart.Seek(account) || chart.Str("ACCNUMBER") != account) return "Missing account";
+  if (!chart.Seek(account) || ChartRecord::NumberOf(chart) != account) return "Missing account";
   if (IFSHED(account)) return "A heading takes no lines: give an account";
   return {};
 }
@@ -40,10 +43,8 @@ JournalOutcome JournalFromLines(Session& s, const StatementReview& r, int BATCHI
   {
     Table banks = Table::Open(s.dir, s.files.BNKFILE);
     const int bank = r.bank;
-    if (!banks.Locate([bank](const Table& b) { return b.Int("BNKID") == bank; })) {
-      return {0, "Bank does not exist"};
-    }
-    bank_account = banks.Str("BNKACCINT");
+    if (!LocateBank(banks, bank)) return {0, "Bank does not exist"};
+    bank_account = BankRecord::Read(banks).BNKACCINT;
   }
   if (!JournalAccountFault(s, bank_account).empty()) {
     return {0, "The bank's ledger account " + EXPACC(bank_account) + " is missing"};

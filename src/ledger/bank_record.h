@@ -21,7 +21,9 @@ struct BankRecord {
   Money BNKUNPCHK;        // cheques and direct debits not yet presented
   Money BNKUNPDEP;        // deposits not yet presented
 
-  // An index key ordering the banks by number.
+  // The number's field, for a search that reads it alone; an index key
+  // ordering the banks by number.
+  static constexpr std::string_view kNumberField = "BNKID";
   static constexpr std::string_view kNumberKey = "bnkid";
 
   bool operator==(const BankRecord&) const = default;

@@ -20,6 +20,7 @@ struct BatchRecord {
   bool BATCLOSED = false;
 
   // An index key ordering the batches by type, then by number.
+  static constexpr std::string_view kNumberField = "BATID";
   static constexpr std::string_view kTypeNumberKey = "battype+STR(batid,5,0)";
 
   bool operator==(const BatchRecord&) const = default;

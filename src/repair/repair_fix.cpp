@@ -41,7 +41,15 @@ struct TransactionFix {
   // Writes `amount` into line `recno` as one change; false, after saying
   // why, when it cannot be written.
   bool WriteAmount(uint32_t recno, int number, Money amount);
+  // Whether the batch being fixed is posted, as BATFILE says now.
+  bool BatchIsPosted();
 };
+
+bool TransactionFix::BatchIsPosted() {
+  const int BATID = batch.BATID;
+  return batches.Locate([BATID](const Table& b) { return BatchRecord::Read(b).BATID == BATID; }) &&
+         BatchRecord::Read(batches).BATPOST;
+}
 
 void TransactionFix::Run() {
   for (;;) {
@@ -112,11 +120,8 @@ void TransactionFix::FixLines() {
     if (edit.Read() == kKeyEsc || amount == line.TRNAMT) continue;
     if (!WriteAmount(recno, number, amount)) continue;
     batch.total = batch.total - line.TRNAMT + amount;
-    const int BATID = batch.BATID;
-    const bool posted =
-        batches.Locate([BATID](const Table& b) { return BatchRecord::Read(b).BATID == BATID; }) &&
-        BatchRecord::Read(batches).BATPOST;
-    if (posted) ERRLST(s, "Posted balances are not changed: rebuild account balances (D) after");
+    if (BatchIsPosted())
+      ERRLST(s, "Posted balances are not changed: rebuild account balances (D) after");
   }
 }
 
@@ -125,17 +130,16 @@ bool TransactionFix::WriteAmount(uint32_t recno, int number, Money amount) {
     // Lines changed by other means before this fix are said with it: the new
     // seal takes the batch as it now is.
     std::vector<std::string> unsealed;
-    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; }) &&
-        batches.Bool("BATPOST")) {
+    if (BatchIsPosted()) {
       unsealed = NotAsSealed(s, static_cast<int>(batch.BATID));
     }
     Transaction change(s.dir);
     history.Goto(recno);
     const Money was = history.Cents("TRNAMT");
     history.SetMoney("TRNAMT", amount);
-    AuditChange fixed = Did("line " + std::to_string(number) + " of batch " +
-                            std::to_string(batch.BATID) + " fixed from " + ToString(was) + " to " +
-                            ToString(amount));
+    AuditChange fixed =
+        Did("line " + std::to_string(number) + " of batch " + std::to_string(batch.BATID) +
+            " fixed from " + ToString(was) + " to " + ToString(amount));
     if (!unsealed.empty()) {
       std::string lines;
       for (const std::string& l : unsealed) lines += (lines.empty() ? "" : ", ") + l;
@@ -145,8 +149,7 @@ bool TransactionFix::WriteAmount(uint32_t recno, int number, Money amount) {
     fixed.new_value = "TRNAMT=" + ToString(amount);
     // The lines of a posted batch are sealed again as they now are, so the
     // seal holds what the repair made of them, and the trail says so.
-    if (batches.Locate([this](const Table& b) { return b.Int("BATID") == batch.BATID; }) &&
-        batches.Bool("BATPOST")) {
+    if (BatchIsPosted()) {
       fixed.batch = static_cast<int>(batch.BATID);
     }
     if (Refusal r = RecordChange(s, fixed)) {
@@ -171,8 +174,11 @@ void DOCTRNFX(Session& s, std::string_view name) {
     return;
   }
   try {
-    TransactionFix fix{
-        s, title, Table::Open(s.dir, s.files.BATFILE), Table::Open(s.dir, s.files.TRNFILE, {s.files.TRNFILE}), {}};
+    TransactionFix fix{s,
+                       title,
+                       Table::Open(s.dir, s.files.BATFILE),
+                       Table::Open(s.dir, s.files.TRNFILE, {s.files.TRNFILE}),
+                       {}};
     fix.Run();
   } catch (const KavError& e) {
     // A table that cannot be read: said, so that re-indexing can mend it.

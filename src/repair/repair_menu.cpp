@@ -8,6 +8,7 @@
 
 #include "ledger/audit_trail.h"
 #include "ledger/balance_rebuild.h"
+#include "ledger/chart_record.h"
 #include "ledger/layouts.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -121,10 +122,10 @@ std::vector<std::pair<std::string, Money>> ChartBalances(Session& s) {
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
     Money balance = Money::FromCents(INT64_MIN);  // a balance that does not read
     try {
-      balance = chart.Cents("ACCBAL");
+      balance = chart.Cents(ChartRecord::kBalanceField);
     } catch (const KavError&) {
     }
-    balances.emplace_back(chart.Str("ACCNUMBER"), balance);
+    balances.emplace_back(ChartRecord::NumberOf(chart), balance);
   }
   return balances;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ledger/account_code.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/transaction_line.h"
 #include "platform/storage/dbf_table.h"
 #include "reports/transactions_report.h"
@@ -113,7 +115,8 @@ class GroupReader {
   GroupReader(Session& s, const JournalRange& r) : s_(s), r_(r) {
     Table batches = Table::Open(s.dir, s.files.BATFILE);
     for (batches.GoTop(); !batches.Eof(); batches.Skip()) {
-      if (!batches.Bool("BATPOST")) unposted_.insert(batches.Int("BATID"));
+      const BatchRecord batch = BatchRecord::Read(batches);
+      if (!batch.BATPOST) unposted_.insert(batch.BATID);
     }
   }
 
@@ -151,13 +154,14 @@ Accounts ReadChart(Session& s) {
   Accounts accounts;
   Table chart = Table::Open(s.dir, s.files.ACCFILE);
   for (chart.GoTop(); !chart.Eof(); chart.Skip()) {
-    const std::string code = chart.Str("ACCNUMBER");
+    const ChartRecord record = ChartRecord::Read(chart);
+    const std::string& code = record.ACCNUMBER;
     if (IFSHED(code)) continue;  // headings hold the sums of their accounts
     Account& a = accounts[code];
     a.code = code;
-    a.description = chart.Str("ACCDESCRIP");
-    a.type = chart.Str("ACCTYPE");
-    a.balance = chart.Cents("ACCBAL");
+    a.description = record.ACCDESCRIP;
+    a.type = record.ACCTYPE;
+    a.balance = record.ACCBAL;
     a.in_chart = true;
   }
   return accounts;

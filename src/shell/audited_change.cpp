@@ -7,14 +7,14 @@
 
 namespace kav {
 
-RecordPredicate FieldIs(std::string field, std::string value) {
-  return [field = std::move(field), value = std::string(Trim(value))](const Table& t) {
+RecordPredicate FieldIs(std::string_view field_name, std::string value) {
+  return [field = std::string(field_name), value = std::string(Trim(value))](const Table& t) {
     return Trim(t.Str(field)) == value;
   };
 }
 
-RecordPredicate FieldIs(std::string field, int64_t value) {
-  return [field = std::move(field), value](const Table& t) { return t.Int(field) == value; };
+RecordPredicate FieldIs(std::string_view field_name, int64_t value) {
+  return [field = std::string(field_name), value](const Table& t) { return t.Int(field) == value; };
 }
 
 RecordPredicate RecordIs(uint32_t recno) {

@@ -4,8 +4,8 @@
 // place of a bare kav::Transaction, and its Commit records what became of
 // the record, with the old and new values of the fields that changed.
 //
-//   AuditedChange change(s, banks, FieldIs("BNKID", 1), "bank 1");
-//   banks.SetStr("BNKACCEXT", ...);
+//   AuditedChange change(s, banks, FieldIs(BankRecord::kNumberField, 1), "bank 1");
+//   record.WriteTo(banks);
 //   change.Commit();  // "BNKACCEXT of bank 1 changed from 1234567 to 7654321"
 #pragma once
 
@@ -23,8 +23,8 @@ namespace kav {
 
 // The record of `field` (character or numeric) whose value, trimmed, is
 // `value` trimmed.
-RecordPredicate FieldIs(std::string field, std::string value);
-RecordPredicate FieldIs(std::string field, int64_t value);
+RecordPredicate FieldIs(std::string_view field, std::string value);
+RecordPredicate FieldIs(std::string_view field, int64_t value);
 // Record number `recno`.
 RecordPredicate RecordIs(uint32_t recno);
 // The cheque book of `bank` that begins at cheque number `first`.
