@@ -172,6 +172,8 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     result = UpdateMirror(*db, snapshot, run);
   } catch (const LedgerTableError& e) {
     Refuse(std::string(e.what()) + " (the mirror is as it was)");
+  } catch (const KavError& e) {
+    Refuse(std::string(e.what()) + " (the mirror is as it was)");
   } catch (const SqlError& e) {
     Refuse(where + ": " + e.what() + " (the mirror is as it was)");
   }

@@ -351,7 +351,14 @@ LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
       }
     }
     if (!fs::exists(path, ec)) throw LedgerTableError("the ledger table " + name + " is missing");
-    s.tables.emplace(name, SqlTableBytes::Read(path));
+    SqlTableBytes table = SqlTableBytes::Read(path);
+    for (const MirrorTable& t : MirrorTables()) {
+      if (files.*t.file == name && t.typed_record) {
+        table.OpenRecords(dir);
+        break;
+      }
+    }
+    s.tables.emplace(name, std::move(table));
   }
   return s;
 }

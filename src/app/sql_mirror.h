@@ -26,7 +26,8 @@ struct LedgerSnapshot {
 
 // Reads every ledger table of the mirror from `dir`; the caller holds the
 // readers' lock. Throws LedgerTableError with one line (a table missing,
-// unreadable or damaged).
+// unreadable or damaged), or the table layer's KavError for a table it
+// cannot open.
 LedgerSnapshot ReadLedgerSnapshot(const std::filesystem::path& dir, const FileNames& files);
 
 // What a database holds before a run.
@@ -58,8 +59,8 @@ struct MirrorResult {
 
 // Brings `db` in step with `snapshot` in one transaction, committed at the
 // end; on any failure the transaction is rolled back and SqlError, or
-// LedgerTableError for a record that cannot be copied, is thrown with one
-// line.
+// LedgerTableError or KavError for a record that cannot be read, is thrown
+// with one line.
 MirrorResult UpdateMirror(SqlConnection& db, const LedgerSnapshot& snapshot, const MirrorRun& run);
 
 }  // namespace kav

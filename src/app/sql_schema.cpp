@@ -1,7 +1,11 @@
 #include "app/sql_schema.h"
 
 #include "ledger/account_code.h"
+#include "ledger/bank_record.h"
+#include "ledger/batch_record.h"
+#include "ledger/chart_record.h"
 #include "ledger/periods.h"
+#include "ledger/reconciliation_item.h"
 #include "shell/report_rows.h"
 
 namespace kav {
@@ -26,10 +30,25 @@ std::string Code(std::string_view raw) {
   return SqlTableBytes::Utf8(code);
 }
 
+// A character field as a typed record holds it (code page 437, padded), as
+// UTF-8 without its trailing blanks.
+std::string Plain(std::string_view cp437) {
+  const size_t last = cp437.find_last_not_of(std::string_view(" \0", 2));
+  return SqlTableBytes::Utf8(cp437.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+// The same without its leading blanks either.
+std::string Trimmed(std::string_view cp437) {
+  std::string text = Plain(cp437);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 // A chart record (ledger or budget chart): code, how the reports show it,
 // its kind, heading and sub-heading, and the fields.
 void ChartRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
-  const std::string raw = t.Raw(r, t.Field("ACCNUMBER"));
+  const ChartRecord c = ChartRecord::Read(t.At(r));
+  const std::string& raw = c.ACCNUMBER;
   std::string kind = "account";
   std::string shown = EXPACC(raw);
   if (IFHED(raw)) {
@@ -40,10 +59,9 @@ void ChartRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
     shown = ACCSHD(raw);
   }
   out.push_back({Int(r), Text(Code(raw)), Text(SqlTableBytes::Utf8(shown)), Text(kind),
-                 Text(Code(HEDCOD(raw))), Text(Code(SHDCOD(raw))),
-                 Text(t.Text(r, t.Field("ACCDESCRIP"))), TextOrNull(t.Text(r, t.Field("ACCTYPE"))),
-                 TextOrNull(t.Text(r, t.Field("ACCREPLVL"))),
-                 TextOrNull(Code(t.Raw(r, t.Field("ACCBUDACC")))), t.Cents(r, t.Field("ACCBAL"))});
+                 Text(Code(HEDCOD(raw))), Text(Code(SHDCOD(raw))), Text(Plain(c.ACCDESCRIP)),
+                 TextOrNull(Plain(c.ACCTYPE)), TextOrNull(Plain(c.ACCREPLVL)),
+                 TextOrNull(Code(c.ACCBUDACC)), c.ACCBAL});
 }
 
 void LevelRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
@@ -57,9 +75,9 @@ void PeriodBalanceRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& 
 }
 
 void BatchRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
-  out.push_back({Int(r), Int(t.Int(r, t.Field("BATID"))), TextOrNull(t.Text(r, t.Field("BATTYPE"))),
-                 t.DateOf(r, t.Field("BATDATE")), t.DateOf(r, t.Field("BATDATEPST")),
-                 t.Bool(r, t.Field("BATPOST")), t.Bool(r, t.Field("BATCLOSED"))});
+  const BatchRecord b = BatchRecord::Read(t.At(r));
+  out.push_back({Int(r), Int(b.BATID), TextOrNull(Plain(b.BATTYPE)), b.BATDATE, b.BATDATEPST,
+                 b.BATPOST, b.BATCLOSED});
 }
 
 void LineRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
@@ -74,10 +92,9 @@ void LineRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
 }
 
 void BankRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
-  out.push_back({Int(r), Int(t.Int(r, t.Field("BNKID"))), Text(t.Text(r, t.Field("BNKDESCRIP"))),
-                 TextOrNull(Code(t.Raw(r, t.Field("BNKACCINT")))),
-                 Text(t.Trimmed(r, t.Field("BNKACCEXT"))), Text(t.Trimmed(r, t.Field("BNKSORT"))),
-                 t.Cents(r, t.Field("BNKUNPCHK")), t.Cents(r, t.Field("BNKUNPDEP"))});
+  const BankRecord b = BankRecord::Read(t.At(r));
+  out.push_back({Int(r), Int(b.BNKID), Text(Plain(b.BNKDESCRIP)), TextOrNull(Code(b.BNKACCINT)),
+                 Text(Trimmed(b.BNKACCEXT)), Text(Trimmed(b.BNKSORT)), b.BNKUNPCHK, b.BNKUNPDEP});
 }
 
 void ChequeBookRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
@@ -89,9 +106,9 @@ void ChequeBookRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out
 }
 
 void ItemRows(const SqlTableBytes& t, uint32_t r, std::vector<SqlRow>& out) {
-  out.push_back({Int(r), Int(t.Int(r, t.Field("BRFBANK"))), Text(t.Trimmed(r, t.Field("BRFREF"))),
-                 Text(t.Text(r, t.Field("BRFNARR"))), t.DateOf(r, t.Field("BRFDATE")),
-                 t.Cents(r, t.Field("BRFAMT")), t.Bool(r, t.Field("BRFPRESENT"))});
+  const ReconciliationItem item = ReconciliationItem::Read(t.At(r));
+  out.push_back({Int(r), Int(item.BRFBANK), Text(Trimmed(item.BRFREF)), Text(Plain(item.BRFNARR)),
+                 item.BRFDATE, item.BRFAMT, item.BRFPRESENT});
 }
 
 // The ledger's own system record (ledger 1) without its password: the
@@ -200,6 +217,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "",
        {},
        {},
+       false,
        LedgerRows},
       {"periods",
        &F::SYSFILE,
@@ -211,6 +229,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "",
        {},
        {},
+       false,
        PeriodRows},
       {"reporting_levels",
        &F::RPLFILE,
@@ -219,6 +238,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "kav_row",
        {},
        {"reporting_levels_by_row ON reporting_levels (kav_row)"},
+       false,
        LevelRows},
       {"accounts",
        &F::ACCFILE,
@@ -227,6 +247,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "kav_row",
        {},
        {"accounts_by_row ON accounts (kav_row)", "accounts_by_type ON accounts (type, code)"},
+       true,
        ChartRows},
       {"budget_accounts",
        &F::BUDFILE,
@@ -235,6 +256,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "kav_row",
        {},
        {"budget_accounts_by_row ON budget_accounts (kav_row)"},
+       true,
        ChartRows},
       {"period_balances",
        &F::ABLFILE,
@@ -247,6 +269,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        {},
        {"period_balances_by_row ON period_balances (kav_row)",
         "period_balances_by_period ON period_balances (period, account)"},
+       false,
        PeriodBalanceRows},
       {"batches",
        &F::BATFILE,
@@ -261,6 +284,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "kav_row",
        {},
        {"batches_by_row ON batches (kav_row)"},
+       true,
        BatchRows},
       {"banks",
        &F::BNKFILE,
@@ -276,6 +300,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "kav_row",
        {},
        {"banks_by_row ON banks (kav_row)"},
+       true,
        BankRows},
       // A bank that any line names cannot be deleted, so every bank line
       // and every reconciliation item it posted has its bank.
@@ -286,6 +311,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "line_no",
        {"FOREIGN KEY (bank) REFERENCES banks (bank) DEFERRABLE INITIALLY DEFERRED"},
        {"lines_by_account_date ON lines (account, date)", "lines_by_batch ON lines (batch)"},
+       false,
        LineRows},
       {"open_lines",
        &F::ATNFILE,
@@ -294,6 +320,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "line_no",
        {"FOREIGN KEY (bank) REFERENCES banks (bank) DEFERRABLE INITIALLY DEFERRED"},
        {"open_lines_by_batch ON open_lines (batch)"},
+       false,
        LineRows},
       {"cheque_books",
        &F::CHKFILE,
@@ -307,6 +334,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "book_no",
        {},
        {},
+       false,
        ChequeBookRows},
       {"cheque_items",
        &F::BRCFILE,
@@ -315,6 +343,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "item_no",
        {"FOREIGN KEY (bank) REFERENCES banks (bank) DEFERRABLE INITIALLY DEFERRED"},
        {"cheque_items_by_bank ON cheque_items (bank, presented)"},
+       true,
        ItemRows},
       {"deposit_items",
        &F::BRDFILE,
@@ -323,6 +352,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "item_no",
        {"FOREIGN KEY (bank) REFERENCES banks (bank) DEFERRABLE INITIALLY DEFERRED"},
        {"deposit_items_by_bank ON deposit_items (bank, presented)"},
+       true,
        ItemRows},
       // Written by the payroll module, whose banks this system does not
       // vouch for: no foreign key.
@@ -333,6 +363,7 @@ const std::vector<MirrorTable>& MirrorTables() {
        "item_no",
        {},
        {"direct_debits_by_bank ON direct_debits (bank, presented)"},
+       true,
        ItemRows},
   };
   return tables;

@@ -50,6 +50,8 @@ struct MirrorTable {
   std::string_view record_column;
   std::vector<std::string_view> constraints;  // table constraints, foreign keys
   std::vector<std::string_view> indexes;      // "name ON table (columns)"
+  // Read through its typed record (SqlTableBytes::At), not field by field.
+  bool typed_record;
   // The rows of record `recno` (none for a record the mirror leaves out).
   void (*rows)(const SqlTableBytes& t, uint32_t recno, std::vector<SqlRow>& out);
 };

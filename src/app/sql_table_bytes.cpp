@@ -61,6 +61,15 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   return t;
 }
 
+void SqlTableBytes::OpenRecords(const std::filesystem::path& dir) {
+  table_ = std::make_unique<Table>(Table::Open(DataDir(dir), name_));
+}
+
+const Table& SqlTableBytes::At(uint32_t recno) const {
+  table_->Goto(recno);
+  return *table_;
+}
+
 std::string SqlTableBytes::Text(uint32_t recno, int field) const {
   if (field < 0) return {};
   return Utf8(RightTrimmed(FieldBytes(recno, field), structure_.layout.field(field).width));

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/storage/dbf_reader.h"
+#include "platform/storage/dbf_table.h"
 #include "platform/values/date.h"
 #include "platform/values/money.h"
 
@@ -45,6 +47,14 @@ class SqlTableBytes {
   // Field index by name (case-insensitive), -1 when the table has none;
   // the readers below give the empty value for -1.
   int Field(std::string_view name) const { return structure_.layout.Find(name); }
+  // The tables the ledger reads through typed records (the chart, batches,
+  // banks and reconciliation items) are opened through the table layer as
+  // well, while the same lock is held, so that the mirror reads their
+  // records as the program does. Throws KavError when it cannot be opened.
+  void OpenRecords(const std::filesystem::path& dir);
+  // That table at record `recno`, for a typed record's Read.
+  const Table& At(uint32_t recno) const;
+
   // Character field without its trailing blanks, as UTF-8.
   std::string Text(uint32_t recno, int field) const;
   // The same with the leading blanks taken off too.
@@ -78,6 +88,7 @@ class SqlTableBytes {
   [[noreturn]] void NotANumber(uint32_t recno, int field) const;
 
   std::string name_;
+  std::unique_ptr<Table> table_;  // OpenRecords
   std::string bytes_;
   DbfStructure structure_;
   uint64_t layout_hash_ = 0;
