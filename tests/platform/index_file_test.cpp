@@ -10,10 +10,10 @@
 
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/disk_ops.h"
-#include "platform/values/error.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/power_cut.h"
 #include "platform/storage/transaction.h"
+#include "platform/values/error.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -327,6 +327,34 @@ std::string BigKey(int n) {
   char key[9];
   std::snprintf(key, sizeof key, "%08d", 10000000 + (n * 7919) % 3001 * 1000);
   return key;
+}
+
+// An index whose entries pass a megabyte is written a piece at a time when
+// its file is replaced whole; the file is sound when opened again (its
+// checksum, count and order are checked) and serves seeks.
+TEST_F(IndexFileTest, ALargeIndexWrittenInPiecesOpensSound) {
+  constexpr int kCount = 100000;  // 1.2 MB of entries
+  {
+    Table t = Table::Create(dir(), "LARGE", {{"ACCNUMBER", FieldType::kChar, 8, 0}});
+    std::string records;
+    for (int n = 0; n < kCount; ++n) {
+      char key[16];
+      std::snprintf(key, sizeof key, " %08d", (n * 7919) % kCount);
+      records += key;
+    }
+    t.IndexOn("accnumber", "LARGE");
+    for (int n = 0; n < kCount; ++n) {
+      t.AppendBlank();
+      t.SetStr("ACCNUMBER", records.substr(static_cast<size_t>(n) * 9 + 1, 8));
+    }
+    t.Flush();  // written whole, outside any change
+  }
+  Table t = Table::Open(dir(), "LARGE", {"LARGE"});
+  EXPECT_FALSE(t.IndexRebuiltAtOpen());
+  ASSERT_TRUE(t.Seek("00012345"));
+  EXPECT_EQ(t.Str("ACCNUMBER"), "00012345");
+  t.GoBottom();
+  EXPECT_EQ(t.Str("ACCNUMBER"), "00099999");
 }
 
 class InPlaceIndexTest : public IndexFileTest {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/index_file.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -194,6 +196,98 @@ TEST_F(TableCacheTest, DamageFarIntoALargeFileIsFoundAtOpen) {
   ASSERT_EQ(trn.Problems().size(), 2u);
   EXPECT_EQ(trn.Problems()[0], "the file holds 2 records beyond the 3000 the header counts");
   EXPECT_EQ(trn.Problems()[1], "record 2900 has deletion flag \"Q\"");
+}
+
+// A work table copied from a table far larger than the cache, in index
+// order and with a condition, is the table the copy held in memory gives:
+// the same bytes as CreateFrom's (which builds its records in one buffer),
+// every deleted record left out.
+TEST_F(TableCacheTest, ACopyOfATableLargerThanTheCacheIsTheSameAsOneMadeInMemory) {
+  {
+    Table trn = Table::Open(dir(), "TRN001");
+    for (uint32_t r = 5; r <= static_cast<uint32_t>(kLines); r += 11) {
+      trn.Goto(r);
+      trn.Delete();
+    }
+    trn.Flush();
+  }
+  const DataDir work(root() / "WORK");
+  std::filesystem::create_directories(work.root());
+  Table trn = Table::Open(dir(), "TRN001");
+  trn.IndexOn("STR(trnbatchid,4,0)", "BYBATCH");
+  trn.Goto(1234);
+  EXPECT_EQ(trn.CopyTo(work, "COPIED"), kLines - 273);
+  EXPECT_EQ(trn.RecNo(), 1234u);  // the position is kept
+  Table::CreateFrom(work, "HELD", trn, true);
+  EXPECT_TRUE(ReadFile("WORK/COPIED.DBF") == ReadFile("WORK/HELD.DBF"));
+
+  const int odd = trn.CopyTo(work, "ODD", [](const Table& t) { return t.Int("TRNBATCHID") % 2; });
+  Table copied = Table::Open(work, "ODD");
+  int seen = 0;
+  int64_t last_batch = -1;
+  for (; !copied.Eof(); copied.Skip(), ++seen) {
+    ASSERT_EQ(copied.Int("TRNBATCHID") % 2, 1);
+    ASSERT_GE(copied.Int("TRNBATCHID"), last_batch);
+    last_batch = copied.Int("TRNBATCHID");
+  }
+  EXPECT_EQ(seen, odd);
+  EXPECT_GT(odd, kLines / 3);
+}
+
+// A work index of a table whose entries pass the sort's run limit is sorted
+// by a merge of runs in scratch files, and its file is the in-memory sort's
+// byte for byte, on keys with many equal values (ordered by record number)
+// and on keys all different; no scratch file is left.
+TEST_F(TableCacheTest, AWorkIndexSortedByMergeIsTheSameAsOneSortedInMemory) {
+  struct Case {
+    const char* key;
+  };
+  const Case cases[] = {
+      {"STR(trnbatchid,4,0)"}, {"trnbatchid"}, {"trnnarr1"}, {"STR(trnbatchid,4,0)+trnnarr1"}};
+  Table trn = Table::Open(dir(), "TRN001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    IndexImage::SetSortRunLimit(1);  // runs of two entries
+    trn.IndexOn(c.key, "MERGED");
+    IndexImage::SetSortRunLimit(4096);  // runs of 100 or so
+    trn.IndexOn(c.key, "RUNS");
+    IndexImage::SetSortRunLimit(IndexImage::kDefaultSortRunBytes);
+    trn.IndexOn(c.key, "HELD");
+    const std::string held = ReadFile("HELD.IDX");
+    EXPECT_TRUE(ReadFile("MERGED.IDX") == held);
+    EXPECT_TRUE(ReadFile("RUNS.IDX") == held);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("KAVSORT", 0), std::string::npos)
+        << entry.path();
+  }
+  // The merged index serves the table as the held one does.
+  IndexImage::SetSortRunLimit(1);
+  trn.IndexOn("trnbatchid", "MERGED");
+  IndexImage::SetSortRunLimit(IndexImage::kDefaultSortRunBytes);
+  EXPECT_TRUE(trn.Seek(36.0));
+  EXPECT_EQ(trn.RecNo(), 36u);
+  trn.Skip();
+  EXPECT_EQ(trn.RecNo(), 73u);
+  int seen = 0;
+  int64_t last = -1;
+  for (trn.GoTop(); !trn.Eof(); trn.Skip(), ++seen) {
+    ASSERT_GE(trn.Int("TRNBATCHID"), last);
+    last = trn.Int("TRNBATCHID");
+  }
+  EXPECT_EQ(seen, kLines);
+
+  // Changed after its build, it follows as the held one does.
+  IndexImage::SetSortRunLimit(1);
+  trn.IndexOn("trnnarr1", "MERGED");
+  IndexImage::SetSortRunLimit(IndexImage::kDefaultSortRunBytes);
+  trn.IndexOn("trnnarr1", "HELD");
+  trn.AppendBlank();
+  trn.SetStr("TRNNARR1", "appended");
+  trn.Goto(17);
+  trn.SetStr("TRNNARR1", "moved");
+  trn.Flush();
+  EXPECT_TRUE(ReadFile("MERGED.IDX") == ReadFile("HELD.IDX"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/values/compare.h"
 #include "platform/values/date.h"
+#include "platform/values/hash64.h"
 #include "platform/values/money.h"
 #include "platform/values/picture.h"
 #include "platform/values/strval.h"
@@ -320,7 +321,7 @@ TEST(Picture, NumericPictures) {
       {-1000, "99,999,999.99", "    -1,000.00"},
       {99999999.99, "99,999,999.99", "99,999,999.99"},
       {-12345678, "99,999,999.99", " -12345678.00"},  // too wide: without separators
-      {7, "99/99", "  / 7"},  // a fixed character stays in place
+      {7, "99/99", "  / 7"},                          // a fixed character stays in place
       {0.25, ".99", ".25"},
       {1.25, ".99", "***"},
       {12.5, "999", " 13"},
@@ -339,7 +340,7 @@ TEST(Picture, FiguresTooWideForThePicture) {
     const char* want;
   } cases[] = {
       {-5000000000, "99,999,999.99", " -50000000.00"},
-      {-5000000000, "99999999.99", "***********"},  // no separators to give up
+      {-5000000000, "99999999.99", "***********"},     // no separators to give up
       {9999999999, "99,999,999.99", "99,999,999.99"},  // fits: separators stay
       {-9999999999, "99,999,999.99", " -99999999.99"},
       {100000000000, "99,999,999.99", "1000000000.00"},
@@ -385,6 +386,29 @@ TEST(Picture, CharacterPictures) {
   for (const Case& c : cases) {
     EXPECT_EQ(TRANSFORM(std::string_view(c.text), c.picture), c.want)
         << '"' << c.text << "\" under \"" << c.picture << '"';
+  }
+}
+
+// Bytes hashed in pieces hash as they do whole, whatever the pieces: an
+// index file written a piece at a time carries the checksum its reader
+// computes over the whole.
+TEST(Hash64Stream, PiecesHashAsTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 37 + i / 7);
+  const size_t cuts[][3] = {{0, 0, 0},   {1, 2, 3},    {31, 1, 0},  {32, 32, 32},
+                            {33, 7, 64}, {5, 100, 13}, {999, 0, 1}, {8, 8, 8}};
+  for (size_t len : {size_t{0}, size_t{7}, size_t{31}, size_t{32}, size_t{65}, size_t{1000}}) {
+    for (const auto& cut : cuts) {
+      Hash64Stream h(42);
+      size_t at = 0;
+      for (size_t piece : cut) {
+        const size_t n = std::min(piece, len - at);
+        h.Add(bytes.data() + at, n);
+        at += n;
+      }
+      h.Add(bytes.data() + at, len - at);
+      EXPECT_EQ(h.Value(), Hash64(bytes.data(), len, 42)) << len << " " << cut[0];
+    }
   }
 }
 

@@ -265,10 +265,10 @@ struct Table::Impl {
     return ScanRecords(forward ? recno + 1 : recno - 1, forward, accept);
   }
 
-  // Every visible record meeting `cond`, in controlling order; the position
-  // is kept.
-  std::vector<uint32_t> Select(const RecordPredicate& cond) {
-    std::vector<uint32_t> out;
+  // Calls `each` with every visible record meeting `cond`, in controlling
+  // order, as it is found; the position is kept.
+  template <typename Each>
+  void ForEachSelected(const RecordPredicate& cond, Each each) {
     const uint32_t saved = recno;
     const bool saved_eof = eof, saved_bof = bof;
     auto meets = [&](uint32_t r) {
@@ -282,11 +282,11 @@ struct Table::Impl {
         IndexPos p;
         for (bool ok = ix->First(&p); ok; ok = ix->Next(&p)) {
           uint32_t r = ix->RecNo(p);
-          if (Visible(r) && meets(r)) out.push_back(r);
+          if (Visible(r) && meets(r)) each(r);
         }
       } else {
         for (uint32_t r = 1; r <= count(); ++r) {
-          if (Visible(r) && meets(r)) out.push_back(r);
+          if (Visible(r) && meets(r)) each(r);
         }
       }
     } catch (...) {
@@ -299,6 +299,13 @@ struct Table::Impl {
     eof = saved_eof;
     bof = saved_bof;
     pos_index = nullptr;
+  }
+
+  // Every visible record meeting `cond`, in controlling order; the position
+  // is kept.
+  std::vector<uint32_t> Select(const RecordPredicate& cond) {
+    std::vector<uint32_t> out;
+    ForEachSelected(cond, [&out](uint32_t r) { out.push_back(r); });
     return out;
   }
 
@@ -757,7 +764,21 @@ int Table::DeleteFor(RecordPredicate cond) {
 int Table::ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& change) {
   Impl& m = *impl_;
   m.image->CheckWritable();
-  std::vector<uint32_t> chosen = m.Select(cond);
+  // In record order the choice is kept as one bit a record, so that a
+  // change of every line of a long table does not list them first.
+  std::vector<uint32_t> chosen;
+  std::vector<bool> chosen_bits;
+  int count = 0;
+  if (m.Controlling() != nullptr) {
+    chosen = m.Select(cond);
+    count = static_cast<int>(chosen.size());
+  } else {
+    chosen_bits.resize(static_cast<size_t>(m.count()) + 1);
+    m.ForEachSelected(cond, [&](uint32_t r) {
+      chosen_bits[r] = true;
+      ++count;
+    });
+  }
   const uint32_t saved = m.recno;
   const bool saved_eof = m.eof, saved_bof = m.bof;
   auto restore = [&] {
@@ -771,12 +792,17 @@ int Table::ReplaceFor(RecordPredicate cond, const std::function<void(Table&)>& c
       m.SetAt(r);
       change(*this);
     }
+    for (uint32_t r = 1; r < chosen_bits.size(); ++r) {
+      if (!chosen_bits[r]) continue;
+      m.SetAt(r);
+      change(*this);
+    }
   } catch (...) {
     restore();
     throw;
   }
   restore();
-  return static_cast<int>(chosen.size());
+  return count;
 }
 
 void Table::Pack() {
@@ -834,22 +860,43 @@ fs::path CopyPath(const DataDir& dir, std::string_view name, const TableImage& s
   return path;
 }
 
-// Writes the new table at `path` of `source`'s layout holding the records
-// `chosen`, flagged live.
-int WriteCopy(const fs::path& path, const TableImage& source, const std::vector<uint32_t>& chosen) {
+// Writes a new table at `path` of `source`'s layout, empty, then fills it as
+// `fill` hands it records: each is copied flagged live into a window's worth
+// of records that goes to the table as an append, so that the table layer
+// writes the copy as it grows (more than a megabyte pending is written) and
+// a copy of the whole history holds a few windows, never the whole copy.
+// A copy that fails part-way leaves no table behind.
+template <typename Fill>
+int StreamCopy(const fs::path& path, const TableImage& source, Fill fill) {
   const size_t length = source.layout().record_length();
-  const uint32_t count = static_cast<uint32_t>(chosen.size());
-  // The new file is built in one buffer, header first, so that a copy of a
-  // large table is held once beside its source.
-  std::string bytes = BuildDbfHeader(source.layout(), count);
-  const size_t header_length = bytes.size();
-  bytes.reserve(header_length + chosen.size() * length + 1);
-  for (uint32_t r : chosen) {
-    bytes.append(source.record(r), length);
-    bytes[bytes.size() - length] = dbf::kLiveFlag;
+  const uint32_t per_chunk =
+      static_cast<uint32_t>(std::max<size_t>(1, TableImage::kDefaultWindowBytes / length));
+  std::shared_ptr<TableImage> copy = TableImage::Create(path, source.layout(), "", 0);
+  std::string chunk;
+  chunk.reserve(static_cast<size_t>(per_chunk) * length);
+  uint32_t chunked = 0;
+  try {
+    fill([&](const char* record) {
+      chunk.append(record, length);
+      chunk[chunk.size() - length] = dbf::kLiveFlag;
+      if (++chunked == per_chunk) {
+        copy->AppendRecords(chunk.data(), chunked);
+        chunk.clear();
+        chunked = 0;
+      }
+    });
+    if (chunked > 0) copy->AppendRecords(chunk.data(), chunked);
+    copy->WriteBack();
+  } catch (...) {
+    try {
+      EraseFile(path);
+    } catch (const KavError&) {
+      // The failure that stopped the copy is the one to report.
+    }
+    copy->Reload();  // the file is gone: nothing of it is left to write
+    throw;
   }
-  TableImage::CreateFromBytes(path, source.layout(), std::move(bytes), header_length, count);
-  return static_cast<int>(count);
+  return static_cast<int>(copy->count());
 }
 
 }  // namespace
@@ -857,32 +904,38 @@ int WriteCopy(const fs::path& path, const TableImage& source, const std::vector<
 int Table::CopyTo(const DataDir& dir, std::string_view name, RecordPredicate cond) {
   Impl& m = *impl_;
   const fs::path path = CopyPath(dir, name, *m.image);
-  return WriteCopy(path, *m.image, m.Select(cond));
+  const TableImage& source = *m.image;
+  return StreamCopy(path, source, [&](const auto& put) {
+    m.ForEachSelected(cond, [&](uint32_t r) { put(source.record(r)); });
+  });
 }
 
 int Table::CopyWhile(const DataDir& dir, std::string_view name, RecordPredicate while_cond,
                      RecordPredicate cond) {
   Impl& m = *impl_;
   const fs::path path = CopyPath(dir, name, *m.image);
-  std::vector<uint32_t> chosen;
+  const TableImage& source = *m.image;
   const uint32_t saved = m.recno;
   const bool saved_eof = m.eof, saved_bof = m.bof;
-  try {
-    for (; !Eof() && while_cond(*this); Skip()) {
-      if (!cond || cond(*this)) chosen.push_back(m.recno);
-    }
-  } catch (...) {
+  auto restore = [&] {
     m.recno = saved;
     m.eof = saved_eof;
     m.bof = saved_bof;
     m.pos_index = nullptr;
+  };
+  int copied = 0;
+  try {
+    copied = StreamCopy(path, source, [&](const auto& put) {
+      for (; !Eof() && while_cond(*this); Skip()) {
+        if (!cond || cond(*this)) put(source.record(m.recno));
+      }
+    });
+  } catch (...) {
+    restore();
     throw;
   }
-  m.recno = saved;
-  m.eof = saved_eof;
-  m.bof = saved_bof;
-  m.pos_index = nullptr;
-  return WriteCopy(path, *m.image, chosen);
+  restore();
+  return copied;
 }
 
 int Table::AppendFrom(Table& source, RecordPredicate cond) {

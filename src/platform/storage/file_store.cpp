@@ -266,6 +266,11 @@ void StoredFile::Sync() {
 }
 
 void ReplaceFile(const fs::path& path, std::string_view content) {
+  ReplaceFileFrom(path, content.size(), [content](const ContentSink& put) { put(content); });
+}
+
+void ReplaceFileFrom(const fs::path& path, uint64_t size,
+                     const std::function<void(const ContentSink&)>& produce) {
   RefuseIfProtected(path);
   if (ChangeObserver* observer = ObserverFor(path)) {
     observer->BeforeChange(path, 0, ChangeObserver::kWholeFile);
@@ -273,12 +278,17 @@ void ReplaceFile(const fs::path& path, std::string_view content) {
   }
   fs::path temp = path;
   temp += kReplacementSuffix;
-  CheckFault(path, content.size());
+  CheckFault(path, size);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) ThrowErrno(path, "cannot create", errno);
   internal::LogDiskOp(DiskOp::kCreate, temp);
   try {
-    WriteFully(fd, temp, 0, content.data(), content.size());
+    uint64_t at = 0;
+    produce([&](std::string_view piece) {
+      WriteFully(fd, temp, at, piece.data(), piece.size());
+      at += piece.size();
+    });
+    if (at != size) ThrowErrno(path, "cannot create", EIO);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,12 @@ class StoredFile {
 // one.
 void ReplaceFile(const std::filesystem::path& path, std::string_view content);
 inline constexpr std::string_view kReplacementSuffix = ".KAVNEW";
+// The same for a content of `size` bytes that `produce` hands over in pieces,
+// in order, through the sink it is given, so that a large file is never held
+// whole. A content of another length than `size` is not put in place.
+using ContentSink = std::function<void(std::string_view)>;
+void ReplaceFileFrom(const std::filesystem::path& path, uint64_t size,
+                     const std::function<void(const ContentSink&)>& produce);
 // Erases the replacements that a program which died, or lost power, left
 // half-written in `dir` (not its subfolders). Returns how many there were.
 int RemoveUnfinishedReplacements(const std::filesystem::path& dir);

@@ -1,15 +1,18 @@
 #include "platform/storage/index_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/storage/table_image.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/hash64.h"
 #include "platform/values/little_endian.h"
-#include "platform/storage/table_image.h"
-#include "platform/storage/transaction.h"
 
 namespace kav {
 
@@ -23,6 +26,12 @@ constexpr uint32_t kVersion = 2;
 constexpr size_t kMaxKeyText = 1024;
 constexpr size_t kBlockBytes = 8192;
 constexpr uint64_t kMaxIndexFile = uint64_t{2} << 30;
+// An index file replaced whole is written in pieces of about this size
+// once its entries reach it.
+constexpr size_t kStreamedPieceBytes = size_t{1} << 20;
+// How many blocks of an index kept in its merge's scratch file are held at
+// once (about 2 MiB of entries).
+constexpr size_t kHeldBlocks = 256;
 // The table's identity after the header: record count, record length,
 // fingerprint, the seal (size and modification time of the table's file,
 // the sum behind the fingerprint), number of entries.
@@ -193,6 +202,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
     ix->key_ = std::move(key);
     ix->entry_size_ = static_cast<size_t>(ix->key_.width()) + 4;
     ix->block_capacity_ = std::max<size_t>(16, kBlockBytes / ix->entry_size_);
+    ix->sort_on_disk_ = true;
     try {
       ix->Rebuild();
     } catch (...) {
@@ -205,6 +215,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
     if (ix) UnregisterCachedFile(ix.get());
     ix.reset(new IndexImage(path, table, std::move(key)));
     LiveIndexes().push_back(ix);
+    ix->sort_on_disk_ = true;
     ix->Rebuild();
   }
   ix->WriteBack();
@@ -236,13 +247,13 @@ bool IndexImage::First(IndexPos* pos) const {
 bool IndexImage::Last(IndexPos* pos) const {
   if (size_ == 0) return false;
   pos->block = blocks_.size() - 1;
-  pos->slot = blocks_.back().size() / entry_size_ - 1;
+  pos->slot = BlockBytes(pos->block) / entry_size_ - 1;
   return true;
 }
 
 bool IndexImage::Next(IndexPos* pos) const {
   if (pos->block >= blocks_.size()) return false;
-  if (pos->slot + 1 < blocks_[pos->block].size() / entry_size_) {
+  if (pos->slot + 1 < BlockBytes(pos->block) / entry_size_) {
     ++pos->slot;
     return true;
   }
@@ -260,19 +271,19 @@ bool IndexImage::Prev(IndexPos* pos) const {
   }
   if (pos->block == 0) return false;
   --pos->block;
-  pos->slot = blocks_[pos->block].size() / entry_size_ - 1;
+  pos->slot = BlockBytes(pos->block) / entry_size_ - 1;
   return true;
 }
 
 uint32_t IndexImage::RecNo(const IndexPos& pos) const {
-  const auto* e = reinterpret_cast<const unsigned char*>(blocks_[pos.block].data() +
+  const auto* e = reinterpret_cast<const unsigned char*>(Block(pos.block).data() +
                                                          pos.slot * entry_size_ + entry_size_ - 4);
   return (static_cast<uint32_t>(e[0]) << 24) | (static_cast<uint32_t>(e[1]) << 16) |
          (static_cast<uint32_t>(e[2]) << 8) | e[3];
 }
 
 std::string_view IndexImage::Key(const IndexPos& pos) const {
-  return std::string_view(blocks_[pos.block].data() + pos.slot * entry_size_, entry_size_ - 4);
+  return std::string_view(Block(pos.block).data() + pos.slot * entry_size_, entry_size_ - 4);
 }
 
 bool IndexImage::LowerBound(std::string_view prefix, IndexPos* pos) const {
@@ -286,7 +297,7 @@ bool IndexImage::LowerBound(std::string_view prefix, IndexPos* pos) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    const std::vector<char>& b = blocks_[mid];
+    const std::vector<char>& b = Block(mid);
     if (below(b.data() + b.size() - entry_size_)) {
       lo = mid + 1;
     } else {
@@ -294,7 +305,7 @@ bool IndexImage::LowerBound(std::string_view prefix, IndexPos* pos) const {
     }
   }
   if (lo == blocks_.size()) return false;
-  const std::vector<char>& b = blocks_[lo];
+  const std::vector<char>& b = Block(lo);
   size_t l = 0, h = b.size() / entry_size_;
   while (l < h) {
     size_t mid = (l + h) / 2;
@@ -343,11 +354,22 @@ size_t SlotFor(const std::vector<char>& b, const char* entry, size_t esize) {
 bool IndexImage::Find(const char* key, uint32_t recno, IndexPos* pos) const {
   std::string entry(entry_size_, '\0');
   MakeEntry(key, recno, entry.data());
-  size_t b = BlockFor(blocks_, entry.data(), entry_size_);
+  size_t lo = 0, hi = blocks_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const std::vector<char>& m = Block(mid);
+    if (std::memcmp(m.data() + m.size() - entry_size_, entry.data(), entry_size_) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const size_t b = lo;
   if (b == blocks_.size()) return false;
-  size_t s = SlotFor(blocks_[b], entry.data(), entry_size_);
-  if (s * entry_size_ >= blocks_[b].size() ||
-      std::memcmp(blocks_[b].data() + s * entry_size_, entry.data(), entry_size_) != 0) {
+  const std::vector<char>& block = Block(b);
+  size_t s = SlotFor(block, entry.data(), entry_size_);
+  if (s * entry_size_ >= block.size() ||
+      std::memcmp(block.data() + s * entry_size_, entry.data(), entry_size_) != 0) {
     return false;
   }
   *pos = {b, s};
@@ -355,6 +377,7 @@ bool IndexImage::Find(const char* key, uint32_t recno, IndexPos* pos) const {
 }
 
 void IndexImage::Insert(const char* key, uint32_t recno) {
+  Materialize();
   std::string entry(entry_size_, '\0');
   MakeEntry(key, recno, entry.data());
   if (blocks_.empty()) {
@@ -380,6 +403,7 @@ void IndexImage::Insert(const char* key, uint32_t recno) {
 }
 
 void IndexImage::Erase(const char* key, uint32_t recno) {
+  Materialize();
   IndexPos pos;
   if (!Find(key, recno, &pos)) {
     Rebuild();  // out of step (cannot happen while every change passes here): start again
@@ -394,40 +418,145 @@ void IndexImage::Erase(const char* key, uint32_t recno) {
   Changed(pos.block, blocks_after);
 }
 
-void IndexImage::Rebuild() {
-  const uint32_t n = table_->count();
-  const size_t esize = entry_size_;
-  std::vector<char> flat(static_cast<size_t>(n) * esize);
-  std::string key(static_cast<size_t>(key_.width()), ' ');
-  for (uint32_t r = 1; r <= n; ++r) {
-    key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
-    MakeEntry(key.data(), r, flat.data() + static_cast<size_t>(r - 1) * esize);
+// A sorted run of entries in a scratch file of the index's folder. The file
+// is unlinked as soon as it is made, so that nothing of it outlives the
+// build, whatever ends the program.
+class IndexSortRun {
+ public:
+  IndexSortRun(const fs::path& folder, const std::string& index_name) {
+    static uint64_t made = 0;
+    const fs::path path =
+        folder / ("KAVSORT-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".TMP");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) {
+      throw KavError(ErrorKind::kDos, index_name,
+                     std::string("cannot sort the index: ") + std::strerror(errno));
+    }
+    ::unlink(path.c_str());
   }
-  // Sorting 16-byte prefixes held beside the entry number settles nearly
-  // every comparison without touching the entries themselves.
-  struct Item {
-    uint64_t a, b;
-    uint32_t i;
-  };
-  std::vector<Item> items(n);
-  for (uint32_t i = 0; i < n; ++i) {
+  ~IndexSortRun() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  IndexSortRun(const IndexSortRun&) = delete;
+  IndexSortRun& operator=(const IndexSortRun&) = delete;
+
+  void Write(const char* data, size_t length, const std::string& index_name) {
+    while (length > 0) {
+      const ssize_t w = ::pwrite(fd_, data, length, static_cast<off_t>(size_));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        throw KavError(
+            ErrorKind::kDos, index_name,
+            std::string("cannot sort the index: ") + (w < 0 ? std::strerror(errno) : "disk full"));
+      }
+      data += w;
+      length -= static_cast<size_t>(w);
+      size_ += static_cast<uint64_t>(w);
+    }
+  }
+  // Up to `length` bytes from `at`; how many were read.
+  size_t Read(uint64_t at, char* to, size_t length, const std::string& index_name) const {
+    size_t done = 0;
+    while (done < length) {
+      const ssize_t r = ::pread(fd_, to + done, length - done, static_cast<off_t>(at + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        throw KavError(ErrorKind::kDos, index_name,
+                       std::string("cannot sort the index: ") + std::strerror(errno));
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    return done;
+  }
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+namespace {
+
+// An entry's place in a sort: its first 16 bytes as two numbers beside its
+// number among the entries sorted, which settles nearly every comparison
+// without touching the entries themselves.
+struct SortItem {
+  uint64_t a, b;
+  uint32_t i;
+};
+
+// The order of the `n` entries of `esize` bytes at `base`, ascending.
+std::vector<SortItem> SortedOrder(const char* base, size_t n, size_t esize) {
+  std::vector<SortItem> items(n);
+  for (size_t i = 0; i < n; ++i) {
     unsigned char p[16] = {0};
-    std::memcpy(p, flat.data() + static_cast<size_t>(i) * esize, std::min<size_t>(16, esize));
+    std::memcpy(p, base + i * esize, std::min<size_t>(16, esize));
     uint64_t a = 0, b = 0;
     for (int k = 0; k < 8; ++k) {
       a = (a << 8) | p[k];
       b = (b << 8) | p[8 + k];
     }
-    items[i] = {a, b, i};
+    items[i] = {a, b, static_cast<uint32_t>(i)};
   }
-  const char* base = flat.data();
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+  std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
     if (x.a != y.a) return x.a < y.a;
     if (x.b != y.b) return x.b < y.b;
     if (esize <= 16) return false;
     return std::memcmp(base + static_cast<size_t>(x.i) * esize + 16,
                        base + static_cast<size_t>(y.i) * esize + 16, esize - 16) < 0;
   });
+  return items;
+}
+
+size_t g_sort_run_bytes = IndexImage::kDefaultSortRunBytes;
+constexpr size_t kRunReadBytes = size_t{64} << 10;
+
+// Reads a run back a buffer at a time, one entry current.
+struct RunCursor {
+  const IndexSortRun* run = nullptr;
+  uint64_t next_at = 0;  // where the buffer's next fill starts
+  std::vector<char> buffer;
+  size_t held = 0, at = 0;
+  const char* entry() const { return buffer.data() + at; }
+  // False at the end of the run.
+  bool Fill(size_t esize, const std::string& index_name) {
+    const size_t want = std::max<size_t>(1, kRunReadBytes / esize) * esize;
+    buffer.resize(want);
+    held = run->Read(next_at, buffer.data(), std::min<uint64_t>(want, run->size() - next_at),
+                     index_name);
+    next_at += held;
+    at = 0;
+    return held >= esize;
+  }
+  bool Advance(size_t esize, const std::string& index_name) {
+    at += esize;
+    return at < held || Fill(esize, index_name);
+  }
+};
+
+}  // namespace
+
+void IndexImage::SetSortRunLimit(size_t bytes) { g_sort_run_bytes = bytes; }
+
+void IndexImage::Rebuild() {
+  backing_.reset();
+  held_.clear();
+  const uint32_t n = table_->count();
+  const size_t esize = entry_size_;
+  const size_t per_run = std::max<size_t>(2, g_sort_run_bytes / (esize + sizeof(SortItem)));
+  if (sort_on_disk_ && n > per_run && !IsWriteProtected(path_)) {
+    RebuildByMerge(per_run);
+    return;
+  }
+  std::vector<char> flat(static_cast<size_t>(n) * esize);
+  std::string key(static_cast<size_t>(key_.width()), ' ');
+  for (uint32_t r = 1; r <= n; ++r) {
+    key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
+    MakeEntry(key.data(), r, flat.data() + static_cast<size_t>(r - 1) * esize);
+  }
+  const std::vector<SortItem> items = SortedOrder(flat.data(), n, esize);
+  const char* base = flat.data();
   blocks_.clear();
   const size_t fill = std::max<size_t>(1, block_capacity_ * 3 / 4);
   for (size_t at = 0; at < n; at += fill) {
@@ -443,7 +572,121 @@ void IndexImage::Rebuild() {
   Changed(0, 0);
 }
 
-std::string IndexImage::Serialize() const {
+void IndexImage::RebuildByMerge(size_t per_run) {
+  const uint32_t n = table_->count();
+  const size_t esize = entry_size_;
+  const fs::path folder = path_.parent_path();
+  // Runs of `per_run` records each, sorted in memory and written out.
+  std::vector<std::unique_ptr<IndexSortRun>> runs;
+  {
+    std::vector<char> flat;
+    std::vector<char> sorted;
+    std::string key(static_cast<size_t>(key_.width()), ' ');
+    for (uint64_t first = 1; first <= n; first += per_run) {
+      const size_t m = static_cast<size_t>(std::min<uint64_t>(per_run, n - first + 1));
+      flat.resize(m * esize);
+      for (size_t j = 0; j < m; ++j) {
+        const uint32_t r = static_cast<uint32_t>(first + j);
+        key_.Evaluate(table_->record(r), r, table_->file_name(), key.data());
+        MakeEntry(key.data(), r, flat.data() + j * esize);
+      }
+      const std::vector<SortItem> items = SortedOrder(flat.data(), m, esize);
+      sorted.resize(m * esize);
+      for (size_t j = 0; j < m; ++j) {
+        std::memcpy(sorted.data() + j * esize,
+                    flat.data() + static_cast<size_t>(items[j].i) * esize, esize);
+      }
+      runs.push_back(std::make_unique<IndexSortRun>(folder, file_name_));
+      runs.back()->Write(sorted.data(), sorted.size(), file_name_);
+    }
+  }
+  // The runs merged into one more scratch file, which then backs the
+  // entries in blocks of the size the in-memory sort fills them, so that
+  // the file written is the same byte for byte.
+  std::vector<RunCursor> cursors(runs.size());
+  std::vector<size_t> heap;  // cursors with an entry left, the smallest on top
+  for (size_t i = 0; i < runs.size(); ++i) {
+    cursors[i].run = runs[i].get();
+    if (cursors[i].Fill(esize, file_name_)) heap.push_back(i);
+  }
+  auto greater = [&](size_t x, size_t y) {
+    return std::memcmp(cursors[x].entry(), cursors[y].entry(), esize) > 0;
+  };
+  std::make_heap(heap.begin(), heap.end(), greater);
+  auto merged = std::make_unique<IndexSortRun>(folder, file_name_);
+  std::vector<char> out;
+  out.reserve(kStreamedPieceBytes + esize);
+  size_t count = 0;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), greater);
+    RunCursor& c = cursors[heap.back()];
+    out.insert(out.end(), c.entry(), c.entry() + esize);
+    ++count;
+    if (out.size() >= kStreamedPieceBytes) {
+      merged->Write(out.data(), out.size(), file_name_);
+      out.clear();
+    }
+    if (c.Advance(esize, file_name_)) {
+      std::push_heap(heap.begin(), heap.end(), greater);
+    } else {
+      heap.pop_back();
+    }
+  }
+  merged->Write(out.data(), out.size(), file_name_);
+  if (count != n) {
+    throw KavError(ErrorKind::kDos, file_name_, "cannot sort the index: a work file was cut short");
+  }
+  const size_t fill = std::max<size_t>(1, block_capacity_ * 3 / 4);
+  held_.clear();
+  blocks_.assign((count + fill - 1) / fill, std::vector<char>());
+  backing_ = std::move(merged);
+  backing_fill_ = fill;
+  size_ = n;
+  Changed(0, 0);
+}
+
+size_t IndexImage::BlockBytes(size_t b) const {
+  if (!backing_) return blocks_[b].size();
+  return std::min(backing_fill_, size_ - b * backing_fill_) * entry_size_;
+}
+
+const std::vector<char>& IndexImage::Block(size_t b) const {
+  std::vector<char>& block = blocks_[b];
+  if (!backing_ || !block.empty()) return block;
+  block.resize(BlockBytes(b));
+  const uint64_t at = static_cast<uint64_t>(b) * backing_fill_ * entry_size_;
+  if (backing_->Read(at, block.data(), block.size(), file_name_) != block.size()) {
+    block.clear();
+    throw KavError(ErrorKind::kDos, file_name_, "cannot sort the index: a work file was cut short");
+  }
+  held_.push_back(b);
+  // As few as two under a small run limit (tests), so that a scan lets go.
+  const size_t most = std::clamp<size_t>(g_sort_run_bytes / kBlockBytes, 2, kHeldBlocks);
+  if (held_.size() > most) {
+    // The oldest read goes: a scan reads each block once, a search a few.
+    std::vector<char>().swap(blocks_[held_.front()]);
+    held_.erase(held_.begin());
+  }
+  return block;
+}
+
+void IndexImage::Materialize() {
+  if (!backing_) return;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    std::vector<char>& block = blocks_[b];
+    if (!block.empty()) continue;
+    block.resize(BlockBytes(b));
+    const uint64_t at = static_cast<uint64_t>(b) * backing_fill_ * entry_size_;
+    if (backing_->Read(at, block.data(), block.size(), file_name_) != block.size()) {
+      throw KavError(ErrorKind::kDos, file_name_,
+                     "cannot sort the index: a work file was cut short");
+    }
+  }
+  held_.clear();
+  backing_.reset();
+}
+
+std::string IndexImage::SerializeHead() const {
   std::string out(kMagic, 8);
   PutU32(out, kVersion);
   PutU32(out, static_cast<uint32_t>(key_.text().size()));
@@ -452,8 +695,6 @@ std::string IndexImage::Serialize() const {
   PutU16(out, static_cast<uint16_t>(key_.width()));
   PutU32(out, static_cast<uint32_t>(entry_size_));
   PutU64(out, Hash64(out.data(), out.size(), 0));
-  const size_t body_at = out.size();
-  out.reserve(body_at + kIdentityBytes + size_ * entry_size_ + 8);
   PutU32(out, table_->count());
   PutU32(out, static_cast<uint32_t>(table_->layout().record_length()));
   PutU64(out, table_->ContentHash());
@@ -465,9 +706,44 @@ std::string IndexImage::Serialize() const {
   PutU64(out, static_cast<uint64_t>(id.modified_ns));
   PutU64(out, table_->HashSum());
   PutU32(out, static_cast<uint32_t>(size_));
-  for (const std::vector<char>& b : blocks_) out.append(b.data(), b.size());
+  return out;
+}
+
+std::string IndexImage::Serialize() const {
+  std::string out = SerializeHead();
+  const size_t body_at = out.size() - kIdentityBytes;
+  out.reserve(out.size() + size_ * entry_size_ + 8);
+  for (size_t b = 0; b < blocks_.size(); ++b) out.append(Block(b).data(), BlockBytes(b));
   PutU64(out, BodyChecksum(out, body_at, out.size()));
   return out;
+}
+
+uint64_t IndexImage::ReplaceStreamed() {
+  const std::string head = SerializeHead();
+  const size_t body_at = head.size() - kIdentityBytes;
+  // The body checksum as BodyChecksum takes it, over the pieces.
+  Hash64Stream sum(Hash64(head.data() + body_at, kSealAt, 1));
+  const size_t after_seal = body_at + kSealAt + kSealFileBytes;
+  sum.Add(head.data() + after_seal, head.size() - after_seal);
+  for (size_t b = 0; b < blocks_.size(); ++b) sum.Add(Block(b).data(), BlockBytes(b));
+  std::string tail;
+  PutU64(tail, sum.Value());
+  const uint64_t size = head.size() + static_cast<uint64_t>(size_) * entry_size_ + tail.size();
+  ReplaceFileFrom(path_, size, [&](const ContentSink& put) {
+    put(head);
+    std::string piece;
+    piece.reserve(kStreamedPieceBytes + kBlockBytes);
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      piece.append(Block(b).data(), BlockBytes(b));
+      if (piece.size() >= kStreamedPieceBytes) {
+        put(piece);
+        piece.clear();
+      }
+    }
+    piece += tail;
+    put(piece);
+  });
+  return size;
 }
 
 bool IndexImage::LoadIfMatching(std::string_view bytes) {
@@ -513,6 +789,8 @@ bool IndexImage::LoadIfMatching(std::string_view bytes) {
     if (recno == 0 || recno > count || seen[recno]) return false;
     seen[recno] = true;
   }
+  backing_.reset();
+  held_.clear();
   blocks_.clear();
   const size_t fill = std::max<size_t>(1, block_capacity_ * 3 / 4);
   for (size_t i = 0; i < entries; i += fill) {
@@ -529,6 +807,16 @@ bool IndexImage::LoadIfMatching(std::string_view bytes) {
 void IndexImage::WriteBack() {
   if (!dirty_ || FindCachedFile(path_, 1) != this || !table_->exists()) return;
   table_->WriteBack();
+  // A large index replaced whole is written as it is serialized, so that
+  // its file is never held beside its entries.
+  const bool in_place = CanWriteInPlace();
+  if (backing_ && in_place) Materialize();
+  if ((backing_ || size_ * entry_size_ >= kStreamedPieceBytes) && !in_place) {
+    on_disk_.known = false;
+    NoteOnDisk(ReplaceStreamed());
+    dirty_ = false;
+    return;
+  }
   const std::string bytes = Serialize();
   if (!WriteInPlace(bytes)) {
     on_disk_.known = false;  // until the replacement is known to be there
@@ -543,7 +831,7 @@ bool IndexImage::WriteInPlace(const std::string& bytes) {
   // is whole, as for a table; without one, a rename is what keeps the old
   // file whole until the new one is. And only over the very file this image
   // last read or wrote: a file changed by anyone else is replaced.
-  if (!on_disk_.known || !ChangesAreObserved(path_) || !FileIsAsNoted()) return false;
+  if (!CanWriteInPlace()) return false;
   const size_t identity_at = HeaderLength(key_.text().size());
   const size_t checksum_at = bytes.size() - 8;
   // The changed entries lie between the blocks untouched since the file was
@@ -552,13 +840,13 @@ bool IndexImage::WriteInPlace(const std::string& bytes) {
   // change has moved.
   size_t changed_at = identity_at + kIdentityBytes;
   for (size_t b = 0; b < first_changed_block_ && b < blocks_.size(); ++b) {
-    changed_at += blocks_[b].size();
+    changed_at += BlockBytes(b);
   }
   size_t changed_end = checksum_at;
   if (bytes.size() == on_disk_.size) {
     const size_t tail = std::min(unchanged_tail_blocks_, blocks_.size());
     for (size_t b = blocks_.size() - tail; b < blocks_.size(); ++b) {
-      changed_end -= blocks_[b].size();
+      changed_end -= BlockBytes(b);
     }
   }
   std::vector<StoredFile::Run> runs;
@@ -575,6 +863,10 @@ bool IndexImage::WriteInPlace(const std::string& bytes) {
   file.Write(runs);
   if (file.Size() > bytes.size()) file.Truncate(bytes.size());
   return true;
+}
+
+bool IndexImage::CanWriteInPlace() const {
+  return on_disk_.known && ChangesAreObserved(path_) && FileIsAsNoted();
 }
 
 void IndexImage::NoteOnDisk(uint64_t size) {
@@ -607,6 +899,8 @@ bool IndexImage::has_pending() const {
 void IndexImage::Reload() {
   dirty_ = false;
   on_disk_.known = false;
+  backing_.reset();
+  held_.clear();
   blocks_.clear();
   size_ = 0;
   ++generation_;

@@ -20,6 +20,7 @@
 namespace kav {
 
 class TableImage;
+class IndexSortRun;
 
 class IndexImage : public TableIndex {
  public:
@@ -38,9 +39,18 @@ class IndexImage : public TableIndex {
   // Builds an index on `key_text` over every record of `table` and writes it
   // to `path`, replacing the file (and the index of any other handle that has
   // it open). Throws KavError(kIndex) for a key that does not compile.
+  // An index built so, from a table whose entries pass the sort's run limit,
+  // is sorted by an external merge: sorted runs of at most that many bytes
+  // of entries (and their sort's own) go to scratch files in the index's
+  // folder, then are merged, so that building the index of a large work
+  // table holds one run, not a sort of the whole table. The file is the
+  // same byte for byte either way.
   static std::shared_ptr<IndexImage> Build(const std::filesystem::path& path,
                                            std::shared_ptr<TableImage> table,
                                            std::string_view key_text);
+  static constexpr size_t kDefaultSortRunBytes = size_t{16} << 20;
+  // The sort's run limit (tests set a small one).
+  static void SetSortRunLimit(size_t bytes);
   ~IndexImage() override;
   IndexImage(const IndexImage&) = delete;
   IndexImage& operator=(const IndexImage&) = delete;
@@ -88,6 +98,21 @@ class IndexImage : public TableIndex {
   // Loads the entries of a file image when it matches the table.
   bool LoadIfMatching(std::string_view bytes);
   std::string Serialize() const;
+  // The file's bytes before the entries.
+  std::string SerializeHead() const;
+  // Replaces the file with Serialize()'s bytes, written a piece at a time;
+  // returns its size.
+  uint64_t ReplaceStreamed();
+  // Whether WriteInPlace may write over the file.
+  bool CanWriteInPlace() const;
+  // Rebuild by an external merge of sorted runs of `per_run` entries.
+  void RebuildByMerge(size_t per_run);
+  // Block `b`, read from the scratch file that backs the entries when it is
+  // not held; valid until kHeldBlocks other blocks have been read.
+  const std::vector<char>& Block(size_t b) const;
+  size_t BlockBytes(size_t b) const;  // without reading it
+  // Every block read and held, the scratch file let go: before a change.
+  void Materialize();
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
   // The entries changed in blocks from `first_block` on, and not in the
   // `blocks_after` last ones.
@@ -107,11 +132,19 @@ class IndexImage : public TableIndex {
   KeyExpr key_;
   size_t entry_size_ = 0;
   size_t block_capacity_ = 0;  // entries per block before it splits
-  std::vector<std::vector<char>> blocks_;
+  // The entries in blocks. An index built by a merge keeps its entries in
+  // the merge's scratch file (backing_) instead, in blocks of `fill` entries
+  // but the last; a block not held is empty, a few read ones are held
+  // (held_), and the first change reads them all back.
+  mutable std::vector<std::vector<char>> blocks_;
+  std::unique_ptr<IndexSortRun> backing_;
+  size_t backing_fill_ = 0;
+  mutable std::vector<size_t> held_;
   size_t size_ = 0;
   uint64_t generation_ = 0;
   bool dirty_ = false;
   bool rebuilt_at_open_ = false;
+  bool sort_on_disk_ = false;  // built by Build: large sorts go through scratch files
   // The file as this image last read or wrote it, so that a commit can
   // write only what changed: which file it was (device, inode, size and
   // modification time, to notice a file changed by anyone else), and the

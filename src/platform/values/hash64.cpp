@@ -1,5 +1,6 @@
 #include "platform/values/hash64.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kav {
@@ -49,6 +50,44 @@ uint64_t Hash64(const void* data, size_t len, uint64_t seed) {
   if (i < len) std::memcpy(&tail, p + i, len - i);
   h = Round(h, tail ^ (static_cast<uint64_t>(len) << 56));
   return Mix64(h ^ len);
+}
+
+Hash64Stream::Hash64Stream(uint64_t seed)
+    : a_(seed ^ kMulA), b_(seed + kMulB), c_(~seed), d_(seed * kMulA + 1) {}
+
+void Hash64Stream::Add(const void* data, size_t len) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  len_ += len;
+  auto lanes = [this](const unsigned char* q) {
+    a_ = Round(a_, Load64(q));
+    b_ = Round(b_, Load64(q + 8));
+    c_ = Round(c_, Load64(q + 16));
+    d_ = Round(d_, Load64(q + 24));
+  };
+  if (held_ > 0) {
+    const size_t take = std::min(len, sizeof pending_ - held_);
+    std::memcpy(pending_ + held_, p, take);
+    held_ += take;
+    p += take;
+    len -= take;
+    if (held_ < sizeof pending_) return;
+    lanes(pending_);
+    held_ = 0;
+  }
+  for (; len >= 32; p += 32, len -= 32) lanes(p);
+  std::memcpy(pending_, p, len);
+  held_ = len;
+}
+
+uint64_t Hash64Stream::Value() const {
+  // What Hash64 does after its last whole 32 bytes, on the bytes held.
+  uint64_t h = Mix64(a_) ^ Mix64(b_ + 1) ^ Mix64(c_ + 2) ^ Mix64(d_ + 3);
+  size_t i = 0;
+  for (; i + 8 <= held_; i += 8) h = Round(h, Load64(pending_ + i));
+  uint64_t tail = 0;
+  if (i < held_) std::memcpy(&tail, pending_ + i, held_ - i);
+  h = Round(h, tail ^ (static_cast<uint64_t>(len_) << 56));
+  return Mix64(h ^ len_);
 }
 
 }  // namespace kav
