@@ -31,6 +31,7 @@
 #include "repair/repair_check.h"
 #include "repair/repair_menu.h"
 #include "shell/terminate.h"
+#include "waiting_batch.h"
 
 namespace kav {
 namespace {
@@ -70,51 +71,6 @@ void Measure(benchmark::State& state, F operation) {
   state.counters["peak_MiB"] = bench::PeakMemoryMiB();
 }
 
-// A closed batch of 1,000 lines waiting to be posted, dated today: bank
-// lines of bank 1 against the accounts of the history's first lines, each
-// pair adding up to zero. Returns its number.
-int AddWaitingBatch(Session& s) {
-  Table batches = Table::Open(s.dir, s.files.BATFILE, {s.files.BATFILE});
-  batches.GoBottom();
-  const int batch = static_cast<int>(batches.Int("BATID")) + 1;
-  Table system = Table::Open(s.dir, s.files.SYSFILE);
-  LocateSystemRecord(system, s.PROJID);
-  SystemRecord rec = SystemRecord::Read(system);
-  rec.SYSLBATID = batch;
-  ++rec.SYSUNPOST;
-  rec.WriteTo(system);
-
-  Table banks = Table::Open(s.dir, s.files.BNKFILE);
-  if (!banks.Locate([](const Table& b) { return b.Int("BNKID") == 1; })) std::abort();
-  const std::string bank_account = banks.Str("BNKACCINT");
-  batches.AppendBlank();
-  batches.SetInt("BATID", batch);
-  batches.SetStr("BATTYPE", "D");
-  batches.SetDate("BATDATE", s.clock->Today());
-  batches.SetBool("BATCLOSED", true);
-
-  Table history = Table::Open(s.dir, s.files.TRNFILE);
-  std::vector<std::string> accounts;
-  for (history.GoTop(); !history.Eof() && accounts.size() < kBatchLines / 2; history.Skip()) {
-    accounts.push_back(history.Str("TRNACC"));
-  }
-  for (int line = 0; line < kBatchLines; ++line) {
-    const bool bank_line = line % 2 == 0;
-    const int64_t cents = 100 + line / 2;
-    history.AppendBlank();
-    history.SetStr("TRNLEDGER", "GL");
-    history.SetInt("TRNBATCHID", batch);
-    history.SetStr("TRNTYPE", "D");
-    history.SetDate("TRNDATE", s.clock->Today());
-    history.SetStr("TRNREF", std::to_string(100000 + line / 2));
-    history.SetInt("TRNBANK", bank_line ? 1 : 0);
-    history.SetStr("TRNNARR1", "Takings of the day");
-    history.SetStr("TRNACC", bank_line ? bank_account : accounts[(line / 2) % accounts.size()]);
-    history.SetMoney("TRNAMT", Money::FromCents(bank_line ? cents : -cents));
-  }
-  return batch;
-}
-
 void StartUpToTheMainMenu(benchmark::State& state) {
   const char* password = std::getenv("KAV_SCALE_PASSWORD");
   if (password == nullptr) return state.SkipWithError("KAV_SCALE_PASSWORD not set");
@@ -146,7 +102,7 @@ void OpenThePostingScreen(benchmark::State& state) {
 
 void PostBatchOf1000Lines(benchmark::State& state) {
   auto s = NewSession();
-  const int batch = AddWaitingBatch(*s);
+  const int batch = bench::AddWaitingBatch(*s, kBatchLines);
   Measure(state, [&] {
     PostingTables t = PostingTables::Open(*s);
     const PostOutcome posted = PostBatch(*s, t, batch, s->clock->Today());

@@ -51,7 +51,8 @@ LEVEL = {
     "demo": 5,
 }
 # Tests named after something other than a layer, and where they stand.
-TEST_FOLDER_LAYER = {"support": "shell", "kav_report": "demo", "kav_import": "demo"}
+TEST_FOLDER_LAYER = {"support": "shell", "kav_report": "demo", "kav_sql": "demo",
+                     "kav_import": "demo"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
