@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/main_menu.h"
+#include "app/private_run.h"
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
@@ -14,11 +15,29 @@
 #include "shell/passwords.h"
 #include "shell/report_arguments.h"
 #include "shell/system_table.h"
+#include "shell/terminate.h"
 
 namespace kav {
 namespace fs = std::filesystem;
 
 void RefuseCommand(std::string line) { throw CommandRefusal{std::move(line)}; }
+
+int RunCommand(std::string_view program, std::ostream& err, const std::function<int()>& body) {
+  std::string why;
+  try {
+    return body();
+  } catch (const ClosedOutput&) {
+    return kClosedOutputStatus;
+  } catch (const CommandRefusal& r) {
+    why = r.line;
+  } catch (const EndOfProgram& end) {
+    why = end.message.empty() ? "ended" : end.message;
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  err << program << ": " << why << "\n";
+  return 1;
+}
 
 void CheckLedgerDir(const std::string& dir) {
   std::error_code ec;

@@ -9,7 +9,9 @@
 #include <functional>
 #include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/report_commands.h"
 #include "shell/passwords.h"
@@ -22,6 +24,17 @@ struct CommandRefusal {
   std::string line;
 };
 [[noreturn]] void RefuseCommand(std::string line);
+
+// The standard output was closed before all was written: the run ends
+// without a word, as other command-line tools do.
+struct ClosedOutput {};
+
+// Runs `body`, a command-line program's run, and turns each way it can end
+// into the exit status: its own, or 1 with one line "PROGRAM: why" on `err`
+// for a CommandRefusal, an orderly end of the program, an error of the table
+// layer or any other exception; kClosedOutputStatus, without a word, for a
+// ClosedOutput.
+int RunCommand(std::string_view program, std::ostream& err, const std::function<int()>& body);
 
 // Refuses a `dir` that is no directory.
 void CheckLedgerDir(const std::string& dir);

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/command_login.h"
 #include "app/kav_report_output.h"
 #include "app/private_run.h"
-#include "app/command_login.h"
 #include "app/report_commands.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/reader_lock.h"
@@ -29,10 +29,6 @@ namespace {
 constexpr std::string_view kProgram = "kav-export";
 // Whose access the journal needs: it shows what that report shows.
 constexpr std::string_view kAccessOf = "transactions";
-
-// The standard output was closed before the journal was all written: the
-// run ends without a word, as other command-line tools do.
-struct ClosedOutput {};
 
 struct CommandLine {
   std::string dir;
@@ -187,23 +183,14 @@ int Run(const CommandLine& cl, KavExportIo& io) {
 }  // namespace
 
 int RunKavExport(const std::vector<std::string>& args, KavExportIo& io) {
-  try {
+  return RunCommand(kProgram, io.err, [&] {
     const CommandLine cl = Parse(args);
     if (cl.help) {
       io.out << KavExportHelp();
       return 0;
     }
     return Run(cl, io);
-  } catch (const ClosedOutput&) {
-    return kClosedOutputStatus;
-  } catch (const CommandRefusal& r) {
-    io.err << kProgram << ": " << r.line << "\n";
-  } catch (const EndOfProgram& end) {
-    io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
-  } catch (const std::exception& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  }
-  return 1;
+  });
 }
 
 std::string KavExportHelp() {

@@ -38,12 +38,6 @@ struct CommandLine {
   bool help = false;
 };
 
-struct Failure {
-  std::string line;
-};
-
-[[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
-
 CommandLine Parse(const std::vector<std::string>& args) {
   CommandLine cl;
   std::vector<std::string> positional;
@@ -61,12 +55,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
       name.resize(eq);
     }
     auto flag = [&](bool& on) {
-      if (value) Refuse("--" + name + " takes no value");
+      if (value) RefuseCommand("--" + name + " takes no value");
       on = true;
     };
     auto needed = [&]() -> std::string {
       if (value) return *value;
-      if (i + 1 >= args.size()) Refuse("--" + name + " needs a value");
+      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
       return args[++i];
     };
     if (name == "help") {
@@ -79,23 +73,23 @@ CommandLine Parse(const std::vector<std::string>& args) {
       flag(cl.accept_account);
     } else if (name == "format") {
       const std::string f = needed();
-      if (f != "text" && f != "csv") Refuse("--format takes text or csv");
+      if (f != "text" && f != "csv") RefuseCommand("--format takes text or csv");
       cl.csv = f == "csv";
     } else if (name == "bank") {
       const std::string b = needed();
       if (b.empty() || b.size() > 2 || b.find_first_not_of("0123456789") != std::string::npos ||
           std::stoi(b) == 0) {
-        Refuse("--bank takes a bank number, 1 to 99");
+        RefuseCommand("--bank takes a bank number, 1 to 99");
       }
       cl.bank = std::stoi(b);
       bank_given = true;
     } else {
-      Refuse("unknown option --" + name + " (kav-import --help lists them)");
+      RefuseCommand("unknown option --" + name + " (kav-import --help lists them)");
     }
   }
   if (cl.help) return cl;
   if (positional.size() != 2 || !bank_given) {
-    Refuse("usage: kav-import DIR FILE --bank N [options] (--help lists them)");
+    RefuseCommand("usage: kav-import DIR FILE --bank N [options] (--help lists them)");
   }
   cl.dir = positional[0];
   cl.file = positional[1];
@@ -192,10 +186,10 @@ void PrintCsv(const StatementReview& r, std::ostream& out) {
 
 int Run(const CommandLine& cl, KavImportIo& io) {
   std::error_code ec;
-  if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
+  if (!fs::is_directory(cl.dir, ec)) RefuseCommand("data directory not found: " + cl.dir);
   // One program per ledger, as kav: taken before anything in it is read.
   const DataDirLock lock = DataDirLock::TryLock(cl.dir);
-  if (lock.in_use()) Refuse(lock.InUseMessage());
+  if (lock.in_use()) RefuseCommand(lock.InUseMessage());
 
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   UsePrivateWorkDir(s);
@@ -204,7 +198,7 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   INITIAL(s);
   s.PROJID = 1;
   s.files = FALIASES(s.PROJID);
-  if (!HasSystemRecord(s)) Refuse("Missing Ledger files");
+  if (!HasSystemRecord(s)) RefuseCommand("Missing Ledger files");
 
   LogInReader(s,
               CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password)));
@@ -213,19 +207,19 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   ACCESSWIND(s);
   const ReportRow& import = *FindByLetter(BankingMenuEntries(), "I");
   const char access = MenuAccess(s, 'K', import.letter, import.access);
-  if (access == ' ') Refuse("No access allowed");
+  if (access == ' ') RefuseCommand("No access allowed");
   // As the import screen: it marks items, so it needs the reconciliation's
   // write access, listing included.
-  if (access != 'W') Refuse("Action not allowed");
+  if (access != 'W') RefuseCommand("Action not allowed");
 
   ReviewRead read = ReviewStatementFile(s, cl.bank, cl.file);
-  if (!read.ok()) Refuse(read.error);
+  if (!read.ok()) RefuseCommand(read.error);
   const StatementReview& r = *read.review;
   if (cl.apply_sure && !r.account_warning.empty() && !cl.accept_account) {
     const std::string hint = " (--accept-account applies it)";
-    Refuse(r.account_warning.size() + hint.size() + kProgram.size() + 2 <= 79
-               ? r.account_warning + hint
-               : r.account_warning);
+    RefuseCommand(r.account_warning.size() + hint.size() + kProgram.size() + 2 <= 79
+                      ? r.account_warning + hint
+                      : r.account_warning);
   }
   std::ostringstream listing;
   if (cl.csv) {
@@ -236,14 +230,14 @@ int Run(const CommandLine& cl, KavImportIo& io) {
   std::string applied_line;
   if (cl.apply_sure) {
     const ApplyOutcome done = ApplyConfirmations(s, r, SureConfirmations(r));
-    if (!done.ok()) Refuse(done.error);
+    if (!done.ok()) RefuseCommand(done.error);
     applied_line = "Applied " + std::to_string(done.lines) +
                    " line(s): " + std::to_string(done.items) + " item(s) marked presented\n";
   }
   io.out << listing.str();
   if (!cl.csv && cl.apply_sure) io.out << "\n" << applied_line;
   io.out.flush();
-  if (!io.out) Refuse("cannot write to standard output");
+  if (!io.out) RefuseCommand("cannot write to standard output");
   if (cl.csv && cl.apply_sure) io.err << applied_line;
   return 0;
 }
@@ -251,25 +245,14 @@ int Run(const CommandLine& cl, KavImportIo& io) {
 }  // namespace
 
 int RunKavImport(const std::vector<std::string>& args, KavImportIo& io) {
-  try {
+  return RunCommand(kProgram, io.err, [&] {
     const CommandLine cl = Parse(args);
     if (cl.help) {
       io.out << KavImportHelp();
       return 0;
     }
     return Run(cl, io);
-  } catch (const Failure& f) {
-    io.err << kProgram << ": " << f.line << "\n";
-  } catch (const CommandRefusal& f) {
-    io.err << kProgram << ": " << f.line << "\n";
-  } catch (const EndOfProgram& end) {
-    io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
-  } catch (const KavError& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  } catch (const std::exception& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  }
-  return 1;
+  });
 }
 
 std::string KavImportHelp() {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/html_report.h"
-#include "app/pdf_of.h"
 #include "app/command_login.h"
+#include "app/html_report.h"
 #include "app/kav_report_output.h"
+#include "app/pdf_of.h"
 #include "app/report_commands.h"
 #include "app/report_sheets.h"
 #include "app/startup.h"
@@ -62,17 +62,6 @@ struct CommandLine {
   ReportOptions options;
 };
 
-// A failure: its one line, and the exit status 1.
-struct Failure {
-  std::string line;
-};
-
-// The standard output was closed before the report was all written: the run
-// ends without a word, as other command-line tools do.
-struct ClosedOutput {};
-
-[[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
-
 bool IsCommonFlag(std::string_view name) {
   return name == "password-stdin" || name == "paged" || name == "help";
 }
@@ -103,14 +92,14 @@ CommandLine Parse(const std::vector<std::string>& args) {
       name.resize(eq);
     }
     if (IsCommonFlag(name)) {
-      if (value) Refuse("--" + name + " takes no value");
+      if (value) RefuseCommand("--" + name + " takes no value");
       if (name == "password-stdin") cl.password_stdin = true;
       if (name == "paged") cl.options.paged = true;
       if (name == "help") cl.help = true;
       continue;
     }
     if (!value) {
-      if (i + 1 >= args.size()) Refuse("--" + name + " needs a value");
+      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
       value = args[++i];
     }
     if (name == "format") {
@@ -127,13 +116,13 @@ CommandLine Parse(const std::vector<std::string>& args) {
       } else if (*value == "html") {
         cl.format = Format::kHtml;
       } else {
-        Refuse("--format takes text, prn, csv, xlsx, pdf or html");
+        RefuseCommand("--format takes text, prn, csv, xlsx, pdf or html");
       }
     } else if (name == "out") {
       cl.out = *value;
     } else if (name == "paper") {
       Paper paper;
-      if (!ParsePaper(*value, paper)) Refuse("--paper takes a4 or letter");
+      if (!ParsePaper(*value, paper)) RefuseCommand("--paper takes a4 or letter");
       cl.paper = paper;
     } else if (name == "pdf-of") {
       cl.pdf_of = *value;
@@ -145,24 +134,27 @@ CommandLine Parse(const std::vector<std::string>& args) {
   }
   if (cl.help) return cl;
   if (!cl.pdf_of.empty()) {
-    if (positional.size() > 1) Refuse("usage: kav-report --pdf-of JOB [DIR] [--out FILE]");
+    if (positional.size() > 1) RefuseCommand("usage: kav-report --pdf-of JOB [DIR] [--out FILE]");
     if (cl.format != Format::kText && cl.format != Format::kPdf) {
-      Refuse("--pdf-of gives a PDF only");
+      RefuseCommand("--pdf-of gives a PDF only");
     }
     if (!positional.empty()) cl.dir = positional[0];
-    if (!report_options.empty()) Refuse("--pdf-of takes no option --" + report_options[0].first);
+    if (!report_options.empty())
+      RefuseCommand("--pdf-of takes no option --" + report_options[0].first);
     return cl;
   }
-  if (cl.paper && cl.format != Format::kPdf) Refuse("--paper is for --format pdf only");
-  if (positional.size() != 2) Refuse("usage: kav-report DIR REPORT [options] (--help lists them)");
+  if (cl.paper && cl.format != Format::kPdf) RefuseCommand("--paper is for --format pdf only");
+  if (positional.size() != 2)
+    RefuseCommand("usage: kav-report DIR REPORT [options] (--help lists them)");
   cl.dir = positional[0];
   cl.report = positional[1];
   const ReportCommand* c = FindReportCommand(cl.report);
-  if (c == nullptr) Refuse("unknown report " + cl.report + " (kav-report --help lists them)");
-  if (cl.options.paged && !c->paged) Refuse(cl.report + " has no option --paged");
+  if (c == nullptr)
+    RefuseCommand("unknown report " + cl.report + " (kav-report --help lists them)");
+  if (cl.options.paged && !c->paged) RefuseCommand(cl.report + " has no option --paged");
   for (auto& [name, value] : report_options) {
-    if (!ReportTakes(*c, name)) Refuse(cl.report + " has no option --" + name);
-    if (!cl.options.typed.emplace(name, value).second) Refuse("--" + name + " given twice");
+    if (!ReportTakes(*c, name)) RefuseCommand(cl.report + " has no option --" + name);
+    if (!cl.options.typed.emplace(name, value).second) RefuseCommand("--" + name + " given twice");
   }
   return cl;
 }
@@ -172,7 +164,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
 // pipe or a full disk would pass for a report delivered.
 void CopyFile(const fs::path& from, std::ostream& to) {
   std::ifstream in(from, std::ios::binary);
-  if (!in) Refuse("cannot read the printout " + from.filename().string());
+  if (!in) RefuseCommand("cannot read the printout " + from.filename().string());
   std::string buffer(64 * 1024, '\0');
   while (to && in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())),
          in.gcount() > 0 && to) {
@@ -205,7 +197,7 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
   std::optional<CsvRows> rows;
   if (cl.format == Format::kCsv) {
     csv_out.open(csv, std::ios::binary | std::ios::trunc);
-    if (!csv_out) Refuse("cannot make the work file " + csv.string());
+    if (!csv_out) RefuseCommand("cannot make the work file " + csv.string());
     rows.emplace(csv_out);
     s.rows = &*rows;
     s.printer.set_discard(true);
@@ -226,31 +218,31 @@ std::vector<fs::path> Produce(Session& s, const ReportCommand& c, const CommandL
     job_rows.emplace(s.printer, s.work_dir.root());
     s.rows = &*job_rows;
   }
-  if (NOPRINTER(s)) Refuse("cannot write the printout in " + s.printer.spool_dir().string());
+  if (NOPRINTER(s)) RefuseCommand("cannot write the printout in " + s.printer.spool_dir().string());
   const Refusal refused = c.run(s, cl.options);
   SetDevicePrinter(s, false);
   s.rows = nullptr;
-  if (refused && !c.delivers_when_refused) Refuse(refused.message);
+  if (refused && !c.delivers_when_refused) RefuseCommand(refused.message);
   if (refused) failed = refused.message;
   if (cl.format == Format::kCsv) {
     csv_out.close();
-    if (!csv_out) Refuse("cannot write the work file " + csv.string());
+    if (!csv_out) RefuseCommand("cannot write the work file " + csv.string());
     return {csv};
   }
   if (sheets) {
-    if (sheets->Finish() == 0) Refuse(cl.report + " printed nothing");
+    if (sheets->Finish() == 0) RefuseCommand(cl.report + " printed nothing");
     return {workbook};
   }
   if (job_rows) {
     const std::vector<JobSheet> tables = job_rows->Sheets(s.printer.spool_dir());
-    if (tables.empty()) Refuse(cl.report + " printed nothing");
+    if (tables.empty()) RefuseCommand(cl.report + " printed nothing");
     const fs::path made = s.work_dir.root() / "REPORT.HTM";
     WriteHtmlPage(made, cl.report, job_rows->columns(), tables, s.date_style);
     return {made};
   }
   if (cl.format == Format::kPdf) {
     const std::vector<fs::path> jobs = JobsOf(s, Format::kPrn);
-    if (jobs.empty()) Refuse(cl.report + " printed nothing");
+    if (jobs.empty()) RefuseCommand(cl.report + " printed nothing");
     const fs::path made = s.work_dir.root() / "REPORT.PDF";
     WritePrintoutPdf(jobs, PrinterCodesOf(s), cl.paper.value_or(PaperOf(s)), made);
     return {made};
@@ -265,22 +257,23 @@ void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavRe
     if (!io.out) {
       // A reader that closed the pipe early (`| head`) took what it wanted.
       if (errno == EPIPE) throw ClosedOutput{};
-      Refuse("cannot write the report to standard output");
+      RefuseCommand("cannot write the report to standard output");
     }
     return;
   }
   if (std::string failed = WriteOutput(cl.out, cl.dir, produced); !failed.empty()) {
-    Refuse(std::move(failed));
+    RefuseCommand(std::move(failed));
   }
 }
 
 int Run(const CommandLine& cl, KavReportIo& io) {
   const ReportCommand& c = *FindReportCommand(cl.report);
   std::error_code ec;
-  if (!fs::is_directory(cl.dir, ec)) Refuse("data directory not found: " + cl.dir);
+  if (!fs::is_directory(cl.dir, ec)) RefuseCommand("data directory not found: " + cl.dir);
   const WriteProtection protect(cl.dir);
   if (!cl.out.empty()) {
-    if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty()) Refuse(refused);
+    if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty())
+      RefuseCommand(refused);
   }
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
   OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
@@ -317,7 +310,8 @@ int RunPdfOf(const CommandLine& cl, KavReportIo& io) {
   fs::path work = io.work_dir;
   if (work.empty()) {
     std::string pattern = (fs::temp_directory_path(ec) / "kav-report-XXXXXX").string();
-    if (ec || mkdtemp(pattern.data()) == nullptr) Refuse("cannot make a private work folder");
+    if (ec || mkdtemp(pattern.data()) == nullptr)
+      RefuseCommand("cannot make a private work folder");
     work = pattern;
   }
   struct Cleanup {
@@ -361,7 +355,7 @@ void WrapWords(std::ostream& h, const std::vector<std::string>& words) {
 }  // namespace
 
 int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
-  try {
+  return RunCommand(kProgram, io.err, [&] {
     const CommandLine cl = Parse(args);
     if (cl.help) {
       io.out << KavReportHelp();
@@ -369,20 +363,7 @@ int RunKavReport(const std::vector<std::string>& args, KavReportIo& io) {
     }
     if (!cl.pdf_of.empty()) return RunPdfOf(cl, io);
     return Run(cl, io);
-  } catch (const ClosedOutput&) {
-    return kClosedOutputStatus;
-  } catch (const Failure& r) {
-    io.err << kProgram << ": " << r.line << "\n";
-  } catch (const CommandRefusal& r) {
-    io.err << kProgram << ": " << r.line << "\n";
-  } catch (const EndOfProgram& end) {
-    io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
-  } catch (const KavError& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  } catch (const std::exception& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  }
-  return 1;
+  });
 }
 
 std::string KavReportHelp() {

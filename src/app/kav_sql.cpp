@@ -27,12 +27,6 @@ constexpr std::string_view kProgram = "kav-sql";
 // The report whose access the mirror asks: it shows every posted line.
 constexpr std::string_view kAccessOfReport = "transactions";
 
-struct Failure {
-  std::string line;
-};
-
-[[noreturn]] void Refuse(std::string line) { throw Failure{std::move(line)}; }
-
 enum class Target { kNone, kSqlite, kPostgres };
 
 struct CommandLine {
@@ -45,7 +39,8 @@ struct CommandLine {
 };
 
 void SetTarget(CommandLine& cl, Target target, std::string where) {
-  if (cl.target != Target::kNone) Refuse("give one mirror: --sqlite FILE or --postgres CONNINFO");
+  if (cl.target != Target::kNone)
+    RefuseCommand("give one mirror: --sqlite FILE or --postgres CONNINFO");
   cl.target = target;
   cl.where = std::move(where);
 }
@@ -66,27 +61,27 @@ CommandLine Parse(const std::vector<std::string>& args) {
       name.resize(eq);
     }
     if (name == "rebuild" || name == "password-stdin" || name == "help") {
-      if (value) Refuse("--" + name + " takes no value");
+      if (value) RefuseCommand("--" + name + " takes no value");
       if (name == "rebuild") cl.rebuild = true;
       if (name == "password-stdin") cl.password_stdin = true;
       if (name == "help") cl.help = true;
       continue;
     }
     if (name != "sqlite" && name != "postgres") {
-      Refuse("unknown option --" + name + " (kav-sql --help lists them)");
+      RefuseCommand("unknown option --" + name + " (kav-sql --help lists them)");
     }
     if (!value) {
-      if (i + 1 >= args.size()) Refuse("--" + name + " needs a value");
+      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
       value = args[++i];
     }
-    if (value->empty()) Refuse("--" + name + " needs a value");
+    if (value->empty()) RefuseCommand("--" + name + " needs a value");
     SetTarget(cl, name == "sqlite" ? Target::kSqlite : Target::kPostgres, *value);
   }
   if (cl.help) return cl;
   if (positional.size() == 2) {
     SetTarget(cl, Target::kSqlite, positional[1]);
   } else if (positional.size() != 1 || cl.target == Target::kNone) {
-    Refuse("usage: kav-sql DIR [--sqlite] FILE | kav-sql DIR --postgres CONNINFO");
+    RefuseCommand("usage: kav-sql DIR [--sqlite] FILE | kav-sql DIR --postgres CONNINFO");
   }
   cl.dir = positional[0];
   return cl;
@@ -111,17 +106,18 @@ std::unique_ptr<SqlConnection> Connect(const CommandLine& cl, const KavSqlIo& io
   try {
     if (cl.target == Target::kSqlite) {
       if (IsWriteProtected(cl.where)) {
-        Refuse(cl.where + " lies in the data directory, which kav-sql never writes");
+        RefuseCommand(cl.where + " lies in the data directory, which kav-sql never writes");
       }
       std::error_code ec;
-      if (fs::is_directory(cl.where, ec)) Refuse(cl.where + " is a folder, not a mirror file");
+      if (fs::is_directory(cl.where, ec))
+        RefuseCommand(cl.where + " is a folder, not a mirror file");
       return OpenSqlite(cl.where, io.sqlite_max_pages);
     }
     std::unique_ptr<SqlConnection> db = ConnectPostgres(cl.where);
     db->Execute("SET search_path = " + std::string(kPostgresSchema));
     return db;
   } catch (const SqlError& e) {
-    Refuse(e.what());
+    RefuseCommand(e.what());
   }
 }
 
@@ -143,7 +139,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   try {
     InspectMirror(*db, cl.rebuild);
   } catch (const SqlError& e) {
-    Refuse(where + ": " + e.what());
+    RefuseCommand(where + ": " + e.what());
   }
 
   LedgerSnapshot snapshot;
@@ -158,7 +154,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     try {
       snapshot = ReadLedgerSnapshot(cl.dir, s.files);
     } catch (const LedgerTableError& e) {
-      Refuse(e.what());
+      RefuseCommand(e.what());
     }
   }
 
@@ -171,11 +167,11 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   try {
     result = UpdateMirror(*db, snapshot, run);
   } catch (const LedgerTableError& e) {
-    Refuse(std::string(e.what()) + " (the mirror is as it was)");
+    RefuseCommand(std::string(e.what()) + " (the mirror is as it was)");
   } catch (const KavError& e) {
-    Refuse(std::string(e.what()) + " (the mirror is as it was)");
+    RefuseCommand(std::string(e.what()) + " (the mirror is as it was)");
   } catch (const SqlError& e) {
-    Refuse(where + ": " + e.what() + " (the mirror is as it was)");
+    RefuseCommand(where + ": " + e.what() + " (the mirror is as it was)");
   }
   int64_t copied = 0, removed = 0;
   for (const TableCopy& t : result.tables) {
@@ -195,25 +191,14 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
 }  // namespace
 
 int RunKavSql(const std::vector<std::string>& args, KavSqlIo& io) {
-  try {
+  return RunCommand(kProgram, io.err, [&] {
     const CommandLine cl = Parse(args);
     if (cl.help) {
       io.out << KavSqlHelp();
       return 0;
     }
     return Run(cl, io);
-  } catch (const Failure& r) {
-    io.err << kProgram << ": " << r.line << "\n";
-  } catch (const CommandRefusal& r) {
-    io.err << kProgram << ": " << r.line << "\n";
-  } catch (const EndOfProgram& end) {
-    io.err << kProgram << ": " << (end.message.empty() ? "ended" : end.message) << "\n";
-  } catch (const KavError& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  } catch (const std::exception& e) {
-    io.err << kProgram << ": " << e.what() << "\n";
-  }
-  return 1;
+  });
 }
 
 std::string KavSqlHelp() {
