@@ -1,5 +1,6 @@
 #include "app/command_login.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/main_menu.h"
@@ -21,6 +22,42 @@ namespace kav {
 namespace fs = std::filesystem;
 
 void RefuseCommand(std::string line) { throw CommandRefusal{std::move(line)}; }
+
+CommandArgs SplitCommandLine(const std::vector<std::string>& args,
+                             std::initializer_list<std::string_view> flags,
+                             std::initializer_list<std::string_view> values,
+                             std::string_view program) {
+  auto in = [](std::initializer_list<std::string_view> names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  CommandArgs split;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      split.positional.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(2);
+    std::optional<std::string> value;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const bool flag = in(flags, name);
+    if (!flag && values.size() != 0 && !in(values, name)) {
+      RefuseCommand("unknown option --" + name + " (" + std::string(program) +
+                    " --help lists them)");
+    }
+    if (flag) {
+      if (value) RefuseCommand("--" + name + " takes no value");
+    } else if (!value) {
+      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
+      value = args[++i];
+    }
+    split.options.push_back({std::move(name), value.value_or("")});
+  }
+  return split;
+}
 
 int RunCommand(std::string_view program, std::ostream& err, const std::function<int()>& body) {
   std::string why;

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/report_commands.h"
 #include "shell/passwords.h"
@@ -24,6 +26,27 @@ struct CommandRefusal {
   std::string line;
 };
 [[noreturn]] void RefuseCommand(std::string line);
+
+// A command line split as every program here takes it: the words that are
+// not options in order, and each option with its value ("--out F" and
+// "--out=F" alike). A name in `flags` takes no value ("--help=x" is
+// refused); every other option takes one, the next word when not given with
+// "=" ("--out" last is refused: "--out needs a value"). With `values`
+// given, a name in neither list is refused first, "unknown option --x
+// (PROGRAM --help lists them)"; without, every name is taken (kav-report's
+// reports check their own).
+struct CommandArgs {
+  struct Option {
+    std::string name;   // without "--"
+    std::string value;  // empty for a flag
+  };
+  std::vector<std::string> positional;
+  std::vector<Option> options;
+};
+CommandArgs SplitCommandLine(const std::vector<std::string>& args,
+                             std::initializer_list<std::string_view> flags,
+                             std::initializer_list<std::string_view> values = {},
+                             std::string_view program = {});
 
 // The standard output was closed before all was written: the run ends
 // without a word, as other command-line tools do.

@@ -41,27 +41,16 @@ struct CommandLine {
 
 CommandLine Parse(const std::vector<std::string>& args) {
   CommandLine cl;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      positional.push_back(arg);
-      continue;
-    }
-    std::string name = arg.substr(2);
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
+  const CommandArgs split =
+      SplitCommandLine(args, {"password-stdin", "help"},
+                       {"format", "start", "finish", "out", "date", "commodity"}, kProgram);
+  const std::vector<std::string>& positional = split.positional;
+  for (const CommandArgs::Option& option : split.options) {
+    const std::string& name = option.name;
+    const std::string* value = &option.value;
     if (name == "password-stdin" || name == "help") {
-      if (value) RefuseCommand("--" + name + " takes no value");
       (name == "help" ? cl.help : cl.password_stdin) = true;
       continue;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
-      value = args[++i];
     }
     if (name == "format") {
       if (*value == "journal-csv") {
@@ -86,8 +75,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
         RefuseCommand("--commodity takes capitals and digits, such as USD");
       }
       cl.commodity = *value;
-    } else {
-      RefuseCommand("unknown option --" + name + " (kav-export --help lists them)");
     }
   }
   if (cl.help) return cl;

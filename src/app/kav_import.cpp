@@ -40,29 +40,16 @@ struct CommandLine {
 
 CommandLine Parse(const std::vector<std::string>& args) {
   CommandLine cl;
-  std::vector<std::string> positional;
   bool bank_given = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      positional.push_back(arg);
-      continue;
-    }
-    std::string name = arg.substr(2);
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    auto flag = [&](bool& on) {
-      if (value) RefuseCommand("--" + name + " takes no value");
-      on = true;
-    };
-    auto needed = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
-      return args[++i];
-    };
+  const CommandArgs split =
+      SplitCommandLine(args, {"help", "password-stdin", "apply-sure", "accept-account"},
+                       {"format", "bank"}, kProgram);
+  const std::vector<std::string>& positional = split.positional;
+  for (const CommandArgs::Option& option : split.options) {
+    const std::string& name = option.name;
+    const std::string* value = &option.value;
+    auto flag = [](bool& on) { on = true; };
+    auto needed = [value] { return *value; };
     if (name == "help") {
       flag(cl.help);
     } else if (name == "password-stdin") {
@@ -83,8 +70,6 @@ CommandLine Parse(const std::vector<std::string>& args) {
       }
       cl.bank = std::stoi(b);
       bank_given = true;
-    } else {
-      RefuseCommand("unknown option --" + name + " (kav-import --help lists them)");
     }
   }
   if (cl.help) return cl;

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/values/clock.h"
-#include "platform/terminal/console.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/data_dir_lock.h"
-#include "platform/values/error.h"
-#include "platform/terminal/ncurses_console.h"
 #include "platform/storage/reader_lock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/ncurses_console.h"
+#include "platform/values/clock.h"
+#include "platform/values/error.h"
 #include "shell/session.h"
 #include "shell/terminate.h"
 

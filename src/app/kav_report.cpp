@@ -78,29 +78,16 @@ bool ReportTakes(const ReportCommand& c, std::string_view name) {
 CommandLine Parse(const std::vector<std::string>& args) {
   CommandLine cl;
   std::vector<std::pair<std::string, std::string>> report_options;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      positional.push_back(arg);
-      continue;
-    }
-    std::string name = arg.substr(2);
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
+  const CommandArgs split = SplitCommandLine(args, {"password-stdin", "paged", "help"});
+  const std::vector<std::string>& positional = split.positional;
+  for (const CommandArgs::Option& option : split.options) {
+    const std::string& name = option.name;
+    const std::string* value = &option.value;
     if (IsCommonFlag(name)) {
-      if (value) RefuseCommand("--" + name + " takes no value");
       if (name == "password-stdin") cl.password_stdin = true;
       if (name == "paged") cl.options.paged = true;
       if (name == "help") cl.help = true;
       continue;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
-      value = args[++i];
     }
     if (name == "format") {
       if (*value == "text") {

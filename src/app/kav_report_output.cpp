@@ -133,8 +133,7 @@ std::string WriteByRename(const fs::path& out, const struct stat* previous,
 
 }  // namespace
 
-std::string OutputRefusal(const fs::path& out, const fs::path& data_dir,
-                          std::string_view program) {
+std::string OutputRefusal(const fs::path& out, const fs::path& data_dir, std::string_view program) {
   if (out.empty() || !out.has_filename()) return Named(out) + " names no file";
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(fs::absolute(data_dir, ec), ec);

@@ -47,32 +47,17 @@ void SetTarget(CommandLine& cl, Target target, std::string where) {
 
 CommandLine Parse(const std::vector<std::string>& args) {
   CommandLine cl;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      positional.push_back(arg);
-      continue;
-    }
-    std::string name = arg.substr(2);
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
+  const CommandArgs split = SplitCommandLine(args, {"rebuild", "password-stdin", "help"},
+                                             {"sqlite", "postgres"}, kProgram);
+  const std::vector<std::string>& positional = split.positional;
+  for (const CommandArgs::Option& option : split.options) {
+    const std::string& name = option.name;
+    const std::string* value = &option.value;
     if (name == "rebuild" || name == "password-stdin" || name == "help") {
-      if (value) RefuseCommand("--" + name + " takes no value");
       if (name == "rebuild") cl.rebuild = true;
       if (name == "password-stdin") cl.password_stdin = true;
       if (name == "help") cl.help = true;
       continue;
-    }
-    if (name != "sqlite" && name != "postgres") {
-      RefuseCommand("unknown option --" + name + " (kav-sql --help lists them)");
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) RefuseCommand("--" + name + " needs a value");
-      value = args[++i];
     }
     if (value->empty()) RefuseCommand("--" + name + " needs a value");
     SetTarget(cl, name == "sqlite" ? Target::kSqlite : Target::kPostgres, *value);
