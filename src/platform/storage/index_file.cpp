@@ -252,27 +252,11 @@ bool IndexImage::Last(IndexPos* pos) const {
 }
 
 bool IndexImage::Next(IndexPos* pos) const {
-  if (pos->block >= blocks_.size()) return false;
-  if (pos->slot + 1 < BlockBytes(pos->block) / entry_size_) {
-    ++pos->slot;
-    return true;
-  }
-  if (pos->block + 1 >= blocks_.size()) return false;
-  ++pos->block;
-  pos->slot = 0;
-  return true;
+  return StepNext(pos, blocks_.size(), [this](size_t b) { return BlockBytes(b) / entry_size_; });
 }
 
 bool IndexImage::Prev(IndexPos* pos) const {
-  if (pos->block >= blocks_.size()) return false;
-  if (pos->slot > 0) {
-    --pos->slot;
-    return true;
-  }
-  if (pos->block == 0) return false;
-  --pos->block;
-  pos->slot = BlockBytes(pos->block) / entry_size_ - 1;
-  return true;
+  return StepPrev(pos, blocks_.size(), [this](size_t b) { return BlockBytes(b) / entry_size_; });
 }
 
 uint32_t IndexImage::RecNo(const IndexPos& pos) const {

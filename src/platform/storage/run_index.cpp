@@ -186,27 +186,11 @@ bool RunIndex::Last(IndexPos* pos) const {
 }
 
 bool RunIndex::Next(IndexPos* pos) const {
-  if (pos->block >= runs_.size()) return false;
-  if (pos->slot + 1 < runs_[pos->block].count) {
-    ++pos->slot;
-    return true;
-  }
-  if (pos->block + 1 >= runs_.size()) return false;
-  ++pos->block;
-  pos->slot = 0;
-  return true;
+  return StepNext(pos, runs_.size(), [this](size_t b) { return size_t{runs_[b].count}; });
 }
 
 bool RunIndex::Prev(IndexPos* pos) const {
-  if (pos->block >= runs_.size()) return false;
-  if (pos->slot > 0) {
-    --pos->slot;
-    return true;
-  }
-  if (pos->block == 0) return false;
-  --pos->block;
-  pos->slot = runs_[pos->block].count - 1;
-  return true;
+  return StepPrev(pos, runs_.size(), [this](size_t b) { return size_t{runs_[b].count}; });
 }
 
 uint32_t RunIndex::RecNo(const IndexPos& pos) const {

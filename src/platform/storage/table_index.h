@@ -27,6 +27,34 @@ struct IndexPos {
   size_t slot = 0;
 };
 
+// One step of `pos` over `blocks` blocks whose block b holds count(b) > 0
+// entries, forward or back; false, `pos` unchanged, past either end. Both
+// index forms move their cursors by these.
+template <class Count>
+bool StepNext(IndexPos* pos, size_t blocks, Count count) {
+  if (pos->block >= blocks) return false;
+  if (pos->slot + 1 < count(pos->block)) {
+    ++pos->slot;
+    return true;
+  }
+  if (pos->block + 1 >= blocks) return false;
+  ++pos->block;
+  pos->slot = 0;
+  return true;
+}
+template <class Count>
+bool StepPrev(IndexPos* pos, size_t blocks, Count count) {
+  if (pos->block >= blocks) return false;
+  if (pos->slot > 0) {
+    --pos->slot;
+    return true;
+  }
+  if (pos->block == 0) return false;
+  --pos->block;
+  pos->slot = count(pos->block) - 1;
+  return true;
+}
+
 class TableIndex : public CachedFile {
  public:
   virtual const KeyExpr& key() const = 0;
