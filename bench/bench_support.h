@@ -4,11 +4,18 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kav::bench {
 
@@ -34,6 +41,41 @@ inline int RunAndCleanUp(int argc, char** argv) {
     std::printf("kept %s\n", ScratchDir().c_str());
   }
   return 0;
+}
+
+// A program's end: its wait status and the peak resident memory of its
+// process, in KiB.
+struct Finished {
+  int status = -1;
+  long max_rss_kib = 0;
+};
+
+// Runs `args` (the program first) with `password` and a line end on its
+// standard input and its output and errors thrown away; waits for it.
+inline Finished RunWithPassword(std::vector<std::string> args, std::string_view password) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int in[2];
+  if (pipe(in) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  const std::string line = std::string(password) + "\n";
+  if (write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
+  close(in[1]);
+  Finished f;
+  struct rusage usage {};
+  if (wait4(pid, &f.status, 0, &usage) != pid) std::abort();
+  f.max_rss_kib = usage.ru_maxrss;
+  return f;
 }
 
 }  // namespace kav::bench

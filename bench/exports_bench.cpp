@@ -57,42 +57,15 @@ void MakeLedger() {
   }
 }
 
-struct Finished {
-  int status = -1;
-  long max_rss_kib = 0;
-};
+using bench::Finished;
 
 // `program` DIR `args` --password-stdin, the password on its standard input,
 // its output to /dev/null; waited for.
 Finished Run(const char* program, const std::vector<std::string>& args) {
   std::vector<std::string> all = {program, Dir().string()};
   all.insert(all.end(), args.begin(), args.end());
-  all.push_back("--password-stdin");
-  all.push_back("--out");
-  all.push_back("/dev/null");
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int in[2];
-  if (pipe(in) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  const std::string line = std::string(kPassword) + "\n";
-  if (write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
-  close(in[1]);
-  Finished f;
-  struct rusage usage {};
-  if (wait4(pid, &f.status, 0, &usage) != pid) std::abort();
-  f.max_rss_kib = usage.ru_maxrss;
-  return f;
+  for (const char* a : {"--password-stdin", "--out", "/dev/null"}) all.push_back(a);
+  return bench::RunWithPassword(std::move(all), kPassword);
 }
 
 void Measure(benchmark::State& state, const char* program, const std::vector<std::string>& args) {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "report_ledger.h"
 #include "demo/demo_ledger.h"
 #include "ledger/delivered.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
+#include "report_ledger.h"
 #include "shell/password_hash.h"
 #include "shell/system_table.h"
 
@@ -64,10 +64,7 @@ void MakeLedger() {
   }
 }
 
-struct Finished {
-  int status = -1;
-  long max_rss_kib = 0;
-};
+using bench::Finished;
 
 // Runs kav-report with `args`, the password on its standard input, its
 // output thrown away; waits for it.
@@ -75,30 +72,8 @@ Finished RunKavReport(const std::vector<std::string>& args) {
   std::vector<std::string> all = {KAV_REPORT_PROGRAM, Dir().string()};
   all.insert(all.end(), args.begin(), args.end());
   all.push_back("--password-stdin");
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int in[2];
-  if (pipe(in) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  const std::string line = std::string(kPassword) + "\n";
-  if (write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
-  close(in[1]);
-  Finished f;
-  struct rusage usage {};
-  if (wait4(pid, &f.status, 0, &usage) != pid) std::abort();
-  f.max_rss_kib = usage.ru_maxrss;  // the report's own process included
-  return f;
+  // The peak is the report's own process.
+  return bench::RunWithPassword(std::move(all), kPassword);
 }
 
 void Report(benchmark::State& state, const std::vector<std::string>& args, int want_status) {
