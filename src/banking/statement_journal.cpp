@@ -11,6 +11,7 @@
 #include "ledger/batches.h"
 #include "ledger/chart_record.h"
 #include "ledger/transaction_line.h"
+#include "platform/storage/transaction.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
 
@@ -67,6 +68,9 @@ JournalOutcome JournalFromLines(Session& s, const StatementReview& r, int BATCHI
     Table atn = Table::Open(s.dir, s.files.ATNFILE);
     Table applied = OpenAppliedLines(s.dir, AppliedLinesTableName(s.PROJID));
     if (batches.Seek(static_cast<double>(BATCHID))) return {0, "Batch number in use"};
+    // The batch and all its references are one change: a refusal or a
+    // failure part-way leaves no batch and no reference behind.
+    Transaction whole(s.dir);
     if (const Refusal why = CreateBatch(s, batches, BATCHID, "J", today, s.CHK_ID)) {
       return {0, why.message};
     }
@@ -93,10 +97,12 @@ JournalOutcome JournalFromLines(Session& s, const StatementReview& r, int BATCHI
           s, atn, *work, BATCHID, ref, [&] { RememberAppliedLine(applied, r.bank, l.key, l.line); },
           {&applied});
       work.reset();
-      if (why) return {out.references, why.message};
+      if (why) return {0, why.message};
       ++out.references;
     }
+    whole.Commit();
   } catch (const KavError& e) {
+    out.references = 0;
     out.error = e.what();
   }
   return out;

@@ -4,11 +4,10 @@
 // against the account the user gives it. The batch waits to be closed and
 // posted as every batch does; nothing is posted here.
 //
-// The batch is created first (CreateBatch), then each reference is written
-// whole, with its statement line remembered as applied in the same change
-// (ReplaceReference), so that the same file read again offers the line to no
-// second batch. A failure part-way leaves an open batch of the references
-// written so far, which the journal screen shows and changes as any other.
+// The batch (CreateBatch) and each of its references with its statement line
+// remembered as applied (ReplaceReference), so that the same file read again
+// offers the line to no second batch, are one change: a refusal or a failure
+// part-way leaves no batch and no reference behind.
 #pragma once
 
 #include <string>
@@ -27,8 +26,8 @@ struct JournalLine {
 };
 
 struct [[nodiscard]] JournalOutcome {
-  int references = 0;  // references written
-  std::string error;   // why the batch, or the rest of it, was not made
+  int references = 0;  // references written; 0 when nothing was
+  std::string error;   // why the batch was not made
   bool ok() const { return error.empty(); }
 };
 

@@ -212,6 +212,17 @@ TEST_F(StatementImportTest, AJournalIsRefusedWholeForABadAccountOrABatchInUse) {
   EXPECT_EQ(OpenLines(s()).size(), 2u);
 }
 
+TEST_F(StatementImportTest, AJournalOfSeveralLinesIsAllOrNothing) {
+  const StatementReview r = Review();
+  (void)OpenAppliedLines(s().dir, AppliedLinesTableName(s().PROJID));
+  const int batch = NextBatchNumber(s());
+  testing::WriteSweep sweep;
+  sweep.root = fx_.dir();
+  testing::ExpectAllOrNothing(sweep, [&] {
+    return JournalFromLines(s(), r, batch, {{3, "50001001"}, {4, "50001001"}}).ok();
+  });
+}
+
 // Each bank's totals equal its items not presented, in `dir`.
 void ExpectTotalsAgreeWithItems(Session& s, const DataDir& dir) {
   std::map<int64_t, Money> cheques, deposits;
