@@ -39,14 +39,15 @@ std::vector<std::string> Strings(const kav::PrinterCodes& c) {
           c.XPEXP, c.PBOLD, c.XPBOLD, c.PUND, c.XPUND};
 }
 
-// The number of "/Type /Page" objects of the PDF: its pages.
+// The number of "/Type /Page" objects of the PDF (not "/Type /Pages"): its
+// pages.
 int PdfPages(const std::filesystem::path& pdf) {
   std::ifstream in(pdf, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   int pages = 0;
-  for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos;
-       at = bytes.find("/Type /Page\n", at + 1)) {
-    ++pages;
+  const std::string page = "/Type /Page";
+  for (size_t at = bytes.find(page); at != std::string::npos; at = bytes.find(page, at + 1)) {
+    if (at + page.size() < bytes.size() && bytes[at + page.size()] != 's') ++pages;
   }
   return pages;
 }

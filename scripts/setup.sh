@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # ledger-cli, hledger, beancount) and the PostgreSQL server the SQL mirror's
 # tests start.
 packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev libbenchmark-dev
-          libxml2-dev libxlsxwriter-dev libhpdf-dev libsqlite3-dev libpq-dev
+          libxml2-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev libpq-dev
           tmux python3 python3-dbf python3-openpyxl python3-bs4 poppler-utils
           ledger hledger beancount sqlite3 postgresql)
 missing=()

@@ -1,11 +1,8 @@
 // Each job is read twice, a piece at a time: once to measure it (its widest
 // line and its longest page), which chooses the page and the size of the
 // characters, and once to draw it. A page is drawn when its form feed is
-// read; only that page is held (libharu keeps the drawn pages until the
-// document is saved).
+// read, and written to the file (pdf_writer.h): only that page is held.
 #include "platform/printing/printout_pdf.h"
-
-#include <hpdf.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +12,7 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/printing/pdf_writer.h"
 #include "platform/values/cp437.h"
 #include "platform/values/error.h"
 
@@ -238,40 +236,42 @@ struct Measure {
   bool landscape = false;  // a 132-column job, at 17 characters to the inch
 };
 
-void OnError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
-  auto* status = static_cast<std::pair<HPDF_STATUS, HPDF_STATUS>*>(user);
-  if (status->first == 0) *status = {error, detail};
+// Points of the paper, portrait.
+struct PaperSize {
+  float width, height;
+};
+PaperSize SizeOf(Paper paper) {
+  return paper == Paper::kA4 ? PaperSize{595.276f, 841.89f} : PaperSize{612, 792};
+}
+
+void SetColour(PdfContent& content, Colour c, bool fill) {
+  float r = 0, g = 0, b = 0;
+  if (c == kRed) r = 0.75f;
+  if (c == kGreen) g = 0.5f;
+  if (c == kBlue) b = 0.75f;
+  if (fill) {
+    content.Fill(r, g, b);
+  } else {
+    content.Stroke(r, g, b);
+  }
 }
 
 class Document {
  public:
-  explicit Document(const fs::path& file) : file_(file) {
-    doc_ = HPDF_New(OnError, &status_);
-    if (doc_ == nullptr) Fail();
-    HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
-    regular_ = HPDF_GetFont(doc_, "Courier", "WinAnsiEncoding");
-    bold_ = HPDF_GetFont(doc_, "Courier-Bold", "WinAnsiEncoding");
-    Check();
-  }
-  ~Document() {
-    if (doc_ != nullptr) HPDF_Free(doc_);
-  }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
+  explicit Document(const fs::path& file) : pdf_(file) {}
 
   void Draw(Page& page, const Measure& m, Paper paper) {
-    HPDF_Page p = HPDF_AddPage(doc_);
-    HPDF_Page_SetSize(p, paper == Paper::kA4 ? HPDF_PAGE_SIZE_A4 : HPDF_PAGE_SIZE_LETTER,
-                      m.landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
-    const float width = HPDF_Page_GetWidth(p) - 2 * kMargin;
-    const float height = HPDF_Page_GetHeight(p) - 2 * kMargin;
+    PaperSize sheet = SizeOf(paper);
+    if (m.landscape) std::swap(sheet.width, sheet.height);
+    const float width = sheet.width - 2 * kMargin;
+    const float height = sheet.height - 2 * kMargin;
     float size = m.landscape ? kCompressedSize : kNormalSize;
     if (m.widest > 0) size = std::min(size, width / (kCourierWidth * static_cast<float>(m.widest)));
     const float pitch =
         std::min(kLinePitch, height / static_cast<float>(std::max<size_t>(m.rows, 1)));
     size = std::min(size, pitch);
     const float advance = kCourierWidth * size;
-    const float top = HPDF_Page_GetHeight(p) - kMargin;
+    const float top = sheet.height - kMargin;
     // The left margin a whole number of characters, so that a reader that
     // puts text on a grid of the characters' pitch (pdftotext) finds every
     // column where the printout has it.
@@ -282,7 +282,7 @@ class Document {
       Colour colour;
     };
     std::vector<Line> underlines;
-    HPDF_Page_BeginText(p);
+    content_.Clear();
     std::string run;
     bool first_run = true;
     Style shown;
@@ -308,14 +308,12 @@ class Document {
         for (size_t k = i; k < last; ++k) run += WinAnsi(row[k].c);
         const float x = left + static_cast<float>(i) * advance;
         // The font and the colour are set only when they change: most of a
-        // page is one of each, and libharu holds every page until it saves.
-        if (first_run || style.bold != shown.bold) {
-          HPDF_Page_SetFontAndSize(p, style.bold ? bold_ : regular_, size);
-        }
-        if (first_run || style.colour != shown.colour) SetColour(p, style.colour, true);
+        // page is one of each.
+        if (first_run || style.bold != shown.bold) content_.Font(style.bold, size);
+        if (first_run || style.colour != shown.colour) SetColour(content_, style.colour, true);
         first_run = false;
         shown = style;
-        HPDF_Page_TextOut(p, x, y, run.c_str());
+        content_.Text(x, y, run);
         if (style.underline) {
           underlines.push_back(
               {x, x + static_cast<float>(last - i) * advance, y - size * 0.15f, style.colour});
@@ -323,53 +321,18 @@ class Document {
         i = end;
       }
     }
-    HPDF_Page_EndText(p);
     for (const Line& l : underlines) {
-      SetColour(p, l.colour, false);
-      HPDF_Page_SetLineWidth(p, size * 0.06f);
-      HPDF_Page_MoveTo(p, l.x0, l.y);
-      HPDF_Page_LineTo(p, l.x1, l.y);
-      HPDF_Page_Stroke(p);
+      SetColour(content_, l.colour, false);
+      content_.Line(l.x0, l.y, l.x1, l.y, size * 0.06f);
     }
-    Check();
+    pdf_.AddPage(sheet.width, sheet.height, content_);
   }
 
-  void Save() {
-    HPDF_SaveToFile(doc_, file_.c_str());
-    if (status_.first != 0) {
-      std::error_code ec;
-      fs::remove(file_, ec);
-      Fail();
-    }
-  }
+  void Save() { pdf_.Finish(); }
 
  private:
-  static void SetColour(HPDF_Page p, Colour c, bool fill) {
-    float r = 0, g = 0, b = 0;
-    if (c == kRed) r = 0.75f;
-    if (c == kGreen) g = 0.5f;
-    if (c == kBlue) b = 0.75f;
-    if (fill) {
-      HPDF_Page_SetRGBFill(p, r, g, b);
-    } else {
-      HPDF_Page_SetRGBStroke(p, r, g, b);
-    }
-  }
-  void Check() {
-    if (status_.first != 0) Fail();
-  }
-  [[noreturn]] void Fail() {
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "cannot write the PDF (libharu error %04X)",
-                  static_cast<unsigned>(status_.first));
-    throw KavError(ErrorKind::kDos, file_.string(), detail);
-  }
-
-  fs::path file_;
-  std::pair<HPDF_STATUS, HPDF_STATUS> status_{0, 0};
-  HPDF_Doc doc_ = nullptr;
-  HPDF_Font regular_ = nullptr;
-  HPDF_Font bold_ = nullptr;
+  PdfWriter pdf_;
+  PdfContent content_;  // reused, page after page
 };
 
 size_t Width(const Row& row) {

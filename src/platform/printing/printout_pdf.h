@@ -1,4 +1,4 @@
-// A print job's pages as PDF (libharu): the bytes of its ".PRN" file read as
+// A print job's pages as PDF: the bytes of its ".PRN" file read as
 // the readable copy reads them (readable_copy.h: the printer's control
 // strings taken out, a row struck over after a bare carriage return read as
 // the one row the paper shows, a form feed ending the page), each printed
