@@ -51,29 +51,7 @@ start_kav
 log_in E2E
 
 # E: journal batch 1, two lines of 250.00, closed; I: posted.
-keys e
-wait_for "Accept/Modify/Quit"
-keys m
-sleep 0.2
-keys 1 Enter
-wait_for "New batch"
-keys a
-wait_for "Reference:"
-keys JNL1 Enter
-wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
-keys a
-wait_for "ESC To QUIT, PgUp To move BACK, PgDn To move FORWARD"
-keys 50000001 Enter
-wait_for "Camera crew"
-keys Enter "Day rates" Enter Enter 250 Enter
-wait_for "   2 5000-00-01"
-keys 10001001 Enter Enter Enter C Enter 250 Enter
-wait_for "   3 1000-10-01"
-keys Escape
-wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
-keys q
-wait_for "ESC to QUIT"
-close_batch y
+journal_batch 1 250
 keys i
 wait_for "Enter batch number to post or Esc to Quit ?"
 keys 1 Enter

@@ -23,34 +23,6 @@ stop_holder() {
 }
 at_exit stop_holder
 
-# journal_batch N AMOUNT: from the main menu, journal batch N of one reference
-# moving AMOUNT from the bank to camera crew, closed; back at the main menu.
-journal_batch() {
-  keys e
-  wait_for "Accept/Modify/Quit"
-  keys m
-  sleep 0.2
-  keys "$1" Enter
-  wait_for "New batch"
-  keys a
-  wait_for "Reference:"
-  keys "JNL$1" Enter
-  wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
-  keys a
-  wait_for "ESC To QUIT, PgUp To move BACK, PgDn To move FORWARD"
-  keys 50000001 Enter
-  wait_for "Camera crew"
-  keys Enter "Day rates" Enter Enter "$2" Enter
-  wait_for "   2 5000-00-01"
-  keys 10001001 Enter Enter Enter C Enter "$2" Enter
-  wait_for "   3 1000-10-01"
-  keys Escape
-  wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
-  keys q
-  wait_for "ESC to QUIT"
-  close_batch y
-}
-
 start_pane kav
 start_kav
 log_in E2E

@@ -167,6 +167,34 @@ close_batch() {
   keys "$1" Enter
   wait_for "Enter your selection (A-L or Q)"
 }
+# journal_batch N AMOUNT: from the main menu (E), journal batch N of one reference JNLN
+# moving AMOUNT from account 1000-10-01 to 5000-00-01 ("Camera crew"), closed; back at
+# the main menu. The chart must have both accounts.
+journal_batch() {
+  keys e
+  wait_for "Accept/Modify/Quit"
+  keys m
+  sleep 0.2
+  keys "$1" Enter
+  wait_for "New batch"
+  keys a
+  wait_for "Reference:"
+  keys "JNL$1" Enter
+  wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+  keys a
+  wait_for "ESC To QUIT, PgUp To move BACK, PgDn To move FORWARD"
+  keys 50000001 Enter
+  wait_for "Camera crew"
+  keys Enter "Day rates" Enter Enter "$2" Enter
+  wait_for "   2 5000-00-01"
+  keys 10001001 Enter Enter Enter C Enter "$2" Enter
+  wait_for "   3 1000-10-01"
+  keys Escape
+  wait_for "Add/Change/Delete/Enquire/Next/Prev/Quit"
+  keys q
+  wait_for "ESC to QUIT"
+  close_batch y
+}
 # quit_kav: Q at the main menu, and the program ends with 0.
 quit_kav() {
   keys q
