@@ -161,8 +161,9 @@ TEST_F(PagedIndexTest, PagesAreReadAsWantedAndLetGo) {
 }
 
 // A page damaged on disk under a sound seal is found when it is read: an
-// index error naming the file, the other pages still served; building the
-// index again mends it.
+// index error naming the file. The pages before were served; after it the
+// index serves nothing (a change that met the page may have left it out of
+// step), until building it again mends it.
 TEST_F(PagedIndexTest, ADamagedPageIsAnIndexErrorWhenReadAndAReindexMendsIt) {
   DamageTheEntryOf(KeyOf(30000));
   {
@@ -176,6 +177,7 @@ TEST_F(PagedIndexTest, ADamagedPageIsAnIndexErrorWhenReadAndAReindexMendsIt) {
       EXPECT_EQ(e.kind(), ErrorKind::kIndex);
       EXPECT_EQ(e.file(), "BIG.IDX");
     }
+    EXPECT_THROW(t.Seek(KeyOf(10)), KavError);
     t.IndexOn("accnumber", "BIG");
     EXPECT_TRUE(t.Seek(KeyOf(30000)));
   }

@@ -265,7 +265,18 @@ std::shared_ptr<IndexImage> IndexImage::Open(const fs::path& path,
   ix->fd_ = fd;
   LiveIndexes().push_back(ix);
   if (!ix->LoadIfMatching(head, file_size)) {
-    ix->Rebuild();
+    // Sorted through scratch files and written straight away where it can
+    // be, so that rebuilding a large index holds a run, not the index; in
+    // memory where the file cannot be written.
+    ix->building_ = table->problems().empty();
+    try {
+      ix->Rebuild();
+    } catch (const KavError& e) {
+      ix->building_ = false;
+      if (e.kind() != ErrorKind::kDos) throw;
+      ix->Rebuild();
+    }
+    ix->building_ = false;
     ix->rebuilt_at_open_ = true;
     if (!table->problems().empty()) {
       // A damaged table is only read until it is repaired, which changes its
@@ -667,6 +678,7 @@ void IndexImage::Reset() {
   held_.clear();
   size_ = 0;
   directory_on_disk_.clear();
+  damaged_ = false;
 }
 
 void IndexImage::Rebuild() {
@@ -844,11 +856,20 @@ void IndexImage::ReadPage(size_t b, char* to) const {
     sound = std::memcmp(to + n - esize, pages_[b + 1].first.data(), esize) < 0;
   }
   if (!sound) {
-    throw KavError(ErrorKind::kIndex, file_name_, "damaged index file: re-index to build it again");
+    // What follows this read may have left the index out of step with its
+    // table (a change that met the page): it serves nothing more and writes
+    // nothing until it is built again.
+    damaged_ = true;
+    ThrowDamaged();
   }
 }
 
+void IndexImage::ThrowDamaged() const {
+  throw KavError(ErrorKind::kIndex, file_name_, "damaged index file: re-index to build it again");
+}
+
 const std::vector<char>& IndexImage::Block(size_t b) const {
+  if (damaged_) ThrowDamaged();
   const Page& p = pages_[b];
   p.used = ++clock_;
   if (!p.data.empty()) return p.data;
@@ -1127,6 +1148,12 @@ bool IndexImage::LoadIfMatching(std::string_view head, uint64_t file_size) {
 void IndexImage::WriteBack() {
   if (!dirty_ || FindCachedFile(path_, 1) != this || !table_->exists()) return;
   table_->WriteBack();
+  if (damaged_) {
+    // Its file stays as it was; the table written without it no longer
+    // matches its seal, so the next open checks it whole and rebuilds it.
+    dirty_ = false;
+    return;
+  }
   if (CanWriteInPlace()) {
     WriteInPlace();
   } else {

@@ -142,6 +142,7 @@ class IndexImage : public TableIndex {
   // Reads page b from its slot into `to` and checks it; throws
   // KavError(kIndex) when it is damaged.
   void ReadPage(size_t b, char* to) const;
+  [[noreturn]] void ThrowDamaged() const;
   // Lets go of the least used clean pages past the bound.
   void TrimHeld() const;
   uint32_t NewSlot();
@@ -178,6 +179,8 @@ class IndexImage : public TableIndex {
   mutable std::vector<uint32_t> held_;
   mutable uint64_t clock_ = 0;
   int fd_ = -1;  // the file the pages are read from
+  // A page read was found damaged: every read of an entry refuses.
+  mutable bool damaged_ = false;
   size_t size_ = 0;
   uint64_t generation_ = 0;
   bool dirty_ = false;
