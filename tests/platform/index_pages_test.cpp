@@ -12,6 +12,7 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/disk_ops.h"
 #include "platform/storage/index_file.h"
+#include "platform/storage/power_cut.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -122,6 +123,29 @@ TEST_F(PagedIndexTest, AnInsertionInTheMiddleWritesOnlyThePagesItTouches) {
   EXPECT_FALSE(again.IndexRebuiltAtOpen());
   EXPECT_TRUE(again.Seek(KeyOf(kCount / 2).substr(0, 7) + "1"));
   EXPECT_EQ(again.RecNo(), static_cast<uint32_t>(kCount + 1));
+}
+
+// The pages written in place are journaled like a table's: whatever a
+// power cut leaves, the files come back as before the change or after it.
+TEST_F(PagedIndexTest, APowerCutWhileThePagesAreWrittenLeavesThemBeforeOrAfter) {
+  Table t = Table::Open(dir(), "BIG", {"BIG"});
+  const FileImages before = ReadFileImages(root());
+  DiskOpLog::Start(root());
+  {
+    Transaction change(dir());
+    t.Goto(7);
+    t.SetStr("ACCNUMBER", KeyOf(kCount / 3).substr(0, 7) + "1");
+    t.AppendBlank();
+    t.SetStr("ACCNUMBER", KeyOf(kCount / 2).substr(0, 7) + "1");
+    change.Commit();
+  }
+  std::vector<DiskOp> ops = DiskOpLog::Stop();
+  const FileImages after = ReadFileImages(root());
+  const PowerCutStates states(before, std::move(ops));
+  const PowerCutTally tally = RecoverSampledStates(states, before, after);
+  EXPECT_EQ(tally.neither, std::vector<std::string>{});
+  EXPECT_GT(tally.as_before, 0u);
+  EXPECT_GT(tally.as_after, 0u);
 }
 
 // Opening reads none of the pages; a walk either way holds a few at a

@@ -31,7 +31,10 @@ class IndexImage : public TableIndex {
   // holds. The rebuilt file is written when the directory can be written, and
   // kept in memory only when it cannot. Throws KavError(kIndex) when the key
   // does not fit the table and, with no known key, when the file is missing
-  // or so damaged that its key cannot be read.
+  // or so damaged that its key cannot be read. A sound file is read as far
+  // as its directory; its pages are read, and checked, when first wanted,
+  // and a page then found damaged throws KavError(kIndex) at that read and
+  // every one after, until the index is built again.
   static std::shared_ptr<IndexImage> Open(const std::filesystem::path& path,
                                           std::shared_ptr<TableImage> table,
                                           std::string_view known_key = "");
@@ -41,9 +44,9 @@ class IndexImage : public TableIndex {
   // An index built so, from a table whose entries pass the sort's run limit,
   // is sorted by an external merge: sorted runs of at most that many bytes
   // of entries (and their sort's own) go to scratch files in the index's
-  // folder, then are merged, so that building the index of a large work
-  // table holds one run, not a sort of the whole table. The file is the
-  // same byte for byte either way.
+  // folder, then are merged straight into the file, so that building the
+  // index of a large table holds one run, not a sort of the whole table.
+  // The file is the same byte for byte either way.
   static std::shared_ptr<IndexImage> Build(const std::filesystem::path& path,
                                            std::shared_ptr<TableImage> table,
                                            std::string_view key_text);
