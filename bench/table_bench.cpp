@@ -1,13 +1,15 @@
 // The table layer on a ledger-sized history: 1,000,000 transaction lines.
 // Targets (Release): append all < 2 s; a scan summing TRNAMT of one heading
 // < 0.3 s; index on "trnacc+STR(trnamt,11,2)" < 2 s; 100,000 seeks < 0.3 s;
-// opening the table with that index < 0.2 s; memory well under 1 GiB.
+// opening the table with that index < 0.2 s; a key moved to the middle of
+// that index inside a change < 5 ms (it writes the pages it touches, not the
+// index from there on); memory well under 1 GiB.
 //
 //   build/bench/table_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
 #include <unistd.h>
+#include "bench_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/compare.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/transaction.h"
+#include "platform/values/compare.h"
 
 namespace kav {
 namespace {
@@ -118,6 +121,23 @@ void Seeks(benchmark::State& state) {
   state.counters["rss_MiB"] = RssMiB();
 }
 
+// One line's account changed inside a Transaction, each time to a key in
+// the middle of the index's order: the commit writes the record, the pages
+// of the index the entry left and joined, and the journal's originals.
+void MoveAKeyInsideAChange(benchmark::State& state) {
+  DataDir dir(Dir());
+  Table t = Table::Open(dir, "TRN001", {"TRNACC"});
+  uint32_t round = 0;
+  for (auto _ : state) {
+    Transaction change(dir);
+    t.Goto(1 + (round * 7919) % kLines);
+    t.SetStr("TRNACC", Account(500 + round % 100));
+    change.Commit();
+    ++round;
+  }
+  state.counters["rss_MiB"] = RssMiB();
+}
+
 void OpenTableAndIndex(benchmark::State& state) {
   DataDir dir(Dir());
   for (auto _ : state) {
@@ -131,6 +151,7 @@ BENCHMARK(AppendAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ScanSumOfHeading)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(IndexOnAccountAndAmount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Seeks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MoveAKeyInsideAChange)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(OpenTableAndIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

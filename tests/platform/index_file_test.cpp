@@ -370,16 +370,26 @@ class InPlaceIndexTest : public IndexFileTest {
     t.IndexOn("accnumber", "BIG");
   }
 
-  // Whether BIG.IDX, read before anything opens it again (which would
-  // rebuild a file that does not match), is byte for byte the file that
-  // building the index afresh over the table writes.
+  // Whether BIG.IDX as written opens sound, not rebuilt, and gives the
+  // entries, in order, that building the index afresh over the table gives.
+  // It is read through a copy, since the open table shares the index in
+  // memory rather than read its file.
   bool WrittenAsBuilt(std::string_view key = "accnumber") {
-    const std::string written = ReadFile("BIG.IDX");
+    WriteFile("COPY.IDX", ReadFile("BIG.IDX"));
     {
       Table fresh = Table::Open(dir(), "BIG");
       fresh.IndexOn(key, "CHECK");
     }
-    return written == ReadFile("CHECK.IDX");
+    Table copy = Table::Open(dir(), "BIG", {"COPY"});
+    if (copy.IndexRebuiltAtOpen()) return false;
+    Table check = Table::Open(dir(), "BIG", {"CHECK"});
+    return InOrder(copy) == InOrder(check);
+  }
+
+  static std::vector<std::pair<uint32_t, std::string>> InOrder(Table& t) {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.RecNo(), t.Str("ACCNUMBER"));
+    return out;
   }
 };
 
@@ -539,8 +549,9 @@ TEST_F(InPlaceIndexTest, AChangeOutsideTheKeyWritesOnlyTheIdentityAndChecksum) {
     EXPECT_NE(op.kind, DiskOp::kTruncate);
     if (op.kind == DiskOp::kWrite) written += op.data.size();
   }
-  // Record count, length, fingerprint, seal, entries; checksum.
-  EXPECT_EQ(written, 44u + 8u);
+  // Record count, length, fingerprint, seal, entries, page size, slots,
+  // pages; checksum.
+  EXPECT_EQ(written, 56u + 8u);
   EXPECT_EQ(std::filesystem::file_size(root() / "BIG.IDX"), size);
   EXPECT_TRUE(WrittenAsBuilt());
 }

@@ -1,9 +1,9 @@
 // An index of one table: (key, record number) entries ordered by key bytes and
-// then record number, held in memory in sorted blocks and kept in step with
-// every change of the table, and written to its ".IDX" file with the key
-// expression and a fingerprint of the table it was built from
-// (docs/index_format.md). An index file that does not match its table is
-// rebuilt when opened, so an index never gives a wrong answer.
+// then record number, kept in its ".IDX" file in fixed-size pages with a
+// directory of them (docs/index_format.md). An open index holds the
+// directory and a bounded number of pages, read as they are wanted, and
+// follows every change of the table; a commit writes back only the pages it
+// changed. A file that does not match its table is rebuilt when opened.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@
 namespace kav {
 
 class TableImage;
-class IndexSortRun;
 
 class IndexImage : public TableIndex {
  public:
@@ -32,7 +31,10 @@ class IndexImage : public TableIndex {
   // holds. The rebuilt file is written when the directory can be written, and
   // kept in memory only when it cannot. Throws KavError(kIndex) when the key
   // does not fit the table and, with no known key, when the file is missing
-  // or so damaged that its key cannot be read.
+  // or so damaged that its key cannot be read. A sound file is read as far
+  // as its directory; its pages are read, and checked, when first wanted,
+  // and a page then found damaged throws KavError(kIndex) at that read and
+  // every one after, until the index is built again.
   static std::shared_ptr<IndexImage> Open(const std::filesystem::path& path,
                                           std::shared_ptr<TableImage> table,
                                           std::string_view known_key = "");
@@ -42,15 +44,18 @@ class IndexImage : public TableIndex {
   // An index built so, from a table whose entries pass the sort's run limit,
   // is sorted by an external merge: sorted runs of at most that many bytes
   // of entries (and their sort's own) go to scratch files in the index's
-  // folder, then are merged, so that building the index of a large work
-  // table holds one run, not a sort of the whole table. The file is the
-  // same byte for byte either way.
+  // folder, then are merged straight into the file, so that building the
+  // index of a large table holds one run, not a sort of the whole table.
+  // The file is the same byte for byte either way.
   static std::shared_ptr<IndexImage> Build(const std::filesystem::path& path,
                                            std::shared_ptr<TableImage> table,
                                            std::string_view key_text);
   static constexpr size_t kDefaultSortRunBytes = size_t{16} << 20;
   // The sort's run limit (tests set a small one).
   static void SetSortRunLimit(size_t bytes);
+  // How many clean pages an open index holds at most (0: the default, or
+  // fewer under a small sort run limit); tests set a small one.
+  static void SetHeldPageLimit(size_t pages);
   ~IndexImage() override;
   IndexImage(const IndexImage&) = delete;
   IndexImage& operator=(const IndexImage&) = delete;
@@ -63,6 +68,8 @@ class IndexImage : public TableIndex {
   // Whether opening found the file unfit and rebuilt it.
   bool rebuilt_at_open() const override { return rebuilt_at_open_; }
   size_t size() const override { return size_; }
+  // Pages whose entries are in memory now, changed ones included.
+  size_t held_pages() const;
 
   bool First(IndexPos* pos) const override;
   bool Last(IndexPos* pos) const override;
@@ -94,70 +101,108 @@ class IndexImage : public TableIndex {
   void Reload() override;
 
  private:
+  // One page of entries: its place in the file and what a lookup needs of it
+  // without reading it. Its entries are held only while wanted.
+  struct Page {
+    uint32_t slot = 0;               // where it lies among the file's page slots
+    uint32_t count = 0;              // entries, 1 to the page's capacity
+    uint64_t sum = 0;                // checksum of its entries as its slot holds them
+    std::string first;               // its first entry
+    mutable std::vector<char> data;  // its entries when held, else empty
+    mutable uint64_t used = 0;       // when last wanted, for eviction
+    bool changed = false;            // its slot does not hold it as it is
+  };
+
   IndexImage(const std::filesystem::path& path, std::shared_ptr<TableImage> table, KeyExpr key);
-  // Loads the entries of a file image when it matches the table.
-  bool LoadIfMatching(std::string_view bytes);
-  std::string Serialize() const;
-  // The file's bytes before the entries.
-  std::string SerializeHead() const;
-  // Replaces the file with Serialize()'s bytes, written a piece at a time;
-  // returns its size.
-  uint64_t ReplaceStreamed();
-  // Whether WriteInPlace may write over the file.
+  // Sizes that follow from the key.
+  void SetKey(KeyExpr key);
+  void SetSizes();
+  // Takes the file's header, identity and directory when they match the
+  // table (the pages only when nothing vouches for them); false when the
+  // file is unfit and must be rebuilt.
+  bool LoadIfMatching(std::string_view head, uint64_t file_size);
+  // Header and table identity, padded to where the pages start, for a file
+  // of `slots` page slots and `pages` pages.
+  std::string SerializeHead(uint32_t slots, uint32_t pages, size_t entries,
+                            size_t slot_bytes) const;
+  std::string SerializeIdentity(uint32_t slots, uint32_t pages, size_t entries,
+                                size_t slot_bytes) const;
+  // The directory's records of the pages as they are (their sums current).
+  std::string SerializeDirectory() const;
+  void AppendRecord(std::string* out, uint32_t slot, const Page& page, uint64_t sum) const;
+  uint64_t BodySum(std::string_view identity, std::string_view directory) const;
+  // Replaces the file with one whose pages lie in key order.
+  void ReplaceStreamed();
+  // Writes the changed pages, the directory and the identity over the file.
+  void WriteInPlace();
   bool CanWriteInPlace() const;
-  // Rebuild by an external merge of sorted runs of `per_run` entries.
+  // Rebuild by an external merge of sorted runs of `per_run` entries,
+  // written straight to the file.
   void RebuildByMerge(size_t per_run);
-  // Block `b`, read from the scratch file that backs the entries when it is
-  // not held; valid until kHeldBlocks other blocks have been read.
+  void RebuildInMemory();
+  // Page b's entries, read and checked when not held.
   const std::vector<char>& Block(size_t b) const;
-  size_t BlockBytes(size_t b) const;  // without reading it
-  // Every block read and held, the scratch file let go: before a change.
-  void Materialize();
+  // Reads page b from its slot into `to` and checks it; throws
+  // KavError(kIndex) when it is damaged.
+  void ReadPage(size_t b, char* to) const;
+  [[noreturn]] void ThrowDamaged() const;
+  // Lets go of the least used clean pages past the bound.
+  void TrimHeld() const;
+  uint32_t NewSlot();
+  // The last page whose first entry sorts at or before `entry`, or 0.
+  size_t PageFor(const char* entry) const;
   void MakeEntry(const char* key, uint32_t recno, char* out) const;
-  // The entries changed in blocks from `first_block` on, and not in the
-  // `blocks_after` last ones.
-  void Changed(size_t first_block, size_t blocks_after);
-  // Writes only the bytes of `bytes` (the whole new file) that can differ
-  // from the file as last read or written; false, having written nothing,
-  // when that cannot be done safely and the file must be replaced whole.
-  bool WriteInPlace(const std::string& bytes);
-  // Records that the file now holds `size` bytes, exactly Serialize() of
-  // the entries in memory.
+  void Changed();
+  void OpenForReading();
+  void CloseForReading();
+  void Reset();
+  // Records that the file now holds `size` bytes, exactly the index in memory.
   void NoteOnDisk(uint64_t size);
   bool FileIsAsNoted() const;
+  uint64_t PageAt(uint32_t slot) const { return page_base_ + uint64_t{slot} * slot_bytes_; }
+  // The slot size a file of `pages` pages is written with, the first holding
+  // `first_count` entries, and where its slots start.
+  size_t SlotBytesFor(size_t pages, size_t first_count) const;
+  uint64_t BaseFor(size_t slot_bytes) const;
+  void UseSlots(size_t slot_bytes);
 
   std::filesystem::path path_;
   std::string file_name_;
   std::shared_ptr<TableImage> table_;
   KeyExpr key_;
   size_t entry_size_ = 0;
-  size_t block_capacity_ = 0;  // entries per block before it splits
-  // The entries in blocks. An index built by a merge keeps its entries in
-  // the merge's scratch file (backing_) instead, in blocks of `fill` entries
-  // but the last; a block not held is empty, a few read ones are held
-  // (held_), and the first change reads them all back.
-  mutable std::vector<std::vector<char>> blocks_;
-  std::unique_ptr<IndexSortRun> backing_;
-  size_t backing_fill_ = 0;
-  mutable std::vector<size_t> held_;
+  size_t page_bytes_ = 0;      // the most a page holds
+  size_t slot_bytes_ = 0;      // one page slot of the file: a page, or less for one small page
+  size_t block_capacity_ = 0;  // entries per page before it splits
+  uint64_t page_base_ = 0;     // where the first page slot lies
+  std::vector<Page> pages_;    // in key order
+  uint32_t slots_ = 0;         // page slots of the file, in use or free
+  std::vector<uint32_t> free_slots_;
+  // Slots of clean held pages (some may since have gone or changed).
+  mutable std::vector<uint32_t> held_;
+  mutable uint64_t clock_ = 0;
+  int fd_ = -1;  // the file the pages are read from
+  // A page read was found damaged: every read of an entry refuses.
+  mutable bool damaged_ = false;
   size_t size_ = 0;
   uint64_t generation_ = 0;
   bool dirty_ = false;
+  bool pages_changed_ = false;  // the directory is not the file's
   bool rebuilt_at_open_ = false;
-  bool sort_on_disk_ = false;  // built by Build: large sorts go through scratch files
-  // The file as this image last read or wrote it, so that a commit can
-  // write only what changed: which file it was (device, inode, size and
-  // modification time, to notice a file changed by anyone else), and the
-  // blocks whose entries have not changed since, at the start and at the
-  // end (their bytes are in the file as they are in memory).
+  // While Build runs: a large sort goes through scratch files and is
+  // written straight to the file.
+  bool building_ = false;
+  // The directory as the file holds it, so that a commit writes only what
+  // differs.
+  std::string directory_on_disk_;
+  // Which file this image last read or wrote (device, inode, size and
+  // modification time), to notice a file changed by anyone else.
   struct OnDisk {
     bool known = false;
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modified_ns = 0;
   };
   OnDisk on_disk_;
-  size_t first_changed_block_ = 0;
-  size_t unchanged_tail_blocks_ = 0;
 };
 
 // Reads the key expression stored in an index file image; "" when the
