@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/stepped_reader.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
@@ -79,6 +80,28 @@ int RunCommand(std::string_view program, std::ostream& err, const std::function<
 void CheckLedgerDir(const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) RefuseCommand("data directory not found: " + dir);
+}
+
+void ReadInSteps(const std::string& dir, const std::function<void()>& read,
+                 const std::function<void()>& discard) {
+  for (int restarts = 0;; ++restarts) {
+    try {
+      SteppedReader reading(dir, restarts < kReadRestarts);
+      read();
+      return;
+    } catch (const ViewChanged&) {
+      // Nothing was delivered yet: the output is written once the lock is
+      // let go, so the read can start again from nothing.
+    }
+    discard();
+  }
+}
+
+void EmptyFolder(const fs::path& folder) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    fs::remove_all(e.path(), ec);
+  }
 }
 
 void RefuseChangeLeftHalfMade(const std::string& dir) {
