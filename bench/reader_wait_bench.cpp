@@ -6,7 +6,7 @@
 //
 //   ReportAlone         the report with no change beside it
 //   ChangeAlone         the change (one chart balance, journaled) alone
-//   ChangeDuringReport  the change made half a second into the report:
+//   ChangeDuringReport/MS  the change made MS milliseconds into the report:
 //                       change_wait_ms is the change's own time with the
 //                       report beside it, report_ms the report's
 //
@@ -143,11 +143,11 @@ void ChangeDuringReport(benchmark::State& state) {
   for (auto _ : state) {
     const Clock::time_point started = Clock::now();
     const pid_t report = StartReport();
-    // Until the report reads under the lock, and half a second more.
+    // Until the report reads under the lock, and the benchmark's delay more.
     while (ReaderLock::TryExclusive(Ledger()).held()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
     const Clock::time_point change_started = Clock::now();
     Change();
     wait_ms += MsSince(change_started);
@@ -160,7 +160,12 @@ void ChangeDuringReport(benchmark::State& state) {
 
 BENCHMARK(ReportAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ChangeAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-BENCHMARK(ChangeDuringReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ChangeDuringReport)
+    ->Arg(500)
+    ->Arg(1500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace kav

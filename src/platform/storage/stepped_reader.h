@@ -6,12 +6,14 @@
 // Another: what was read is a view that has gone, and the read ends with
 // ViewChanged, for the program to start it again.
 //
-//   for (int attempt = 0;; ++attempt) {
-//     SteppedReader reading(dir, attempt < kMaxRestarts);
-//     try { ... read and make the report ...; break; }
-//     catch (const ViewChanged&) { ... discard what was made ... }
+//   try {
+//     SteppedReader reading(dir, true);
+//     ... open and read the tables, make the report ...
+//   } catch (const ViewChanged&) {
+//     ... discard what was made, and read again ...
 //   }
 //
+// (app/command_login.h's ReadInSteps is that loop for the reading programs.)
 // The change waits at most the time between two read steps; a long stretch
 // without one (a sort of work files) holds it as the plain lock would.
 #pragma once
