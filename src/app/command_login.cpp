@@ -97,11 +97,14 @@ void ReadInSteps(const std::string& dir, const std::function<void()>& read,
   }
 }
 
-void EmptyFolder(const fs::path& folder) {
+fs::path ReadWorkFolder(const fs::path& work, int read) {
+  if (work.empty()) return {};
+  const fs::path folder = work / ("READ" + std::to_string(read));
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-    fs::remove_all(e.path(), ec);
+  if (!fs::create_directory(folder, ec)) {
+    RefuseCommand("cannot make a work folder in " + work.string());
   }
+  return folder;
 }
 
 void RefuseChangeLeftHalfMade(const std::string& dir) {

@@ -78,9 +78,12 @@ inline constexpr int kReadRestarts = 2;
 void ReadInSteps(const std::string& dir, const std::function<void()>& read,
                  const std::function<void()>& discard);
 
-// Removes everything inside `folder`, a run's private work folder, and
-// keeps the folder.
-void EmptyFolder(const std::filesystem::path& folder);
+// The work folder of read number `read` (from 0) of a reading program
+// whose caller gave it the private folder `work`: a folder of its own made
+// inside, which the read's session removes with itself, so that a read made
+// again starts from nothing and the caller's folder stays for it to remove.
+// Empty when `work` is: the session makes a private folder of its own.
+std::filesystem::path ReadWorkFolder(const std::filesystem::path& work, int read);
 
 // A clock that asks `clock`, which outlives it: each session of a run that
 // reads again is given one.

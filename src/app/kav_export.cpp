@@ -137,10 +137,11 @@ int Run(const CommandLine& cl, KavExportIo& io) {
     }
   }
   const std::unique_ptr<Clock> clock = std::move(io.clock);
+  int reads = 0;
   auto open_session = [&] {
     auto s = std::make_unique<Session>(cl.dir, std::make_unique<HeadlessConsole>(),
                                        std::make_unique<ClockOf>(*clock));
-    OpenReaderSession(*s, cl.dir, io.work_dir, cl.date);
+    OpenReaderSession(*s, cl.dir, ReadWorkFolder(io.work_dir, reads++), cl.date);
     return s;
   };
   std::unique_ptr<Session> s = open_session();
@@ -171,8 +172,9 @@ int Run(const CommandLine& cl, KavExportIo& io) {
         if (!out) RefuseCommand("cannot write the work file " + made.string());
       },
       [&] {
+        // The session's tables hold the view that has gone, its work folder
+        // what was made of it: both go with it.
         s.reset();
-        if (!io.work_dir.empty()) EmptyFolder(io.work_dir);
       });
   if (lines == 0) {
     RefuseCommand("no posted line from " + DTOC(range.start, s->date_style) + " to " +

@@ -262,10 +262,11 @@ int Run(const CommandLine& cl, KavReportIo& io) {
       RefuseCommand(refused);
   }
   const std::unique_ptr<Clock> clock = std::move(io.clock);
+  int reads = 0;
   auto open_session = [&] {
     auto s = std::make_unique<Session>(cl.dir, std::make_unique<HeadlessConsole>(),
                                        std::make_unique<ClockOf>(*clock));
-    OpenReaderSession(*s, cl.dir, io.work_dir, cl.date);
+    OpenReaderSession(*s, cl.dir, ReadWorkFolder(io.work_dir, reads++), cl.date);
     return s;
   };
   std::unique_ptr<Session> s = open_session();
@@ -294,9 +295,8 @@ int Run(const CommandLine& cl, KavReportIo& io) {
       },
       [&] {
         // The session's tables hold the view that has gone, its work folder
-        // what was made of it.
+        // what was made of it: both go with it.
         s.reset();
-        if (!io.work_dir.empty()) EmptyFolder(io.work_dir);
       });
   Deliver(produced, cl, io);
   if (!failed.empty()) {

@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 
 const Date kToday = Date::FromYmd(2026, 12, 22);
 constexpr std::string_view kManager = "KAVREPT7";
-constexpr std::string_view kChanged = "CHANGED BESIDE A REPORT";
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,9 +43,10 @@ fs::path MakeTempDir(const char* stem) {
   return pattern;
 }
 
-// The detail transactions of every line in this process: status 0 and the
-// report, or the error line.
-std::string Report(const fs::path& dir) {
+// The detail transactions of every line in this process, with `format`
+// and the work folder `work` (empty: the run's own): the report, or the
+// error line.
+std::string Report(const fs::path& dir, const std::string& format, const fs::path& work = {}) {
   std::istringstream in(std::string(kManager) + "\n");
   std::ostringstream out, err;
   KavReportIo io{in,
@@ -54,9 +54,10 @@ std::string Report(const fs::path& dir) {
                  err,
                  std::make_unique<FixedClock>(kToday, "10:30:00"),
                  [] { return std::optional<std::string>(); },
-                 {}};
-  if (RunKavReport({dir.string(), "transactions", "--password-stdin"}, io) != 0) return err.str();
-  return out.str();
+                 work};
+  const int status =
+      RunKavReport({dir.string(), "transactions", "--format", format, "--password-stdin"}, io);
+  return status == 0 ? out.str() : err.str();
 }
 
 class ReportBesideChangeTest : public ::testing::Test {
@@ -79,22 +80,29 @@ class ReportBesideChangeTest : public ::testing::Test {
   }
 
   // The report in a child process with a cache far smaller than the
-  // history, so that it reads window after window for a while.
-  pid_t StartReport() {
+  // history, so that it reads window after window for a while; its work
+  // folder given, as the program's main gives one.
+  pid_t StartReport(const std::string& format) {
     const pid_t child = fork();
     if (child != 0) return child;
     TableImage::SetCacheLimits(16 * 1024, 1024);
-    std::ofstream(out_ / "out", std::ios::binary) << Report(dir_);
-    _exit(0);
+    const fs::path work = MakeTempDir("kav-report-beside-work");
+    const std::string report = Report(dir_, format, work);
+    std::ofstream(out_ / "out", std::ios::binary) << report;
+    // What every read made went with it: nothing is left for the caller.
+    std::error_code ec;
+    const bool left_nothing = fs::is_empty(work, ec);
+    fs::remove_all(work, ec);
+    _exit(left_nothing ? 0 : 2);
   }
 
   // The narration of the history's first line, in one journaled change.
-  void ChangeTheFirstLine() {
+  void ChangeTheFirstLine(const std::string& narration) {
     const DataDir dir(dir_);
     Transaction change(dir);
     Table trn = Table::Open(dir, FALIASES(1).TRNFILE);
     trn.Goto(1);
-    trn.SetStr("TRNNARR1", std::string(kChanged));
+    trn.SetStr("TRNNARR1", narration);
     change.Commit();
   }
 
@@ -102,26 +110,30 @@ class ReportBesideChangeTest : public ::testing::Test {
 };
 
 TEST_F(ReportBesideChangeTest, AChangeMadeWhileTheReportReadsIsInTheReportDelivered) {
-  const std::string before = Report(dir_);
-  ASSERT_EQ(before.find(kChanged), std::string::npos);
-  const pid_t child = StartReport();
-  // Until the report holds the lock: it is reading the ledger.
-  while (ReaderLock::TryExclusive(dir_).held()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const std::string format : {"text", "csv"}) {
+    SCOPED_TRACE(format);
+    const std::string narration = "CHANGED BESIDE " + format;
+    const std::string before = Report(dir_, format);
+    ASSERT_EQ(before.find(narration), std::string::npos);
+    const pid_t child = StartReport(format);
+    // Until the report holds the lock: it is reading the ledger.
+    while (ReaderLock::TryExclusive(dir_).held()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ChangeTheFirstLine(narration);
+    // The change went through while the report was still at it: it has not
+    // ended yet.
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string delivered = ReadBytes(out_ / "out");
+    const std::string after = Report(dir_, format);
+    // Compared whole, not shown: a report runs to hundreds of pages.
+    EXPECT_TRUE(after != before);
+    EXPECT_NE(after.find(narration), std::string::npos);
+    EXPECT_TRUE(delivered == after) << "the report delivered is not the ledger after the change";
   }
-  ChangeTheFirstLine();
-  // The change went through while the report was still at it: it has not
-  // ended yet.
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  const std::string delivered = ReadBytes(out_ / "out");
-  const std::string after = Report(dir_);
-  // Compared whole, not shown: a report runs to hundreds of pages.
-  EXPECT_TRUE(after != before);
-  EXPECT_NE(after.find(kChanged), std::string::npos);
-  EXPECT_TRUE(delivered == after) << "the report delivered is not the ledger after the change";
 }
 
 }  // namespace
