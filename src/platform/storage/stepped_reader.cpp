@@ -82,6 +82,10 @@ void SteppedReader::Uninstall() {
 }
 
 void SteppedReader::AtStep() {
+  // A report in an index's order reads a window for nearly every record:
+  // the clock is read at every 16th step only, a few microseconds apart.
+  if (++steps_since_ask_ < 16) return;
+  steps_since_ask_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - asked_ < kAskEvery) return;
   asked_ = now;

@@ -92,6 +92,7 @@ class SteppedReader {
   bool installed_ = false;
   SteppedReader* outer_ = nullptr;
   std::chrono::steady_clock::time_point asked_{};
+  int steps_since_ask_ = 0;
   int stood_aside_ = 0;
 };
 
