@@ -243,7 +243,7 @@ const char* TableImage::LoadWindow(uint32_t w) const {
   if (w >= windows_.size()) windows_.resize(w + 1);
   std::unique_ptr<Window>& slot = windows_[w];
   if (!slot) {
-    SteppedReader::Step();  // before anything changes: it may throw
+    SteppedReader::Step();  // before the window is read: it may throw
     auto win = std::make_unique<Window>();
     win->capacity = static_cast<size_t>(per_window_) * record_length_;
     win->data = std::make_unique<char[]>(win->capacity);
