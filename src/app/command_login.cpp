@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/storage/stepped_reader.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
@@ -79,6 +80,31 @@ int RunCommand(std::string_view program, std::ostream& err, const std::function<
 void CheckLedgerDir(const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) RefuseCommand("data directory not found: " + dir);
+}
+
+void ReadInSteps(const std::string& dir, const std::function<void()>& read,
+                 const std::function<void()>& discard) {
+  for (int restarts = 0;; ++restarts) {
+    try {
+      SteppedReader reading(dir, restarts < kReadRestarts);
+      read();
+      return;
+    } catch (const ViewChanged&) {
+      // Nothing was delivered yet: the output is written once the lock is
+      // let go, so the read can start again from nothing.
+    }
+    discard();
+  }
+}
+
+fs::path ReadWorkFolder(const fs::path& work, int read) {
+  if (work.empty()) return {};
+  const fs::path folder = work / ("READ" + std::to_string(read));
+  std::error_code ec;
+  if (!fs::create_directory(folder, ec)) {
+    RefuseCommand("cannot make a work folder in " + work.string());
+  }
+  return folder;
 }
 
 void RefuseChangeLeftHalfMade(const std::string& dir) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/report_commands.h"
+#include "platform/values/clock.h"
 #include "shell/passwords.h"
 #include "shell/session.h"
 
@@ -61,6 +62,41 @@ int RunCommand(std::string_view program, std::ostream& err, const std::function<
 
 // Refuses a `dir` that is no directory.
 void CheckLedgerDir(const std::string& dir);
+
+// How many times a reading program starts its read again when a change kav
+// made while it stood aside spoiled what it had read; the run after the last
+// of them holds the readers' lock throughout, so that the read ends.
+inline constexpr int kReadRestarts = 2;
+
+// Runs `read` holding the readers' lock of `dir` shared in short steps
+// (platform/storage/stepped_reader.h), so that a change of kav waits only
+// until the next read step. When a change was made meanwhile, `discard`
+// runs with the lock let go (it drops what `read` made and the session
+// whose tables hold the old view) and `read` runs again from the start; the
+// last time, after kReadRestarts, with the lock held throughout. Whatever
+// else `read` throws ends it.
+void ReadInSteps(const std::string& dir, const std::function<void()>& read,
+                 const std::function<void()>& discard);
+
+// The work folder of read number `read` (from 0) of a reading program
+// whose caller gave it the private folder `work`: a folder of its own made
+// inside, which the read's session removes with itself, so that a read made
+// again starts from nothing and the caller's folder stays for it to remove.
+// Empty when `work` is: the session makes a private folder of its own.
+std::filesystem::path ReadWorkFolder(const std::filesystem::path& work, int read);
+
+// A clock that asks `clock`, which outlives it: each session of a run that
+// reads again is given one.
+class ClockOf : public Clock {
+ public:
+  explicit ClockOf(const Clock& clock) : clock_(clock) {}
+  Date Today() const override { return clock_.Today(); }
+  std::string TimeOfDay() const override { return clock_.TimeOfDay(); }
+  std::string UtcNow() const override { return clock_.UtcNow(); }
+
+ private:
+  const Clock& clock_;
+};
 
 // Refuses a `dir` that holds a rollback journal: under the readers' lock no
 // change is under way, so it is one a program left when it died, and only

@@ -21,7 +21,6 @@
 #include "ledger/file_set.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/file_store.h"
-#include "platform/storage/reader_lock.h"
 #include "platform/storage/transaction.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/values/error.h"
@@ -262,26 +261,43 @@ int Run(const CommandLine& cl, KavReportIo& io) {
     if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty())
       RefuseCommand(refused);
   }
-  Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  OpenReaderSession(s, cl.dir, io.work_dir, cl.date);
+  const std::unique_ptr<Clock> clock = std::move(io.clock);
+  int reads = 0;
+  auto open_session = [&] {
+    auto s = std::make_unique<Session>(cl.dir, std::make_unique<HeadlessConsole>(),
+                                       std::make_unique<ClockOf>(*clock));
+    OpenReaderSession(*s, cl.dir, ReadWorkFolder(io.work_dir, reads++), cl.date);
+    return s;
+  };
+  std::unique_ptr<Session> s = open_session();
   // Asked before anything is locked: the prompt can wait as long as it likes.
   const PasswordCheck who =
-      CheckLogInPassword(s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
+      CheckLogInPassword(*s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
 
   std::vector<fs::path> produced;
   std::string failed;  // a check's verdict, said once its findings are out
-  {
-    // Shared with other readers, and waited for by every change kav applies:
-    // taken once the change being applied, if any, is whole, and held while
-    // the ledger and the report's tables are read and the report is made,
-    // never while this run waits for anything or delivers the report.
-    const ReaderLock lock = ReaderLock::Shared(cl.dir);
-    RefuseChangeLeftHalfMade(cl.dir);
-    LogInReader(s, who);
-    CheckReportAccess(s, c);
-    CheckReportTablesSound(s, c);
-    produced = Produce(s, c, cl, failed);
-  }
+  // Shared with other readers, and waited for by every change kav applies:
+  // taken once the change being applied, if any, is whole, and held while
+  // the ledger and the report's tables are read and the report is made, in
+  // steps that let a change through and start the report again when it
+  // changed what was read; never held while this run waits for anything or
+  // delivers the report.
+  ReadInSteps(
+      cl.dir,
+      [&] {
+        if (!s) s = open_session();
+        RefuseChangeLeftHalfMade(cl.dir);
+        LogInReader(*s, who);
+        CheckReportAccess(*s, c);
+        CheckReportTablesSound(*s, c);
+        failed.clear();
+        produced = Produce(*s, c, cl, failed);
+      },
+      [&] {
+        // The session's tables hold the view that has gone, its work folder
+        // what was made of it: both go with it.
+        s.reset();
+      });
   Deliver(produced, cl, io);
   if (!failed.empty()) {
     io.err << kProgram << ": " << failed << "\n";

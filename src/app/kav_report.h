@@ -6,7 +6,10 @@
 //   - the password is asked and checked before anything is locked; then it
 //     reads under the data directory's reader lock (reader_lock.h), taken
 //     once a change kav is applying is whole, and held only while it loads:
-//     never while it waits for the password or writes its output;
+//     never while it waits for the password or writes its output; and in
+//     short steps, so that a change of kav waits only for the next one and
+//     the report is made again when the change touched the ledger
+//     (stepped_reader.h);
 //   - the data directory is never written: it is write-protected for the
 //     run (WriteProtection), work tables and the print spool live in a
 //     private work folder, and a ledger with a change left half-made by a

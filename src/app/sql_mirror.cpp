@@ -354,7 +354,7 @@ LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
     SqlTableBytes table = SqlTableBytes::Read(path);
     for (const MirrorTable& t : MirrorTables()) {
       if (files.*t.file == name && t.typed_record) {
-        table.OpenRecords(dir);
+        table.OpenRecords();
         break;
       }
     }

@@ -1,14 +1,18 @@
 #include "app/sql_table_bytes.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "ledger/damage_notice.h"
+#include "platform/storage/data_dir.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/cp437.h"
+#include "platform/values/error.h"
 #include "platform/values/hash64.h"
 
 namespace kav {
@@ -61,8 +65,26 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   return t;
 }
 
-void SqlTableBytes::OpenRecords(const std::filesystem::path& dir) {
-  table_ = std::make_unique<Table>(Table::Open(DataDir(dir), name_));
+void SqlTableBytes::OpenRecords() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "kav-sql-XXXXXX").string();
+  if (ec || mkdtemp(pattern.data()) == nullptr) {
+    throw KavError(ErrorKind::kDos, pattern, "cannot make a folder for work files");
+  }
+  // Removed with the last copy of this table, the table closed first.
+  std::shared_ptr<const std::filesystem::path> folder(new std::filesystem::path(pattern),
+                                                      [](const std::filesystem::path* p) {
+                                                        std::error_code ignored;
+                                                        std::filesystem::remove_all(*p, ignored);
+                                                        delete p;
+                                                      });
+  const std::filesystem::path file = *folder / (name_ + ".DBF");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+  out.close();
+  if (!out) throw KavError(ErrorKind::kDos, file.string(), "cannot write the work file");
+  table_ = std::make_unique<Table>(Table::Open(DataDir(*folder), name_));
+  copy_ = std::move(folder);
 }
 
 const Table& SqlTableBytes::At(uint32_t recno) const {

@@ -49,9 +49,11 @@ class SqlTableBytes {
   int Field(std::string_view name) const { return structure_.layout.Find(name); }
   // The tables the ledger reads through typed records (the chart, batches,
   // banks and reconciliation items) are opened through the table layer as
-  // well, while the same lock is held, so that the mirror reads their
-  // records as the program does. Throws KavError when it cannot be opened.
-  void OpenRecords(const std::filesystem::path& dir);
+  // well, so that the mirror reads their records as the program does: from
+  // a private copy of the bytes read, since the records are read while the
+  // mirror is written, after the readers' lock was let go, when kav may
+  // have changed the ledger's file. Throws KavError when it cannot be made.
+  void OpenRecords();
   // That table at record `recno`, for a typed record's Read.
   const Table& At(uint32_t recno) const;
 
@@ -88,7 +90,8 @@ class SqlTableBytes {
   [[noreturn]] void NotANumber(uint32_t recno, int field) const;
 
   std::string name_;
-  std::unique_ptr<Table> table_;  // OpenRecords
+  std::shared_ptr<const std::filesystem::path> copy_;  // OpenRecords' folder
+  std::unique_ptr<Table> table_;                       // OpenRecords
   std::string bytes_;
   DbfStructure structure_;
   uint64_t layout_hash_ = 0;

@@ -39,6 +39,7 @@
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/reader_lock.h"
+#include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/clock.h"
 #include "shell/password_hash.h"
@@ -591,6 +592,51 @@ TEST_P(KavSqlTest, ARunBesideAPostingHoldsTheBooksBeforeOrAfterIt) {
       EXPECT_TRUE(s == before_state || s == after_state) << s;
     }
   }
+}
+
+// The typed tables (the chart among them) are read while the mirror is
+// written, after the readers' lock was let go: a posting kav commits then
+// is not in the copy, which holds the books as they were read under the lock
+// (and is not refused as a table changed under the program either), however
+// small the table layer's cache.
+TEST_P(KavSqlTest, AChangeAfterTheLedgerWasReadStaysOutOfTheMirror) {
+  const fs::path copy = CopyOfLedger();
+  const Mirror before = NewMirror(GetParam());
+  ASSERT_EQ(Copy(copy, before).status, 0);
+  TableImage::SetCacheLimits(2048, 512);
+  struct CacheBack {
+    ~CacheBack() {
+      TableImage::SetCacheLimits(TableImage::kDefaultCacheBytes, TableImage::kDefaultWindowBytes);
+    }
+  } cache_back;
+  const LedgerSnapshot snapshot = ReadLedgerSnapshot(copy, FALIASES(1));
+  // Another program's posting, as kav's would be.
+  const pid_t child = fork();
+  if (child == 0) {
+    Books books(copy);
+    Table system = Table::Open(books.dir, books.files.SYSFILE);
+    LocateSystemRecord(system, 1);
+    const SystemRecord rec = SystemRecord::Read(system);
+    books.cal = Calendar(rec.SYSFIRSTPD, rec.SYSPERSIZE, rec.SYSPERTYPE, rec.SYSMAXPER);
+    PostingTables t = PostingTables::Open(books);
+    _exit(PostBatch(books, t, 26, kToday).refusal ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Mirror m = NewMirror(GetParam());
+  {
+    std::unique_ptr<SqlConnection> db = m.Connect();
+    MirrorRun run;
+    run.ledger_dir = copy.string();
+    run.now = "2027-01-03T10:30:00Z";
+    UpdateMirror(*db, snapshot, run);
+  }
+  const char* kAccounts = "SELECT code, balance FROM accounts ORDER BY code";
+  EXPECT_TRUE(m.Query(kAccounts) == before.Query(kAccounts));
+  const char* kBatches = "SELECT * FROM batches ORDER BY 1";
+  EXPECT_TRUE(m.Query(kBatches) == before.Query(kBatches));
+  fs::remove_all(copy);
 }
 
 TEST_P(KavSqlTest, AKilledRunLeavesTheMirrorAsItWas) {

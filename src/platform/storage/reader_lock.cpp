@@ -24,6 +24,25 @@ ReaderWait* CurrentWait() {
   return waits.empty() ? nullptr : waits.back();
 }
 
+// The mark of a change waiting: a read lock on the first byte, as an
+// open-file-description lock, so that closing any other descriptor of the
+// program's file keeps it, and a descriptor opened read-only can hold it.
+struct flock WaitingMark(short type) {
+  struct flock mark {};
+  mark.l_type = type;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = 0;
+  mark.l_len = 1;
+  return mark;
+}
+
+void MarkChangeWaiting(int fd) {
+  struct flock mark = WaitingMark(F_RDLCK);
+  // Nobody takes a write lock on the byte, so this cannot conflict; a file
+  // system without such locks leaves readers that step waited for as before.
+  (void)::fcntl(fd, F_OFD_SETLK, &mark);
+}
+
 bool Lock(int fd, int operation) {
   int rc;
   do {
@@ -45,13 +64,16 @@ class ToldUser {
 };
 
 // The exclusive lock on `fd`: polled for kReaderPatience, then as long as the
-// installed wait allows. False when the user gave up.
+// installed wait allows. False when the user gave up. Polled often at first,
+// while a reader that steps aside is letting go of it.
 bool LockExclusively(int fd) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point patience_ends = Clock::now() + kReaderPatience;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point patience_ends = start + kReaderPatience;
   while (Clock::now() < patience_ends) {
     if (Lock(fd, LOCK_EX | LOCK_NB)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool early = Clock::now() - start < std::chrono::milliseconds(200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(early ? 1 : 20));
   }
   ReaderWait* wait = CurrentWait();
   if (wait == nullptr) return Lock(fd, LOCK_EX);  // nobody to ask: wait for the readers
@@ -100,6 +122,7 @@ ReaderLock ReaderLock::Exclusive(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / kReaderLockFile;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return lock;
+  MarkChangeWaiting(fd);
   bool locked = false;
   try {
     locked = LockExclusively(fd);
@@ -140,7 +163,22 @@ ReaderLock& ReaderLock::operator=(ReaderLock&& other) noexcept {
 ReaderLock::~ReaderLock() { Release(); }
 
 void ReaderLock::Release() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));  // closing the descriptor drops the lock
+  // Closing the descriptor drops the lock and a change's mark with it.
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+bool ReaderLock::ChangeWaiting() const {
+  if (fd_ < 0) return false;
+  struct flock probe = WaitingMark(F_WRLCK);
+  if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+void ReaderLock::StandAside() {
+  if (fd_ < 0) return;
+  Lock(fd_, LOCK_UN);
+  while (ChangeWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Lock(fd_, LOCK_SH);
 }
 
 }  // namespace kav

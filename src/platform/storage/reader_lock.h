@@ -18,7 +18,11 @@
 //
 // The lock is a flock on the file kReaderLockFile of the data directory,
 // opened read-only where the directory cannot be written, so a reader of a
-// read-only directory can take it too.
+// read-only directory can take it too. A change that waits for the lock says
+// so first by a shared open-file-description lock (fcntl F_OFD_SETLK) on its
+// first byte, held until the change lets the lock go: a reader that reads in
+// steps (stepped_reader.h) sees it and stands aside. Such locks are apart
+// from flock and conflict between two descriptors even of one process.
 #pragma once
 
 #include <chrono>
@@ -66,11 +70,11 @@ class ReaderLock {
   static ReaderLock Shared(const std::filesystem::path& dir);
   // As Shared, without waiting: not held while a change is being applied.
   static ReaderLock TryShared(const std::filesystem::path& dir);
-  // Waits until no reader is loading, then holds the lock exclusively: past
-  // kReaderPatience as long as the installed ReaderWait says (without one,
-  // until the readers are done). Throws ReaderWaitGivenUp when the user gave
-  // up. Not held when the directory has no lock file (no reader can lock it
-  // either).
+  // Says a change is waiting (see ChangeWaiting), then waits until no reader
+  // is loading and holds the lock exclusively: past kReaderPatience as long
+  // as the installed ReaderWait says (without one, until the readers are
+  // done). Throws ReaderWaitGivenUp when the user gave up. Not held when the
+  // directory has no lock file (no reader can lock it either).
   static ReaderLock Exclusive(const std::filesystem::path& dir);
   // As Exclusive, without waiting: not held while a reader holds it.
   static ReaderLock TryExclusive(const std::filesystem::path& dir);
@@ -89,6 +93,15 @@ class ReaderLock {
   bool held() const { return fd_ >= 0; }
   // Releases it before the object ends.
   void Release();
+
+  // Whether a change (Exclusive) is waiting for the lock or holds it; asked
+  // by a shared holder, about others. False when not held.
+  bool ChangeWaiting() const;
+  // For a shared holder: lets the lock go, waits until no change waits for
+  // it or holds it, and takes it shared again (as Shared, waiting for a
+  // change that came in between). Nothing is read meanwhile, so what was
+  // read before may be stale afterwards: the caller finds out.
+  void StandAside();
 
  private:
   static ReaderLock Take(const std::filesystem::path& dir, int operation);

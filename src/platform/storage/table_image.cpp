@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/storage/dbf_format.h"
+#include "platform/storage/stepped_reader.h"
 #include "platform/storage/table_index.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -183,8 +184,10 @@ void TableImage::Start(const DbfStructure& structure, std::string header) {
 const std::vector<std::string>& TableImage::problems() const {
   if (!structure_.flags_checked) {
     const StoredFile& file = file_;
-    DbfSource source{file.Size(),
-                     [&file](uint64_t at, char* to, size_t n) { file.ReadAt(at, to, n); }};
+    DbfSource source{file.Size(), [&file](uint64_t at, char* to, size_t n) {
+                       SteppedReader::Step();
+                       file.ReadAt(at, to, n);
+                     }};
     CheckDbfFlags(source, &structure_);
   }
   return structure_.problems;
@@ -240,6 +243,7 @@ const char* TableImage::LoadWindow(uint32_t w) const {
   if (w >= windows_.size()) windows_.resize(w + 1);
   std::unique_ptr<Window>& slot = windows_[w];
   if (!slot) {
+    SteppedReader::Step();  // before the window is read: it may throw
     auto win = std::make_unique<Window>();
     win->capacity = static_cast<size_t>(per_window_) * record_length_;
     win->data = std::make_unique<char[]>(win->capacity);
