@@ -4,6 +4,7 @@
 
 #include "app/xlsx_report.h"
 #include "platform/values/error.h"
+#include "platform/values/pause_point.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -105,7 +106,11 @@ void WriteHtmlPage(const fs::path& file, std::string_view name,
     out << "</tr>\n</thead>\n<tbody>\n";
     RowFileReader rows(sheet.rows);
     std::vector<std::string> values;
+    size_t row_count = 0;
     while (rows.Next(values)) {
+      // A long report's table takes seconds to write, and reads no table of
+      // the ledger.
+      if ((++row_count & 0x3FF) == 0) PausePoint();
       line.assign("<tr class=\"");
       line += HtmlEscaped(values.empty() ? "" : values.front());
       line += "\">";

@@ -14,6 +14,7 @@
 #include "app/report_sheets.h"
 #include "platform/printing/readable_copy.h"
 #include "platform/values/error.h"
+#include "platform/values/pause_point.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -179,7 +180,14 @@ XlsxRows::XlsxRows(const Printer& printer, std::vector<std::string> control_stri
       tmpdir_(work_folder.string()),
       name_(std::move(name)),
       style_(style) {
-  writer_ = std::thread([this] { Write(); });
+  writer_ = std::thread([this] {
+    Write();
+    {
+      std::lock_guard lock(mutex_);
+      written_ = true;
+    }
+    changed_.notify_all();
+  });
 }
 
 XlsxRows::~XlsxRows() {
@@ -257,6 +265,16 @@ int XlsxRows::Finish() {
     done_ = true;
   }
   changed_.notify_all();
+  {
+    // Closing the workbook zips its sheets, seconds for a long report, and
+    // reads no table: a waiting change may go through meanwhile.
+    std::unique_lock lock(mutex_);
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(5), [this] { return written_; })) {
+      lock.unlock();
+      PausePoint();
+      lock.lock();
+    }
+  }
   writer_.join();
   if (failure_) {
     std::error_code ec;

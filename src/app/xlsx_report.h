@@ -85,6 +85,7 @@ class XlsxRows : public ReportRows {
   std::condition_variable changed_;
   std::deque<std::vector<Event>> queue_;
   bool done_ = false;      // no more batches come
+  bool written_ = false;   // the writer has closed the workbook
   bool finished_ = false;  // Finish closed the workbook
   std::exception_ptr failure_;
   std::thread writer_;

@@ -14,6 +14,7 @@
 
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/table_image.h"
+#include "platform/values/pause_point.h"
 #include "table_fixture.h"
 
 namespace kav {
@@ -128,6 +129,47 @@ TEST_F(SteppedReaderTest, WithoutStepsTheChangeWaitsForTheWholeRead) {
   EXPECT_FALSE(got_lock_while_reading_);
   EXPECT_EQ(reading.stood_aside(), 0);
   EXPECT_EQ(sum, Money::FromCents(int64_t{kLines} * (kLines + 1) / 2));
+}
+
+// After its last read, a report still writes its files (a readable copy, a
+// PDF) at pause points: a change goes through there; what was read stands
+// when nothing more is read, and a read after the change ends the view.
+TEST_F(SteppedReaderTest, AChangeAtAPausePointSpoilsOnlyWhatIsReadAfterIt) {
+  const fs::path trn = root() / "TRN001.DBF";
+  const uint64_t size = fs::file_size(trn);
+  for (const bool read_after : {false, true}) {
+    SCOPED_TRACE(read_after ? "a table read after the pause" : "nothing read after it");
+    Table table = Table::Open(dir(), "TRN001");
+    SteppedReader reading(root(), true);
+    table.GoTop();
+    std::atomic<bool> changed = false;
+    std::thread change([&] {
+      {
+        const ReaderLock lock = ReaderLock::Exclusive(root());
+        const int fd = ::open(trn.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, read_after ? "8" : "7", 1, static_cast<off_t>(size - 3)), 1);
+        ::close(fd);
+      }
+      changed = true;
+    });
+    // Pause points until the change has gone through (they never throw).
+    const auto give_up = std::chrono::steady_clock::now() + kReadFor;
+    while (!changed && std::chrono::steady_clock::now() < give_up) {
+      PausePoint();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(changed) << "the change did not get through at a pause point";
+    if (!changed) reading.Release();
+    change.join();
+    if (read_after) {
+      EXPECT_THROW(
+          {
+            for (; !table.Eof(); table.Skip()) (void)table.Cents("TRNAMT");
+          },
+          ViewChanged);
+    }
+  }
 }
 
 }  // namespace

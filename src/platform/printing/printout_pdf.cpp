@@ -15,6 +15,7 @@
 #include "platform/printing/pdf_writer.h"
 #include "platform/values/cp437.h"
 #include "platform/values/error.h"
+#include "platform/values/pause_point.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -261,6 +262,7 @@ class Document {
   explicit Document(const fs::path& file) : pdf_(file) {}
 
   void Draw(Page& page, const Measure& m, Paper paper) {
+    PausePoint();  // a long job's pages take seconds to draw, and read no table
     PaperSize sheet = SizeOf(paper);
     if (m.landscape) std::swap(sheet.width, sheet.height);
     const float width = sheet.width - 2 * kMargin;

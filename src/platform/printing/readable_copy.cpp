@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/values/cp437.h"
+#include "platform/values/pause_point.h"
 
 namespace kav {
 namespace fs = std::filesystem;
@@ -160,6 +161,7 @@ bool WriteReadableCopy(const fs::path& prn, const fs::path& txt,
   std::string buffer(std::max<size_t>(chunk, 1), '\0');
   while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())), in.gcount() > 0) {
     copy.Add(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    PausePoint();  // a long job's copy takes seconds, and reads no table
   }
   if (in.bad()) return false;
   copy.Finish();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/stepped_reader.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -806,6 +807,9 @@ void IndexImage::RebuildByMerge(size_t per_run) {
       in_page = 0;
     };
     while (!heap.empty()) {
+      // The merge of a long work table's runs takes seconds: a reader of the
+      // ledger beside it stands aside for a change here too.
+      if ((count & 0xFFF) == 0) SteppedReader::Step();
       std::pop_heap(heap.begin(), heap.end(), greater);
       RunCursor& c = cursors[heap.back()];
       piece.append(c.entry(), esize);
@@ -841,6 +845,7 @@ void IndexImage::RebuildByMerge(size_t per_run) {
 }
 
 void IndexImage::ReadPage(size_t b, char* to) const {
+  SteppedReader::Step();  // before the page is read: it may throw
   const Page& p = pages_[b];
   const size_t esize = entry_size_;
   const size_t n = size_t{p.count} * esize;

@@ -71,6 +71,7 @@ void SteppedReader::Release() {
 void SteppedReader::Install() {
   outer_ = current_;
   current_ = this;
+  outer_pause_ = SetPauseHandler(this);
   installed_ = true;
   asked_ = std::chrono::steady_clock::now();
 }
@@ -78,10 +79,13 @@ void SteppedReader::Install() {
 void SteppedReader::Uninstall() {
   if (!installed_) return;
   if (current_ == this) current_ = outer_;
+  SetPauseHandler(outer_pause_);
   installed_ = false;
 }
 
 void SteppedReader::AtStep() {
+  // While an exception unwinds, a destructor may read: never throw then.
+  if (spoiled_ && std::uncaught_exceptions() == 0) throw ViewChanged{};
   // A report in an index's order reads a window for nearly every record:
   // the clock is read at every 16th step only, a few microseconds apart.
   if (++steps_since_ask_ < 16) return;
@@ -89,14 +93,26 @@ void SteppedReader::AtStep() {
   const auto now = std::chrono::steady_clock::now();
   if (now - asked_ < kAskEvery) return;
   asked_ = now;
-  // While an exception unwinds, a destructor may read: never throw then.
-  if (std::uncaught_exceptions() > 0 || !lock_.ChangeWaiting()) return;
+  if (std::uncaught_exceptions() > 0) return;
+  if (!LetChangeThrough()) throw ViewChanged{};
+}
+
+void SteppedReader::AtPause() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - asked_ < kAskEvery) return;
+  asked_ = now;
+  if (!LetChangeThrough()) spoiled_ = true;
+}
+
+bool SteppedReader::LetChangeThrough() {
+  if (!lock_.ChangeWaiting()) return true;
   const DirFingerprint before = TakeFingerprint(dir_);
-  if (!ClockPastEveryChange(before)) return;
+  if (!ClockPastEveryChange(before)) return true;
   lock_.StandAside();
   asked_ = std::chrono::steady_clock::now();
-  if (TakeFingerprint(dir_) != before) throw ViewChanged{};
+  if (TakeFingerprint(dir_) != before) return false;
   ++stood_aside_;
+  return true;
 }
 
 }  // namespace kav

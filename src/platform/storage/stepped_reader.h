@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/storage/reader_lock.h"
+#include "platform/values/pause_point.h"
 
 namespace kav {
 
@@ -52,7 +53,7 @@ struct DirFingerprint {
 };
 DirFingerprint TakeFingerprint(const std::filesystem::path& dir);
 
-class SteppedReader {
+class SteppedReader : private PauseHandler {
  public:
   // How often at most a read step asks whether a change is waiting.
   static constexpr std::chrono::milliseconds kAskEvery{2};
@@ -81,6 +82,14 @@ class SteppedReader {
 
  private:
   void AtStep();
+  // A pause point (pause_point.h): as a step, but a change of the directory
+  // let through here only marks the view spoiled, for the next step to end
+  // the read with ViewChanged. A read that ends without another step read
+  // nothing after the change, and stands.
+  void AtPause() override;
+  // Lets a waiting change through, if one waits; false when the directory
+  // changed meanwhile.
+  bool LetChangeThrough();
   void Install();
   void Uninstall();
 
@@ -91,6 +100,8 @@ class SteppedReader {
   bool steps_ = false;
   bool installed_ = false;
   SteppedReader* outer_ = nullptr;
+  PauseHandler* outer_pause_ = nullptr;
+  bool spoiled_ = false;  // a change was let through at a pause point
   std::chrono::steady_clock::time_point asked_{};
   int steps_since_ask_ = 0;
   int stood_aside_ = 0;
