@@ -43,6 +43,9 @@ for n in "${sizes[@]}"; do
     for ((run = 0; run < runs; run++)); do
       rm -rf "$work/run"
       cp -a "$ledger" "$work/run"
+      # The copy written out first: else the operation's first fsync writes
+      # back the whole copy (seconds at 20,000,000 lines) and is timed with it.
+      sync
       KAV_SCALE_LEDGER="$work/run" KAV_SCALE_PASSWORD="$password" \
         "$bench" --benchmark_filter="^$op/" --benchmark_format=json 2>/dev/null
     done | python3 -c '
