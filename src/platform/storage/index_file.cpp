@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/index_sort.h"
 #include "platform/storage/stepped_reader.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
@@ -541,122 +542,9 @@ void IndexImage::Erase(const char* key, uint32_t recno) {
   Changed();
 }
 
-// A sorted run of entries in a scratch file of the index's folder. The file
-// is unlinked as soon as it is made, so that nothing of it outlives the
-// build, whatever ends the program.
-class IndexSortRun {
- public:
-  IndexSortRun(const fs::path& folder, const std::string& index_name) {
-    static uint64_t made = 0;
-    const fs::path path =
-        folder / ("KAVSORT-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".TMP");
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
-      throw KavError(ErrorKind::kDos, index_name,
-                     std::string("cannot sort the index: ") + std::strerror(errno));
-    }
-    ::unlink(path.c_str());
-  }
-  ~IndexSortRun() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  IndexSortRun(const IndexSortRun&) = delete;
-  IndexSortRun& operator=(const IndexSortRun&) = delete;
-
-  void Write(const char* data, size_t length, const std::string& index_name) {
-    while (length > 0) {
-      const ssize_t w = ::pwrite(fd_, data, length, static_cast<off_t>(size_));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        throw KavError(
-            ErrorKind::kDos, index_name,
-            std::string("cannot sort the index: ") + (w < 0 ? std::strerror(errno) : "disk full"));
-      }
-      data += w;
-      length -= static_cast<size_t>(w);
-      size_ += static_cast<uint64_t>(w);
-    }
-  }
-  // Up to `length` bytes from `at`; how many were read.
-  size_t Read(uint64_t at, char* to, size_t length, const std::string& index_name) const {
-    size_t done = 0;
-    while (done < length) {
-      const ssize_t r = ::pread(fd_, to + done, length - done, static_cast<off_t>(at + done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        throw KavError(ErrorKind::kDos, index_name,
-                       std::string("cannot sort the index: ") + std::strerror(errno));
-      }
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
-    }
-    return done;
-  }
-  uint64_t size() const { return size_; }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-};
-
 namespace {
 
-// An entry's place in a sort: its first 16 bytes as two numbers beside its
-// number among the entries sorted, which settles nearly every comparison
-// without touching the entries themselves.
-struct SortItem {
-  uint64_t a, b;
-  uint32_t i;
-};
-
-// The order of the `n` entries of `esize` bytes at `base`, ascending.
-std::vector<SortItem> SortedOrder(const char* base, size_t n, size_t esize) {
-  std::vector<SortItem> items(n);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char p[16] = {0};
-    std::memcpy(p, base + i * esize, std::min<size_t>(16, esize));
-    uint64_t a = 0, b = 0;
-    for (int k = 0; k < 8; ++k) {
-      a = (a << 8) | p[k];
-      b = (b << 8) | p[8 + k];
-    }
-    items[i] = {a, b, static_cast<uint32_t>(i)};
-  }
-  std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    if (esize <= 16) return false;
-    return std::memcmp(base + static_cast<size_t>(x.i) * esize + 16,
-                       base + static_cast<size_t>(y.i) * esize + 16, esize - 16) < 0;
-  });
-  return items;
-}
-
 size_t g_sort_run_bytes = IndexImage::kDefaultSortRunBytes;
-constexpr size_t kRunReadBytes = size_t{64} << 10;
-
-// Reads a run back a buffer at a time, one entry current.
-struct RunCursor {
-  const IndexSortRun* run = nullptr;
-  uint64_t next_at = 0;  // where the buffer's next fill starts
-  std::vector<char> buffer;
-  size_t held = 0, at = 0;
-  const char* entry() const { return buffer.data() + at; }
-  // False at the end of the run.
-  bool Fill(size_t esize, const std::string& index_name) {
-    const size_t want = std::max<size_t>(1, kRunReadBytes / esize) * esize;
-    buffer.resize(want);
-    held = run->Read(next_at, buffer.data(), std::min<uint64_t>(want, run->size() - next_at),
-                     index_name);
-    next_at += held;
-    at = 0;
-    return held >= esize;
-  }
-  bool Advance(size_t esize, const std::string& index_name) {
-    at += esize;
-    return at < held || Fill(esize, index_name);
-  }
-};
 
 }  // namespace
 
@@ -735,7 +623,7 @@ void IndexImage::RebuildByMerge(size_t per_run) {
   const size_t esize = entry_size_;
   const fs::path folder = path_.parent_path();
   // Runs of `per_run` records each, sorted in memory and written out.
-  std::vector<std::unique_ptr<IndexSortRun>> runs;
+  std::vector<std::unique_ptr<SortRun>> runs;
   {
     std::vector<char> flat;
     std::vector<char> sorted;
@@ -754,7 +642,7 @@ void IndexImage::RebuildByMerge(size_t per_run) {
         std::memcpy(sorted.data() + j * esize,
                     flat.data() + static_cast<size_t>(items[j].i) * esize, esize);
       }
-      runs.push_back(std::make_unique<IndexSortRun>(folder, file_name_));
+      runs.push_back(std::make_unique<SortRun>(folder, file_name_));
       runs.back()->Write(sorted.data(), sorted.size(), file_name_);
     }
   }
