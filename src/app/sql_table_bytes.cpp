@@ -1,10 +1,12 @@
 #include "app/sql_table_bytes.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
@@ -35,56 +37,127 @@ std::string SqlTableBytes::Utf8(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
+// A private folder of the temporary directory, removed with its last holder.
+std::shared_ptr<const std::filesystem::path> PrivateFolder() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "kav-sql-XXXXXX").string();
+  if (ec || mkdtemp(pattern.data()) == nullptr) {
+    throw LedgerTableError("cannot make a folder for work files in " + pattern);
+  }
+  return std::shared_ptr<const std::filesystem::path>(new std::filesystem::path(pattern),
+                                                      [](const std::filesystem::path* p) {
+                                                        std::error_code ignored;
+                                                        std::filesystem::remove_all(*p, ignored);
+                                                        delete p;
+                                                      });
+}
+
+// Copies the file open as `from` to a new file `to`, a piece at a time;
+// false when it cannot.
+bool CopyFileBytes(int from, const std::filesystem::path& to) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  std::vector<char> piece(size_t{1} << 20);
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(from, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, piece.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      ok = put > 0;
+      if (ok) done += put;
+    }
+    if (!ok) break;
+  }
+  return ::close(out) == 0 && ok;
+}
+
+}  // namespace
+
 SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   SqlTableBytes t;
   t.name_ = file.stem().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LedgerTableError("cannot read " + file.filename().string());
-  t.bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw LedgerTableError("cannot read " + file.filename().string());
+  const std::string shown = file.filename().string();
+  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw LedgerTableError("cannot read " + shown);
   struct stat st {};
-  if (stat(file.c_str(), &st) == 0) {
+  if (::fstat(in, &st) == 0) {
     t.mtime_ns_ = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   }
-  if (const Refusal refused = ReadDbfStructure(t.bytes_, &t.structure_)) {
-    throw LedgerTableError(file.filename().string() + " is not a valid table: " + refused.message);
+  t.copy_ = PrivateFolder();
+  const std::filesystem::path copy = *t.copy_ / (t.name_ + ".DBF");
+  const bool copied = CopyFileBytes(in, copy);
+  ::close(in);
+  if (!copied) throw LedgerTableError("cannot copy " + shown + " to " + copy.string());
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw LedgerTableError("cannot read the copy of " + shown);
+  t.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* f) {
+    ::close(*f);
+    delete f;
+  });
+  std::error_code ec;
+  t.size_ = std::filesystem::file_size(copy, ec);
+  if (ec) throw LedgerTableError("cannot read the copy of " + shown);
+
+  const DbfSource source{t.size_, [&t](uint64_t at, char* to, size_t n) { t.ReadCopy(at, to, n); }};
+  if (const Refusal refused = ReadDbfStructure(source, &t.structure_)) {
+    throw LedgerTableError(shown + " is not a valid table: " + refused.message);
   }
   if (!t.structure_.problems.empty()) {
     throw LedgerTableError(t.name_ + ".DBF is damaged: " + t.structure_.problems.front() +
                            std::string(kUseRepair));
   }
   const size_t header = t.structure_.header_length;
-  t.layout_hash_ = Hash64(t.bytes_.data() + 32, header > 32 ? header - 32 : 0);
+  std::vector<char> head(header);
+  t.ReadCopy(0, head.data(), header);
+  t.layout_hash_ = Hash64(head.data() + 32, header > 32 ? header - 32 : 0);
+  // The whole file's records and each chunk's, hashed as the chunks are
+  // read: the same figures as one hash of all the records would give.
   const size_t length = t.structure_.layout.record_length();
   const uint32_t n = t.count();
-  t.records_hash_ = Hash64(t.bytes_.data() + header, size_t{n} * length);
+  Hash64Stream all;
   for (uint32_t first = 1; first <= n; first += kChunkRecords) {
     const uint32_t records = std::min(kChunkRecords, n - first + 1);
-    t.chunks_.push_back(Hash64(t.Record(first), size_t{records} * length));
+    const char* bytes = t.Record(first);
+    t.chunks_.push_back(Hash64(bytes, size_t{records} * length));
+    all.Add(bytes, size_t{records} * length);
   }
+  t.records_hash_ = all.Value();
   return t;
 }
 
-void SqlTableBytes::OpenRecords() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "kav-sql-XXXXXX").string();
-  if (ec || mkdtemp(pattern.data()) == nullptr) {
-    throw KavError(ErrorKind::kDos, pattern, "cannot make a folder for work files");
+void SqlTableBytes::ReadCopy(uint64_t at, char* to, size_t n) const {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(*fd_, to + done, n - done, static_cast<off_t>(at + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw LedgerTableError("cannot read the copy of " + name_ + ".DBF");
+    done += static_cast<size_t>(got);
   }
-  // Removed with the last copy of this table, the table closed first.
-  std::shared_ptr<const std::filesystem::path> folder(new std::filesystem::path(pattern),
-                                                      [](const std::filesystem::path* p) {
-                                                        std::error_code ignored;
-                                                        std::filesystem::remove_all(*p, ignored);
-                                                        delete p;
-                                                      });
-  const std::filesystem::path file = *folder / (name_ + ".DBF");
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-  out.close();
-  if (!out) throw KavError(ErrorKind::kDos, file.string(), "cannot write the work file");
-  table_ = std::make_unique<Table>(Table::Open(DataDir(*folder), name_));
-  copy_ = std::move(folder);
+}
+
+const char* SqlTableBytes::Record(uint32_t recno) const {
+  const size_t length = structure_.layout.record_length();
+  const uint32_t first = (recno - 1) / kChunkRecords * kChunkRecords + 1;
+  if (first != chunk_first_) {
+    const uint32_t records = std::min(kChunkRecords, count() - first + 1);
+    chunk_.resize(size_t{records} * length);
+    chunk_first_ = 0;
+    ReadCopy(structure_.header_length + uint64_t{first - 1} * length, chunk_.data(), chunk_.size());
+    chunk_first_ = first;
+  }
+  return chunk_.data() + size_t{recno - first} * length;
+}
+
+void SqlTableBytes::OpenRecords() {
+  table_ = std::make_unique<Table>(Table::Open(DataDir(*copy_), name_));
 }
 
 const Table& SqlTableBytes::At(uint32_t recno) const {

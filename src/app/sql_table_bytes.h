@@ -1,7 +1,8 @@
-// One ledger table as the SQL mirror reads it: the whole DBF file's bytes,
-// taken while the readers' lock is held, with its structure checked, the
-// fields of a record by name, and the fingerprints that tell a later run
-// which records changed.
+// One ledger table as the SQL mirror reads it: a private copy of the DBF
+// file, made while the readers' lock is held, with its structure checked,
+// the fields of a record by name, and the fingerprints that tell a later run
+// which records changed. Records are read from the copy a chunk at a time,
+// so that mirroring a long history holds one chunk of it, not the table.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,11 @@ class SqlTableBytes {
   // touched, an append only the chunks past the old end.
   static constexpr uint32_t kChunkRecords = 4096;
 
-  // Reads `file`. Throws LedgerTableError with one line when it is
-  // missing, unreadable, not a table, or damaged (its damage named).
+  // Copies `file` into a private folder of the temporary directory (removed
+  // with the last handle) and reads its structure and fingerprints from the
+  // copy. Throws LedgerTableError with one line when it is missing,
+  // unreadable, not a table, or damaged (its damage named), or when the
+  // copy cannot be made.
   static SqlTableBytes Read(const std::filesystem::path& file);
 
   // Code page 437 text as UTF-8, a NUL (which no SQL text may hold) as a
@@ -50,9 +54,9 @@ class SqlTableBytes {
   // The tables the ledger reads through typed records (the chart, batches,
   // banks and reconciliation items) are opened through the table layer as
   // well, so that the mirror reads their records as the program does: from
-  // a private copy of the bytes read, since the records are read while the
-  // mirror is written, after the readers' lock was let go, when kav may
-  // have changed the ledger's file. Throws KavError when it cannot be made.
+  // the private copy, since the records are read while the mirror is
+  // written, after the readers' lock was let go, when kav may have changed
+  // the ledger's file. Throws KavError when it cannot be opened.
   void OpenRecords();
   // That table at record `recno`, for a typed record's Read.
   const Table& At(uint32_t recno) const;
@@ -76,23 +80,29 @@ class SqlTableBytes {
   // out), and of each chunk of kChunkRecords records.
   uint64_t records_hash() const { return records_hash_; }
   const std::vector<uint64_t>& chunk_hashes() const { return chunks_; }
-  uint64_t size() const { return bytes_.size(); }
+  uint64_t size() const { return size_; }
   int64_t mtime_ns() const { return mtime_ns_; }
 
  private:
-  const char* Record(uint32_t recno) const {
-    return bytes_.data() + structure_.header_length +
-           size_t{recno - 1} * structure_.layout.record_length();
-  }
+  // Record `recno`, from the chunk of kChunkRecords records that holds it,
+  // read from the copy when it is not the chunk held; valid until a record
+  // of another chunk is asked for.
+  const char* Record(uint32_t recno) const;
+  // Reads `n` bytes of the copy at `at`, all of them, or throws
+  // LedgerTableError.
+  void ReadCopy(uint64_t at, char* to, size_t n) const;
   const char* FieldBytes(uint32_t recno, int field) const {
     return Record(recno) + structure_.layout.offset(field);
   }
   [[noreturn]] void NotANumber(uint32_t recno, int field) const;
 
   std::string name_;
-  std::shared_ptr<const std::filesystem::path> copy_;  // OpenRecords' folder
+  std::shared_ptr<const std::filesystem::path> copy_;  // the private copy's folder
+  std::shared_ptr<const int> fd_;                      // the copy, open for reading
   std::unique_ptr<Table> table_;                       // OpenRecords
-  std::string bytes_;
+  uint64_t size_ = 0;
+  mutable std::vector<char> chunk_;   // the records of the chunk held
+  mutable uint32_t chunk_first_ = 0;  // its first record; 0: none held
   DbfStructure structure_;
   uint64_t layout_hash_ = 0;
   uint64_t records_hash_ = 0;

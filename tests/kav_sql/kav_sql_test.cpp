@@ -26,6 +26,7 @@
 #include "app/kav_report.h"
 #include "app/postgres_connection.h"
 #include "app/sql_mirror.h"
+#include "app/sql_table_bytes.h"
 #include "app/sqlite_connection.h"
 #include "demo/demo_ledger.h"
 #include "ledger/batches.h"
@@ -38,6 +39,7 @@
 #include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
+#include "platform/values/hash64.h"
 #include "platform/storage/reader_lock.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
@@ -946,6 +948,64 @@ TEST_F(KavSqlTest, APostgresUserWithoutRightsIsOneLineAndNothingChanged) {
   const Outcome again = Copy(ledger(), as_reader);
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 1) << again.err;
+}
+
+}  // namespace
+}  // namespace kav
+
+namespace kav {
+namespace {
+
+// The mirror reads a table from its private copy a chunk of records at a
+// time: records asked for out of order, across chunk ends, are the file's,
+// and the fingerprints are those of the file's bytes.
+TEST(SqlTableBytesTest, RecordsReadAChunkAtATimeAreTheFilesAndSoAreItsHashes) {
+  const fs::path dir = MakeTempDir("kav-sql-chunks");
+  const fs::path ledger = dir / "ledger";
+  ASSERT_TRUE(LayDownDataDirectory(ledger).ok);
+  DemoOptions o;
+  o.manager_password = std::string(kManager);
+  o.today = kToday;
+  o.lines = 10'000;  // three chunks, the last a part one
+  ASSERT_TRUE(MakeDemoLedger(DataDir(ledger), o).ok);
+  const fs::path file = ledger / "TRN001.DBF";
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  const SqlTableBytes table = SqlTableBytes::Read(file);
+  const uint32_t n = table.count();
+  ASSERT_GT(n, 2 * SqlTableBytes::kChunkRecords);
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const size_t length = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  ASSERT_EQ(bytes.size(), header + size_t{n} * length + 1);  // and the end-of-file mark
+
+  // Where each field lies in a record, from the file's field descriptors.
+  std::map<std::string, std::pair<size_t, size_t>> fields;  // name: offset, width
+  for (size_t at = 32, offset = 1; at + 32 <= header && bytes[at] != '\r'; at += 32) {
+    const std::string name(bytes.c_str() + at);
+    const size_t width = static_cast<uint8_t>(bytes[at + 16]);
+    fields[name] = {offset, width};
+    offset += width;
+  }
+  const uint32_t k = SqlTableBytes::kChunkRecords;
+  for (const uint32_t recno : {n, 1u, k + 1, k, 2 * k + 1, 2u, n - 1, k + 2, 1u}) {
+    SCOPED_TRACE(recno);
+    const std::string record = bytes.substr(header + size_t{recno - 1} * length, length);
+    EXPECT_EQ(table.Deleted(recno), record[0] == '*');
+    for (const char* name : {"TRNREF", "TRNAMT", "TRNBATCHID"}) {
+      const auto [offset, width] = fields.at(name);
+      EXPECT_EQ(table.Raw(recno, table.Field(name)), record.substr(offset, width)) << name;
+    }
+  }
+  EXPECT_EQ(table.records_hash(), Hash64(bytes.data() + header, size_t{n} * length));
+  ASSERT_EQ(table.chunk_hashes().size(), (n + k - 1) / k);
+  for (uint32_t c = 0; c < table.chunk_hashes().size(); ++c) {
+    const size_t records = std::min<size_t>(k, n - c * k);
+    EXPECT_EQ(table.chunk_hashes()[c],
+              Hash64(bytes.data() + header + size_t{c} * k * length, records * length));
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
