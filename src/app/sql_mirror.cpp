@@ -351,13 +351,11 @@ LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
       }
     }
     if (!fs::exists(path, ec)) throw LedgerTableError("the ledger table " + name + " is missing");
-    SqlTableBytes table = SqlTableBytes::Read(path);
-    for (const MirrorTable& t : MirrorTables()) {
-      if (files.*t.file == name && t.typed_record) {
-        table.OpenRecords();
-        break;
-      }
-    }
+    bool typed = false;
+    for (const MirrorTable& t : MirrorTables())
+      typed = typed || (files.*t.file == name && t.typed_record);
+    SqlTableBytes table = SqlTableBytes::Read(path, typed);
+    if (typed) table.OpenRecords();
     s.tables.emplace(name, std::move(table));
   }
   return s;

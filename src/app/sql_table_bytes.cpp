@@ -81,7 +81,7 @@ bool CopyFileBytes(int from, const std::filesystem::path& to) {
 
 }  // namespace
 
-SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
+SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file, bool for_records) {
   SqlTableBytes t;
   t.name_ = file.stem().string();
   const std::string shown = file.filename().string();
@@ -105,6 +105,7 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file) {
   std::error_code ec;
   t.size_ = std::filesystem::file_size(copy, ec);
   if (ec) throw LedgerTableError("cannot read the copy of " + shown);
+  if (!for_records) t.copy_.reset();  // the folder and the name go; the open file stays
 
   const DbfSource source{t.size_, [&t](uint64_t at, char* to, size_t n) { t.ReadCopy(at, to, n); }};
   if (const Refusal refused = ReadDbfStructure(source, &t.structure_)) {
@@ -157,6 +158,7 @@ const char* SqlTableBytes::Record(uint32_t recno) const {
 }
 
 void SqlTableBytes::OpenRecords() {
+  if (copy_ == nullptr) throw KavError(ErrorKind::kDos, name_, "the copy was not kept named");
   table_ = std::make_unique<Table>(Table::Open(DataDir(*copy_), name_));
 }
 

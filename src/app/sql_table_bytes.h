@@ -37,8 +37,11 @@ class SqlTableBytes {
   // with the last handle) and reads its structure and fingerprints from the
   // copy. Throws LedgerTableError with one line when it is missing,
   // unreadable, not a table, or damaged (its damage named), or when the
-  // copy cannot be made.
-  static SqlTableBytes Read(const std::filesystem::path& file);
+  // copy cannot be made. Without `for_records` the copy's name is removed
+  // at once and only its open file remains, so that a run killed part-way
+  // leaves no copy of the history behind; with it, the copy stays named
+  // for OpenRecords.
+  static SqlTableBytes Read(const std::filesystem::path& file, bool for_records = false);
 
   // Code page 437 text as UTF-8, a NUL (which no SQL text may hold) as a
   // blank.
