@@ -10,6 +10,7 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/stepped_reader.h"
 #include "platform/storage/transaction.h"
+#include "platform/terminal/headless_console.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
 #include "shell/damaged_tables.h"
@@ -95,16 +96,6 @@ void ReadInSteps(const std::string& dir, const std::function<void()>& read,
     }
     discard();
   }
-}
-
-fs::path ReadWorkFolder(const fs::path& work, int read) {
-  if (work.empty()) return {};
-  const fs::path folder = work / ("READ" + std::to_string(read));
-  std::error_code ec;
-  if (!fs::create_directory(folder, ec)) {
-    RefuseCommand("cannot make a work folder in " + work.string());
-  }
-  return folder;
 }
 
 void RefuseChangeLeftHalfMade(const std::string& dir) {
@@ -226,6 +217,68 @@ char MenuAccess(Session& s, char menu, char letter, int position) {
   // As in the menus, the submenu's letter decides what its function may do.
   const char result = access(letter, position);
   return result == 'R' || result == 'W' ? result : ' ';
+}
+
+namespace {
+
+// A clock that asks `clock`, which outlives it: each session of a run that
+// reads again is given one.
+class ClockOf : public Clock {
+ public:
+  explicit ClockOf(const Clock& clock) : clock_(clock) {}
+  Date Today() const override { return clock_.Today(); }
+  std::string TimeOfDay() const override { return clock_.TimeOfDay(); }
+  std::string UtcNow() const override { return clock_.UtcNow(); }
+
+ private:
+  const Clock& clock_;
+};
+
+}  // namespace
+
+ReaderRun::ReaderRun(std::string dir, fs::path work, std::string date, std::unique_ptr<Clock> clock)
+    : dir_(std::move(dir)),
+      work_(std::move(work)),
+      date_(std::move(date)),
+      clock_(std::move(clock)) {
+  OpenSession();
+}
+
+void ReaderRun::OpenSession() {
+  fs::path folder;
+  if (!work_.empty()) {
+    folder = work_ / ("READ" + std::to_string(reads_));
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec)) {
+      RefuseCommand("cannot make a work folder in " + work_.string());
+    }
+  }
+  ++reads_;
+  session_ = std::make_unique<Session>(dir_, std::make_unique<HeadlessConsole>(),
+                                       std::make_unique<ClockOf>(*clock_));
+  OpenReaderSession(*session_, dir_, folder, date_);
+}
+
+PasswordCheck ReaderRun::AskPassword(bool from_stdin, std::istream& in,
+                                     const std::function<std::optional<std::string>()>& ask) {
+  return CheckLogInPassword(*session_, ReadLogInPassword(from_stdin, in, ask));
+}
+
+void ReaderRun::Read(const PasswordCheck& who, const ReportCommand& access,
+                     const std::function<void(Session&)>& read) {
+  ReadInSteps(
+      dir_,
+      [&] {
+        if (!session_) OpenSession();
+        RefuseChangeLeftHalfMade(dir_);
+        LogInReader(*session_, who);
+        CheckReportAccess(*session_, access);
+        CheckReportTablesSound(*session_, access);
+        read(*session_);
+      },
+      // The session's tables hold the view that has gone, its work folder
+      // what was made of it: both go with it.
+      [&] { session_.reset(); });
 }
 
 }  // namespace kav

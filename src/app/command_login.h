@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -78,26 +79,6 @@ inline constexpr int kReadRestarts = 2;
 void ReadInSteps(const std::string& dir, const std::function<void()>& read,
                  const std::function<void()>& discard);
 
-// The work folder of read number `read` (from 0) of a reading program
-// whose caller gave it the private folder `work`: a folder of its own made
-// inside, which the read's session removes with itself, so that a read made
-// again starts from nothing and the caller's folder stays for it to remove.
-// Empty when `work` is: the session makes a private folder of its own.
-std::filesystem::path ReadWorkFolder(const std::filesystem::path& work, int read);
-
-// A clock that asks `clock`, which outlives it: each session of a run that
-// reads again is given one.
-class ClockOf : public Clock {
- public:
-  explicit ClockOf(const Clock& clock) : clock_(clock) {}
-  Date Today() const override { return clock_.Today(); }
-  std::string TimeOfDay() const override { return clock_.TimeOfDay(); }
-  std::string UtcNow() const override { return clock_.UtcNow(); }
-
- private:
-  const Clock& clock_;
-};
-
 // Refuses a `dir` that holds a rollback journal: under the readers' lock no
 // change is under way, so it is one a program left when it died, and only
 // kav may roll it back.
@@ -138,5 +119,40 @@ char MenuAccess(Session& s, char menu, char letter, int position);
 
 // Refuses, by name, the first table `c` reads that lists damage.
 void CheckReportTablesSound(Session& s, const ReportCommand& c);
+
+// One run of a program that reads the ledger to make a file (kav-report,
+// kav-export): the first session opened on `dir` for the password, asked
+// before any lock; then the read in steps (ReadInSteps), each on a fresh
+// session whose work tables go in a folder of their own inside `work`
+// (removed with the session, so a read made again starts from nothing and
+// `work` stays for the caller to remove; empty `work`: a private folder
+// per session), on the session date `date`, asking `clock` the time.
+class ReaderRun {
+ public:
+  ReaderRun(std::string dir, std::filesystem::path work, std::string date,
+            std::unique_ptr<Clock> clock);
+
+  // The session of the latest read (before any, the first session).
+  Session& session() { return *session_; }
+  // The password read and checked (ReadLogInPassword, CheckLogInPassword).
+  PasswordCheck AskPassword(bool from_stdin, std::istream& in,
+                            const std::function<std::optional<std::string>()>& ask);
+  // Under the readers' lock, in steps: the journal check, the log-in of
+  // `who`, the access and the tables of `access` checked, then `read` on
+  // the session; a read that a change spoiled is dropped with its session
+  // and made again on a fresh one.
+  void Read(const PasswordCheck& who, const ReportCommand& access,
+            const std::function<void(Session&)>& read);
+
+ private:
+  void OpenSession();
+
+  std::string dir_;
+  std::filesystem::path work_;
+  std::string date_;
+  std::unique_ptr<Clock> clock_;
+  int reads_ = 0;
+  std::unique_ptr<Session> session_;
+};
 
 }  // namespace kav

@@ -12,7 +12,6 @@
 #include "app/private_run.h"
 #include "app/report_commands.h"
 #include "platform/storage/file_store.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/values/error.h"
 #include "reports/journal_export.h"
 #include "reports/transactions_report.h"
@@ -136,18 +135,9 @@ int Run(const CommandLine& cl, KavExportIo& io) {
       RefuseCommand(std::move(refused));
     }
   }
-  const std::unique_ptr<Clock> clock = std::move(io.clock);
-  int reads = 0;
-  auto open_session = [&] {
-    auto s = std::make_unique<Session>(cl.dir, std::make_unique<HeadlessConsole>(),
-                                       std::make_unique<ClockOf>(*clock));
-    OpenReaderSession(*s, cl.dir, ReadWorkFolder(io.work_dir, reads++), cl.date);
-    return s;
-  };
-  std::unique_ptr<Session> s = open_session();
+  ReaderRun run(cl.dir, io.work_dir, cl.date, std::move(io.clock));
   // Asked before anything is locked: the prompt can wait as long as it likes.
-  const PasswordCheck who =
-      CheckLogInPassword(*s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
+  const PasswordCheck who = run.AskPassword(cl.password_stdin, io.in, io.ask_password);
 
   // Shared with other readers and waited for by every change kav applies,
   // from the first table read until the journal is made, in steps that let
@@ -155,30 +145,19 @@ int Run(const CommandLine& cl, KavExportIo& io) {
   fs::path made;
   JournalRange range;
   int64_t lines = 0;
-  ReadInSteps(
-      cl.dir,
-      [&] {
-        if (!s) s = open_session();
-        RefuseChangeLeftHalfMade(cl.dir);
-        LogInReader(*s, who);
-        CheckReportAccess(*s, access);
-        CheckReportTablesSound(*s, access);
-        range = RangeOf(*s, cl);
-        made = s->work_dir.root() / "JOURNAL.TXT";
-        std::ofstream out(made, std::ios::binary | std::ios::trunc);
-        if (!out) RefuseCommand("cannot make the work file " + made.string());
-        lines = WriteJournal(*s, *cl.format, range, out);
-        out.close();
-        if (!out) RefuseCommand("cannot write the work file " + made.string());
-      },
-      [&] {
-        // The session's tables hold the view that has gone, its work folder
-        // what was made of it: both go with it.
-        s.reset();
-      });
+  run.Read(who, access, [&](Session& s) {
+    range = RangeOf(s, cl);
+    made = s.work_dir.root() / "JOURNAL.TXT";
+    std::ofstream out(made, std::ios::binary | std::ios::trunc);
+    if (!out) RefuseCommand("cannot make the work file " + made.string());
+    lines = WriteJournal(s, *cl.format, range, out);
+    out.close();
+    if (!out) RefuseCommand("cannot write the work file " + made.string());
+  });
+  const Session& s = run.session();
   if (lines == 0) {
-    RefuseCommand("no posted line from " + DTOC(range.start, s->date_style) + " to " +
-                  DTOC(range.finish, s->date_style));
+    RefuseCommand("no posted line from " + DTOC(range.start, s.date_style) + " to " +
+                  DTOC(range.finish, s.date_style));
   }
   Deliver(made, cl, io);
   return 0;

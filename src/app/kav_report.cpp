@@ -22,7 +22,6 @@
 #include "platform/storage/dbf_table.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/transaction.h"
-#include "platform/terminal/headless_console.h"
 #include "platform/values/error.h"
 #include "platform/values/text.h"
 #include "shell/access_window.h"
@@ -254,25 +253,15 @@ void Deliver(const std::vector<fs::path>& produced, const CommandLine& cl, KavRe
 
 int Run(const CommandLine& cl, KavReportIo& io) {
   const ReportCommand& c = *FindReportCommand(cl.report);
-  std::error_code ec;
-  if (!fs::is_directory(cl.dir, ec)) RefuseCommand("data directory not found: " + cl.dir);
+  CheckLedgerDir(cl.dir);
   const WriteProtection protect(cl.dir);
   if (!cl.out.empty()) {
     if (std::string refused = OutputRefusal(cl.out, cl.dir); !refused.empty())
       RefuseCommand(refused);
   }
-  const std::unique_ptr<Clock> clock = std::move(io.clock);
-  int reads = 0;
-  auto open_session = [&] {
-    auto s = std::make_unique<Session>(cl.dir, std::make_unique<HeadlessConsole>(),
-                                       std::make_unique<ClockOf>(*clock));
-    OpenReaderSession(*s, cl.dir, ReadWorkFolder(io.work_dir, reads++), cl.date);
-    return s;
-  };
-  std::unique_ptr<Session> s = open_session();
+  ReaderRun run(cl.dir, io.work_dir, cl.date, std::move(io.clock));
   // Asked before anything is locked: the prompt can wait as long as it likes.
-  const PasswordCheck who =
-      CheckLogInPassword(*s, ReadLogInPassword(cl.password_stdin, io.in, io.ask_password));
+  const PasswordCheck who = run.AskPassword(cl.password_stdin, io.in, io.ask_password);
 
   std::vector<fs::path> produced;
   std::string failed;  // a check's verdict, said once its findings are out
@@ -282,22 +271,10 @@ int Run(const CommandLine& cl, KavReportIo& io) {
   // steps that let a change through and start the report again when it
   // changed what was read; never held while this run waits for anything or
   // delivers the report.
-  ReadInSteps(
-      cl.dir,
-      [&] {
-        if (!s) s = open_session();
-        RefuseChangeLeftHalfMade(cl.dir);
-        LogInReader(*s, who);
-        CheckReportAccess(*s, c);
-        CheckReportTablesSound(*s, c);
-        failed.clear();
-        produced = Produce(*s, c, cl, failed);
-      },
-      [&] {
-        // The session's tables hold the view that has gone, its work folder
-        // what was made of it: both go with it.
-        s.reset();
-      });
+  run.Read(who, c, [&](Session& s) {
+    failed.clear();
+    produced = Produce(s, c, cl, failed);
+  });
   Deliver(produced, cl, io);
   if (!failed.empty()) {
     io.err << kProgram << ": " << failed << "\n";
