@@ -183,24 +183,9 @@ IndexImage::~IndexImage() {
 
 namespace {
 
-// Open indexes, so that handles of one table share one index per file.
-std::vector<std::weak_ptr<IndexImage>>& LiveIndexes() {
-  static std::vector<std::weak_ptr<IndexImage>> live;
+LiveIndexes<IndexImage>& Live() {
+  static LiveIndexes<IndexImage> live;
   return live;
-}
-
-// The open index of `path` that still owns its file, if any.
-std::shared_ptr<IndexImage> LiveIndex(const fs::path& path) {
-  auto& live = LiveIndexes();
-  live.erase(std::remove_if(live.begin(), live.end(),
-                            [](const std::weak_ptr<IndexImage>& w) { return w.expired(); }),
-             live.end());
-  CachedFile* owner = FindCachedFile(path, 1);
-  for (const auto& w : live) {
-    std::shared_ptr<IndexImage> ix = w.lock();
-    if (ix && ix.get() == owner) return ix;
-  }
-  return nullptr;
 }
 
 // The first bytes of the file, enough for its header and identity; "" when
@@ -230,7 +215,7 @@ std::shared_ptr<IndexImage> IndexImage::Open(const fs::path& path,
                                              std::shared_ptr<TableImage> table,
                                              std::string_view known_key) {
   const std::string name = path.filename().string();
-  if (std::shared_ptr<IndexImage> shared = LiveIndex(path)) {
+  if (std::shared_ptr<IndexImage> shared = Live().Of(path)) {
     if (shared->table_ == table) return shared;
     UnregisterCachedFile(shared.get());  // it stays with its own table's handles
   }
@@ -265,7 +250,7 @@ std::shared_ptr<IndexImage> IndexImage::Open(const fs::path& path,
     throw;
   }
   ix->fd_ = fd;
-  LiveIndexes().push_back(ix);
+  Live().Add(ix);
   if (!ix->LoadIfMatching(head, file_size)) {
     // Sorted through scratch files and written straight away where it can
     // be, so that rebuilding a large index holds a run, not the index; in
@@ -301,7 +286,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
                                               std::string_view key_text) {
   const std::string name = path.filename().string();
   KeyExpr key = KeyExpr::Compile(key_text, table->layout(), name);
-  std::shared_ptr<IndexImage> ix = LiveIndex(path);
+  std::shared_ptr<IndexImage> ix = Live().Of(path);
   if (ix && ix->table_ == table) {
     // Every handle that has this file open gets the new index; a key that
     // cannot be computed for some record leaves the old one in place. The
@@ -323,7 +308,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
   } else {
     if (ix) UnregisterCachedFile(ix.get());
     ix.reset(new IndexImage(path, table, std::move(key)));
-    LiveIndexes().push_back(ix);
+    Live().Add(ix);
     ix->building_ = true;
     ix->Rebuild();
     ix->building_ = false;

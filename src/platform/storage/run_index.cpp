@@ -58,24 +58,16 @@ uint32_t GetBE32(const char* in) {
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-std::vector<std::weak_ptr<RunIndex>>& LiveRunIndexes() {
-  static std::vector<std::weak_ptr<RunIndex>> live;
+LiveIndexes<RunIndex>& Live() {
+  static LiveIndexes<RunIndex> live;
   return live;
 }
 
 // The open run index of `path` that still owns its file, if any; any other
 // owner of the file (an entry index of it) is cut off from it.
 std::shared_ptr<RunIndex> LiveRunIndex(const fs::path& path) {
-  auto& live = LiveRunIndexes();
-  live.erase(std::remove_if(live.begin(), live.end(),
-                            [](const std::weak_ptr<RunIndex>& w) { return w.expired(); }),
-             live.end());
-  CachedFile* owner = FindCachedFile(path, 1);
-  for (const auto& w : live) {
-    std::shared_ptr<RunIndex> ix = w.lock();
-    if (ix && ix.get() == owner) return ix;
-  }
-  if (owner != nullptr) UnregisterCachedFile(owner);
+  if (std::shared_ptr<RunIndex> ix = Live().Of(path)) return ix;
+  if (CachedFile* owner = FindCachedFile(path, 1)) UnregisterCachedFile(owner);
   return nullptr;
 }
 
@@ -123,7 +115,7 @@ std::shared_ptr<RunIndex> RunIndex::Open(const fs::path& path, std::shared_ptr<T
     if (file.Size() <= kMaxRunFile) bytes = file.ReadAll(kMaxRunFile);
   }
   std::shared_ptr<RunIndex> ix(new RunIndex(path, table, std::move(key)));
-  LiveRunIndexes().push_back(ix);
+  Live().Add(ix);
   if (!ix->LoadIfMatching(bytes)) {
     ix->Rebuild();
     ix->rebuilt_at_open_ = true;
@@ -161,7 +153,7 @@ std::shared_ptr<RunIndex> RunIndex::Build(const fs::path& path, std::shared_ptr<
   } else {
     if (ix) UnregisterCachedFile(ix.get());
     ix.reset(new RunIndex(path, table, std::move(key)));
-    LiveRunIndexes().push_back(ix);
+    Live().Add(ix);
     ix->Rebuild();
   }
   ix->WriteBack();

@@ -7,12 +7,14 @@
 // (docs/index_format.md).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/storage/file_store.h"
 #include "platform/storage/key_expr.h"
@@ -84,6 +86,29 @@ class TableIndex : public CachedFile {
   virtual void Insert(const char* key, uint32_t recno) = 0;
   virtual void Erase(const char* key, uint32_t recno) = 0;
   virtual void Rebuild() = 0;
+};
+
+// The open indexes of one form, so that the handles of one table share one
+// index of a file: each Open looks here before it reads the file.
+template <class Index>
+class LiveIndexes {
+ public:
+  // The open index of `path` (canonical) that still owns its file, if any.
+  std::shared_ptr<Index> Of(const std::filesystem::path& path) {
+    live_.erase(std::remove_if(live_.begin(), live_.end(),
+                               [](const std::weak_ptr<Index>& w) { return w.expired(); }),
+                live_.end());
+    CachedFile* owner = FindCachedFile(path, 1);
+    for (const auto& w : live_) {
+      std::shared_ptr<Index> ix = w.lock();
+      if (ix && ix.get() == owner) return ix;
+    }
+    return nullptr;
+  }
+  void Add(const std::shared_ptr<Index>& index) { live_.push_back(index); }
+
+ private:
+  std::vector<std::weak_ptr<Index>> live_;
 };
 
 }  // namespace kav
