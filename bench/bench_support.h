@@ -50,9 +50,9 @@ struct Finished {
   long max_rss_kib = 0;
 };
 
-// Runs `args` (the program first) with `password` and a line end on its
-// standard input and its output and errors thrown away; waits for it.
-inline Finished RunWithPassword(std::vector<std::string> args, std::string_view password) {
+// Starts `args` (the program first) with `password` and a line end on its
+// standard input and its output and errors thrown away; its process id.
+inline pid_t StartWithPassword(std::vector<std::string> args, std::string_view password) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -71,6 +71,12 @@ inline Finished RunWithPassword(std::vector<std::string> args, std::string_view 
   const std::string line = std::string(password) + "\n";
   if (write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
   close(in[1]);
+  return pid;
+}
+
+// As StartWithPassword, and waits for it.
+inline Finished RunWithPassword(std::vector<std::string> args, std::string_view password) {
+  const pid_t pid = StartWithPassword(std::move(args), password);
   Finished f;
   struct rusage usage {};
   if (wait4(pid, &f.status, 0, &usage) != pid) std::abort();

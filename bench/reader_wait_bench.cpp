@@ -83,24 +83,7 @@ pid_t StartReport() {
                                    "--password-stdin",
                                    "--out",
                                    (bench::ScratchDir() / "report.txt").string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int in[2];
-  if (pipe(in) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  const std::string line = std::string(kPassword) + "\n";
-  if (write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
-  close(in[1]);
-  return pid;
+  return bench::StartWithPassword(std::move(args), kPassword);
 }
 
 bool EndedWell(pid_t pid) {
