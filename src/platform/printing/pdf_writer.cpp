@@ -53,19 +53,15 @@ PdfContent& PdfContent::Font(bool bold, float size) {
   return *this;
 }
 
-PdfContent& PdfContent::Fill(float r, float g, float b) {
-  Number(r);
-  Number(g);
-  Number(b);
-  ops_ += "rg\n";
-  return *this;
-}
+PdfContent& PdfContent::Fill(float r, float g, float b) { return Colour(r, g, b, "rg\n"); }
 
-PdfContent& PdfContent::Stroke(float r, float g, float b) {
+PdfContent& PdfContent::Stroke(float r, float g, float b) { return Colour(r, g, b, "RG\n"); }
+
+PdfContent& PdfContent::Colour(float r, float g, float b, const char* op) {
   Number(r);
   Number(g);
   Number(b);
-  ops_ += "RG\n";
+  ops_ += op;
   return *this;
 }
 

@@ -45,6 +45,8 @@ class PdfContent {
 
  private:
   void Number(float v);
+  // The three components and the operator that sets them ("rg", "RG").
+  PdfContent& Colour(float r, float g, float b, const char* op);
   std::string ops_;
   unsigned fonts_ = 0;
 };
