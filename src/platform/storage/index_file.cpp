@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/storage/index_sort.h"
+#include "platform/storage/paths.h"
 #include "platform/storage/stepped_reader.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
@@ -89,11 +90,6 @@ bool ParseHeader(std::string_view b, IndexHeader* h) {
   return true;
 }
 
-bool FileExists(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 int64_t ModifiedNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
@@ -110,11 +106,7 @@ size_t ReadUpTo(int fd, uint64_t at, char* to, size_t length) {
   return done;
 }
 
-uint32_t RecNoOf(const char* entry, size_t esize) {
-  const auto* e = reinterpret_cast<const unsigned char*>(entry + esize - 4);
-  return (static_cast<uint32_t>(e[0]) << 24) | (static_cast<uint32_t>(e[1]) << 16) |
-         (static_cast<uint32_t>(e[2]) << 8) | e[3];
-}
+uint32_t RecNoOf(const char* entry, size_t esize) { return GetBE32(entry + esize - 4); }
 
 size_t g_held_page_limit = 0;
 
@@ -320,10 +312,7 @@ std::shared_ptr<IndexImage> IndexImage::Build(const fs::path& path,
 void IndexImage::MakeEntry(const char* key, uint32_t recno, char* out) const {
   const size_t w = entry_size_ - 4;
   std::memcpy(out, key, w);
-  out[w] = static_cast<char>(recno >> 24);
-  out[w + 1] = static_cast<char>(recno >> 16);
-  out[w + 2] = static_cast<char>(recno >> 8);
-  out[w + 3] = static_cast<char>(recno);
+  PutBE32(out + w, recno);
 }
 
 void IndexImage::Changed() {

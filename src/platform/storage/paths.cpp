@@ -1,5 +1,7 @@
 #include "platform/storage/paths.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 namespace kav {
@@ -22,6 +24,11 @@ bool IsUnder(const fs::path& canonical_file, const fs::path& canonical_root) {
     if (f == canonical_file.end() || *f != *r) return false;
   }
   return true;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace kav

@@ -1,5 +1,5 @@
 // Recognising one file under different spellings of its path: the canonical
-// form, and whether a file lies under a folder. Both the write path
+// form, whether a file lies under a folder, and whether anything is there. Both the write path
 // (file_store.h) and the record of disk operations (disk_ops.h) place files
 // by them.
 #pragma once
@@ -15,5 +15,7 @@ std::filesystem::path CanonicalPath(const std::filesystem::path& path);
 // the empty root).
 bool IsUnder(const std::filesystem::path& canonical_file,
              const std::filesystem::path& canonical_root);
+// Whether `path` names anything (stat succeeds), without an exception.
+bool FileExists(const std::filesystem::path& path);
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/storage/paths.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/error.h"
@@ -38,24 +39,6 @@ uint64_t BodyChecksum(std::string_view b, size_t body_at, size_t end) {
   const size_t cut = body_at + kIdentityAt;
   const uint64_t before = Hash64(b.data() + body_at, kIdentityAt, 1);
   return Hash64(b.data() + cut + kIdentityBytes, end - cut - kIdentityBytes, before);
-}
-
-bool FileExists(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-void PutBE32(char* out, uint32_t v) {
-  out[0] = static_cast<char>(v >> 24);
-  out[1] = static_cast<char>(v >> 16);
-  out[2] = static_cast<char>(v >> 8);
-  out[3] = static_cast<char>(v);
-}
-
-uint32_t GetBE32(const char* in) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in);
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 LiveIndexes<RunIndex>& Live() {

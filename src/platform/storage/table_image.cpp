@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/storage/dbf_format.h"
+#include "platform/storage/paths.h"
 #include "platform/storage/stepped_reader.h"
 #include "platform/storage/table_index.h"
 #include "platform/storage/transaction.h"
@@ -18,11 +19,6 @@ namespace kav {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool FileExists(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 uint64_t LayoutHash(const RecordLayout& layout) {
   std::string d;
