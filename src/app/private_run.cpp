@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ int RunWithPrivateFolder(std::string_view program,
     return 1;
   }
   const std::filesystem::path work = pattern;
+  const pid_t parent = getpid();
 
   std::cout.flush();
   std::fflush(nullptr);
@@ -42,6 +44,11 @@ int RunWithPrivateFolder(std::string_view program,
     return 1;
   }
   if (child == 0) {
+    // A parent killed outright (SIGKILL, which it cannot pass on) takes the
+    // child with it, rather than leave it reading the ledger, holding the
+    // readers' lock and writing its output for nobody.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);  // the parent was gone before that
     signal(SIGPIPE, SIG_IGN);
     const int status = run(work);
     std::cout.flush();

@@ -1,8 +1,9 @@
 // A command-line program's run in a child process with a private work
 // folder: the parent makes the folder, waits, and removes it however the
 // child ended (killed or not), so no work file outlives the run. A stop
-// (SIGTERM, SIGHUP) asked of the parent is passed on to the child; the
-// terminal's interrupt reaches the child itself. The child ignores SIGPIPE,
+// (SIGTERM, SIGHUP) asked of the parent is passed on to the child, and a
+// parent killed outright takes the child with it; the terminal's interrupt
+// reaches the child itself. The child ignores SIGPIPE,
 // so that an output closed by its reader is an error of the write, which
 // the program ends on quietly with kClosedOutputStatus.
 #pragma once
