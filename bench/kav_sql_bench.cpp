@@ -57,7 +57,7 @@ bool RunMirror(bool postgres, benchmark::State& state) {
   for (const std::string& a : Target(postgres)) args.push_back(a);
   std::istringstream in(std::string(kPassword) + "\n");
   std::ostringstream out, err;
-  KavSqlIo io{in, out, err, std::make_unique<SystemClock>(), {}, 0};
+  KavSqlIo io{in, out, err, std::make_unique<SystemClock>(), {}, 0, {}};
   if (RunKavSql(args, io) == 0) return true;
   state.SkipWithError(err.str().c_str());
   return false;

@@ -110,7 +110,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
   CheckLedgerDir(cl.dir);
   const WriteProtection protect(cl.dir);
   Session s(cl.dir, std::make_unique<HeadlessConsole>(), std::move(io.clock));
-  OpenReaderSession(s, cl.dir, {}, "");
+  OpenReaderSession(s, cl.dir, io.work_dir, "");
   // Asked and checked before anything is locked: the prompt can wait as long
   // as it likes.
   const PasswordCheck who =
@@ -137,7 +137,7 @@ int Run(const CommandLine& cl, KavSqlIo& io) {
     LogInReader(s, who);
     CheckReportAccess(s, *FindReportCommand(kAccessOfReport));
     try {
-      snapshot = ReadLedgerSnapshot(cl.dir, s.files);
+      snapshot = ReadLedgerSnapshot(cl.dir, s.files, s.work_dir.root());
     } catch (const LedgerTableError& e) {
       RefuseCommand(e.what());
     }

@@ -14,6 +14,7 @@
 //   - every failure is one line on the error stream and status 1.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -36,6 +37,9 @@ struct KavSqlIo {
   // Above 0: the SQLite file may grow to this many pages only, a full disk
   // for the tests.
   int sqlite_max_pages = 0;
+  // The private work folder (empty: one of the session's own): the tables
+  // are copied into it while the readers' lock is held.
+  std::filesystem::path work_dir;
 };
 
 // Runs the command line `args` (without the program name). Returns the exit

@@ -334,7 +334,8 @@ class MirrorUpdate {
 
 }  // namespace
 
-LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
+LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files,
+                                  const fs::path& copies) {
   LedgerSnapshot s;
   s.files = files;
   for (std::string FileNames::*member : MirroredFiles()) {
@@ -354,7 +355,7 @@ LedgerSnapshot ReadLedgerSnapshot(const fs::path& dir, const FileNames& files) {
     bool typed = false;
     for (const MirrorTable& t : MirrorTables())
       typed = typed || (files.*t.file == name && t.typed_record);
-    SqlTableBytes table = SqlTableBytes::Read(path, typed);
+    SqlTableBytes table = SqlTableBytes::Read(path, copies, typed);
     if (typed) table.OpenRecords();
     s.tables.emplace(name, std::move(table));
   }

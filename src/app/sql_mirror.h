@@ -24,11 +24,13 @@ struct LedgerSnapshot {
   std::map<std::string, SqlTableBytes> tables;
 };
 
-// Reads every ledger table of the mirror from `dir`; the caller holds the
-// readers' lock. Throws LedgerTableError with one line (a table missing,
-// unreadable or damaged), or the table layer's KavError for a table it
-// cannot open.
-LedgerSnapshot ReadLedgerSnapshot(const std::filesystem::path& dir, const FileNames& files);
+// Reads every ledger table of the mirror from `dir`, each copied into the
+// private work folder `copies`, which must outlive the snapshot; the caller
+// holds the readers' lock. Throws LedgerTableError with one line (a table
+// missing, unreadable or damaged), or the table layer's KavError for a
+// table it cannot copy or open.
+LedgerSnapshot ReadLedgerSnapshot(const std::filesystem::path& dir, const FileNames& files,
+                                  const std::filesystem::path& copies);
 
 // What a database holds before a run.
 enum class MirrorKind { kEmpty, kMirror };

@@ -12,6 +12,7 @@
 
 #include "ledger/damage_notice.h"
 #include "platform/storage/data_dir.h"
+#include "platform/storage/file_clone.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/cp437.h"
 #include "platform/values/error.h"
@@ -37,65 +38,16 @@ std::string SqlTableBytes::Utf8(std::string_view cp437) {
   return out;
 }
 
-namespace {
-
-// A private folder of the temporary directory, removed with its last holder.
-std::shared_ptr<const std::filesystem::path> PrivateFolder() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "kav-sql-XXXXXX").string();
-  if (ec || mkdtemp(pattern.data()) == nullptr) {
-    throw LedgerTableError("cannot make a folder for work files in " + pattern);
-  }
-  return std::shared_ptr<const std::filesystem::path>(new std::filesystem::path(pattern),
-                                                      [](const std::filesystem::path* p) {
-                                                        std::error_code ignored;
-                                                        std::filesystem::remove_all(*p, ignored);
-                                                        delete p;
-                                                      });
-}
-
-// Copies the file open as `from` to a new file `to`, a piece at a time;
-// false when it cannot.
-bool CopyFileBytes(int from, const std::filesystem::path& to) {
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) return false;
-  std::vector<char> piece(size_t{1} << 20);
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(from, piece.data(), piece.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t put = ::write(out, piece.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      ok = put > 0;
-      if (ok) done += put;
-    }
-    if (!ok) break;
-  }
-  return ::close(out) == 0 && ok;
-}
-
-}  // namespace
-
-SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file, bool for_records) {
+SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file,
+                                  const std::filesystem::path& copies, bool for_records) {
   SqlTableBytes t;
   t.name_ = file.stem().string();
   const std::string shown = file.filename().string();
-  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw LedgerTableError("cannot read " + shown);
   struct stat st {};
-  if (::fstat(in, &st) == 0) {
-    t.mtime_ns_ = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-  }
-  t.copy_ = PrivateFolder();
-  const std::filesystem::path copy = *t.copy_ / (t.name_ + ".DBF");
-  const bool copied = CopyFileBytes(in, copy);
-  ::close(in);
-  if (!copied) throw LedgerTableError("cannot copy " + shown + " to " + copy.string());
+  if (::stat(file.c_str(), &st) != 0) throw LedgerTableError("cannot read " + shown);
+  t.mtime_ns_ = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  const std::filesystem::path copy = copies / (t.name_ + ".DBF");
+  CloneFile(file, copy);
   const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw LedgerTableError("cannot read the copy of " + shown);
   t.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* f) {
@@ -105,7 +57,11 @@ SqlTableBytes SqlTableBytes::Read(const std::filesystem::path& file, bool for_re
   std::error_code ec;
   t.size_ = std::filesystem::file_size(copy, ec);
   if (ec) throw LedgerTableError("cannot read the copy of " + shown);
-  if (!for_records) t.copy_.reset();  // the folder and the name go; the open file stays
+  if (for_records) {
+    t.copies_ = copies;
+  } else {
+    std::filesystem::remove(copy, ec);  // the open file stays
+  }
 
   const DbfSource source{t.size_, [&t](uint64_t at, char* to, size_t n) { t.ReadCopy(at, to, n); }};
   if (const Refusal refused = ReadDbfStructure(source, &t.structure_)) {
@@ -158,8 +114,8 @@ const char* SqlTableBytes::Record(uint32_t recno) const {
 }
 
 void SqlTableBytes::OpenRecords() {
-  if (copy_ == nullptr) throw KavError(ErrorKind::kDos, name_, "the copy was not kept named");
-  table_ = std::make_unique<Table>(Table::Open(DataDir(*copy_), name_));
+  if (copies_.empty()) throw KavError(ErrorKind::kDos, name_, "the copy was not kept named");
+  table_ = std::make_unique<Table>(Table::Open(DataDir(copies_), name_));
 }
 
 const Table& SqlTableBytes::At(uint32_t recno) const {

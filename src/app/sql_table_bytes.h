@@ -33,15 +33,15 @@ class SqlTableBytes {
   // touched, an append only the chunks past the old end.
   static constexpr uint32_t kChunkRecords = 4096;
 
-  // Copies `file` into a private folder of the temporary directory (removed
-  // with the last handle) and reads its structure and fingerprints from the
+  // Copies `file` into the folder `copies` (a private work folder that
+  // outlives the table) and reads its structure and fingerprints from the
   // copy. Throws LedgerTableError with one line when it is missing,
-  // unreadable, not a table, or damaged (its damage named), or when the
-  // copy cannot be made. Without `for_records` the copy's name is removed
-  // at once and only its open file remains, so that a run killed part-way
-  // leaves no copy of the history behind; with it, the copy stays named
-  // for OpenRecords.
-  static SqlTableBytes Read(const std::filesystem::path& file, bool for_records = false);
+  // unreadable, not a table, or damaged (its damage named), and the table
+  // layer's KavError when the copy cannot be made. Without `for_records`
+  // the copy's name is removed at once and only its open file remains; with
+  // it, the copy stays named for OpenRecords.
+  static SqlTableBytes Read(const std::filesystem::path& file, const std::filesystem::path& copies,
+                            bool for_records = false);
 
   // Code page 437 text as UTF-8, a NUL (which no SQL text may hold) as a
   // blank.
@@ -100,9 +100,9 @@ class SqlTableBytes {
   [[noreturn]] void NotANumber(uint32_t recno, int field) const;
 
   std::string name_;
-  std::shared_ptr<const std::filesystem::path> copy_;  // the private copy's folder
-  std::shared_ptr<const int> fd_;                      // the copy, open for reading
-  std::unique_ptr<Table> table_;                       // OpenRecords
+  std::filesystem::path copies_;   // where the copy is, named while for_records
+  std::shared_ptr<const int> fd_;  // the copy, open for reading
+  std::unique_ptr<Table> table_;   // OpenRecords
   uint64_t size_ = 0;
   mutable std::vector<char> chunk_;   // the records of the chunk held
   mutable uint32_t chunk_first_ = 0;  // its first record; 0: none held

@@ -39,11 +39,11 @@
 #include "ledger/reconciliation.h"
 #include "ledger/system_record.h"
 #include "platform/storage/dbf_table.h"
-#include "platform/values/hash64.h"
 #include "platform/storage/reader_lock.h"
 #include "platform/storage/table_image.h"
 #include "platform/storage/transaction.h"
 #include "platform/values/clock.h"
+#include "platform/values/hash64.h"
 #include "shell/password_hash.h"
 #include "support/postgres_server.h"
 
@@ -60,6 +60,16 @@ fs::path MakeTempDir(const char* stem) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
   return pattern;
 }
+
+// A private folder the tables of a snapshot are copied into, removed at the
+// end of its scope; declared before the snapshot, which must not outlive it.
+struct CopiesFolder {
+  fs::path dir = MakeTempDir("kav-sql-copies");
+  ~CopiesFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,7 +100,8 @@ Outcome RunSql(std::vector<std::string> args, const std::string& password = std:
               err,
               std::make_unique<FixedClock>(kToday, std::string("10:30:00")),
               [] { return std::optional<std::string>(); },
-              max_pages};
+              max_pages,
+              {}};
   Outcome o;
   o.status = RunKavSql(args, io);
   o.out = out.str();
@@ -354,7 +365,8 @@ class KavSqlTest : public ::testing::TestWithParam<SqlDialect> {
   static std::map<std::string, std::pair<int64_t, int64_t>> CopyCounting(const fs::path& ledger,
                                                                          const Mirror& m) {
     std::unique_ptr<SqlConnection> db = m.Connect();
-    const LedgerSnapshot snapshot = ReadLedgerSnapshot(ledger, FALIASES(1));
+    const CopiesFolder copies;
+    const LedgerSnapshot snapshot = ReadLedgerSnapshot(ledger, FALIASES(1), copies.dir);
     MirrorRun run;
     run.ledger_dir = ledger.string();
     run.now = "2027-01-03T10:30:00Z";
@@ -611,7 +623,8 @@ TEST_P(KavSqlTest, AChangeAfterTheLedgerWasReadStaysOutOfTheMirror) {
       TableImage::SetCacheLimits(TableImage::kDefaultCacheBytes, TableImage::kDefaultWindowBytes);
     }
   } cache_back;
-  const LedgerSnapshot snapshot = ReadLedgerSnapshot(copy, FALIASES(1));
+  const CopiesFolder copies;
+  const LedgerSnapshot snapshot = ReadLedgerSnapshot(copy, FALIASES(1), copies.dir);
   // Another program's posting, as kav's would be.
   const pid_t child = fork();
   if (child == 0) {
@@ -972,7 +985,8 @@ TEST(SqlTableBytesTest, RecordsReadAChunkAtATimeAreTheFilesAndSoAreItsHashes) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  const SqlTableBytes table = SqlTableBytes::Read(file);
+  const CopiesFolder copies;
+  const SqlTableBytes table = SqlTableBytes::Read(file, copies.dir);
   const uint32_t n = table.count();
   ASSERT_GT(n, 2 * SqlTableBytes::kChunkRecords);
   const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
